@@ -1,0 +1,42 @@
+# The two commands of the README: `make demo` and `make test`.
+BUILD_TEST    ?= build/test
+BUILD_RELEASE ?= build/release
+PREFIX        ?= /usr/local
+JOBS          ?= $(shell nproc)
+
+.PHONY: all deps test unit demo release install clean
+
+all: release
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD_TEST)/build.ninja:
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_SANITIZE=ON -DTARN_TESTS=ON
+
+$(BUILD_RELEASE)/build.ninja:
+	cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARN_TESTS=OFF
+
+# Unit and end-to-end tests, built with AddressSanitizer and UBSan.
+test: deps $(BUILD_TEST)/build.ninja
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	cd $(BUILD_TEST) && ctest --output-on-failure
+
+unit: deps $(BUILD_TEST)/build.ninja
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	$(BUILD_TEST)/tarn_tests
+
+release: deps $(BUILD_RELEASE)/build.ninja
+	cmake --build $(BUILD_RELEASE) -j $(JOBS)
+
+# Starts Tarn in a private demo home with the shipped language file and settings.
+demo: release
+	@bash scripts/demo.sh $(BUILD_RELEASE)/tarn
+
+install: release
+	install -D -m 0755 $(BUILD_RELEASE)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
+	install -D -m 0644 nls/english.nls $(DESTDIR)$(PREFIX)/lib/tarn/english.nls
+	install -D -m 0644 etc/tarn.ini $(DESTDIR)$(PREFIX)/lib/tarn/tarn.ini
+
+clean:
+	rm -rf build

@@ -1,0 +1,17 @@
+// The message table: every user-visible text, by id, from the language file.
+#pragma once
+
+enum MessageId : int {
+#define MSG(name, number) name = number,
+#include "config/message_ids.def"
+#undef MSG
+};
+
+constexpr int MESSAGE_SLOTS = 1200;
+
+// The text of a message; "undefined" for a slot no language file filled.
+const char* msg(MessageId id);
+
+// Finds, parses and validates the language file; every failure ends the
+// process with status 1 after one line on stderr.
+int load_language(const char* system_dir, const char* user_dir);

@@ -1,0 +1,50 @@
+// Process-wide settings read from tarn.ini. Every part of the program reads
+// them directly; only load_settings() and a few commands change them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct IniText;
+
+using Attribute = std::uint8_t;
+
+struct Colours {
+  Attribute pointer_marked_dir, pointer_marked, pointer_dir, pointer, pointer_desc;
+  Attribute marked_dir, marked, dir, regular_file, file_description;
+  Attribute status, status_local, transfer_status, help;
+  Attribute dialog_box_text, dialog_box_text_warn, dialog_box_selected, dialog_box_entryfield;
+  Attribute controlconn_header, controlconn_respline, controlconn_command, controlconn_comment;
+  Attribute bookmark_background, bookmark_pointer, bookmark_hostpath, bookmark_hostpath_pointer;
+  Attribute viewer_text, viewer_header, viewer_foundtext;
+};
+
+struct Settings {
+  Colours colours;
+  // [options]
+  int debug, transfer_bell, login_bell, transfer_pause, log_transfers;
+  int save_bookmark_at_logoff, auto_switch_to_control;
+  int default_sort, default_dir_mode, preserve_timestamp, bmk_show_server_info;
+  int default_local_sort, login_retry, auto_fetch_descriptions;
+  int desc_size_warn, desc_time_warn, dereference_links, show_dotted;
+  std::string text_viewer, text_editor, log_transfers_name, bookmarks_file;
+  std::string default_download_path;
+  // [network]
+  std::string anonymous_name, anonymous_password;
+  int default_port, network_timeout;
+  // [firewalling]
+  int firewall_type, use_pasv_mode;
+  std::string firewall_host, firewall_login, firewall_password;
+  int firewall_port;
+  // Derived by load_settings().
+  std::string list_options;  // " -lLa" by default
+  int use_list_options;      // 1 after every load
+  int descriptions_on;       // copy of auto-fetch-descriptions, toggled at run time
+};
+
+extern Settings settings;
+extern std::string settings_path;
+
+// Reads settings_path and sets every setting, colour and key binding.
+// Returns only on success; failures print on stderr and exit with status 1.
+void load_settings();
+void set_default_colours();

@@ -1,0 +1,22 @@
+// Process-wide values and services of start-up and shutdown.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "term/screen.h"
+
+constexpr const char* TARN_VERSION = " 1.20 ";
+
+extern std::string user_dir;    // $HOME/.tarn
+extern std::string system_dir;  // /usr/lib/tarn, /usr/local/lib/tarn or user_dir
+extern int screen_rows, screen_cols;
+extern int interactive;         // 0 only while a command-line fetch runs
+extern Cell blank_cell;         // space in attribute 0x07
+extern int tab_width;
+extern std::FILE* debug_file;
+
+void setup_paths();
+[[noreturn]] void program_exit(int status);
+[[noreturn]] void fatal_startup(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void init_process_status(int argc, char** argv, char** envp);
+void set_process_status(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,17 @@
+// Keyboard input as PC-style key codes: 1-255 the byte sent, 256 + scan code
+// for extended keys, 0 for no key or an unknown sequence.
+#pragma once
+#include <cstdint>
+
+using KeyCode = std::int32_t;
+
+KeyCode get_key();            // waits for a key
+KeyCode poll_key();           // 0 at once when nothing is waiting
+KeyCode read_key(int delay);  // -1 waits, 0 does not
+KeyCode translate_sequence(std::uint64_t value);
+KeyCode key_from_name(const char* name);  // -1 when unknown
+
+// Tests replace the terminal as the source of keys; nullptr restores it.
+// The source is called with the same delay read_key() would wait.
+using KeySource = KeyCode (*)(int delay);
+void set_key_source(KeySource source);
