@@ -17,6 +17,8 @@ extern std::FILE* debug_file;
 
 void setup_paths();
 [[noreturn]] void program_exit(int status);
+// Puts back the screen found at start and closes the terminal, if open.
+void restore_terminal();
 [[noreturn]] void fatal_startup(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void init_process_status(int argc, char** argv, char** envp);
 void set_process_status(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,11 @@
+// What the screen shows now.
+#pragma once
+
+enum DisplayMode : int {
+  DM_REMOTE = 0,    // remote panel
+  DM_CONTROL = 1,   // control-connection view
+  DM_LOCAL = 2,     // local panel
+  DM_TRANSFER = 3,  // transfer status screen, while a transfer runs
+};
+
+extern int display_mode;

@@ -1,0 +1,44 @@
+// The orderly end: the screen found at start-up comes back.
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/messages.h"
+#include "core/app.h"
+#include "core/startup.h"
+#include "term/screen.h"
+
+namespace {
+struct SavedScreen {
+  SavedRect* cells = nullptr;
+  int rows = 0, cols = 0;
+  int cursor_row = 0, cursor_col = 0;
+};
+SavedScreen saved_screen;
+}  // namespace
+
+void save_start_screen() {
+  saved_screen.rows = screen_rows;
+  saved_screen.cols = screen_cols;
+  get_cursor(&saved_screen.cursor_row, &saved_screen.cursor_col);
+  saved_screen.cells = save_rect(0, 0, screen_rows - 1, screen_cols - 1);
+}
+
+void restore_terminal() {
+  if (!screen_is_open()) return;
+  if (saved_screen.cells) {
+    restore_rect(saved_screen.cells, 0, 0, saved_screen.rows - 1, saved_screen.cols - 1);
+    saved_screen.cells = nullptr;
+    set_cursor(saved_screen.cursor_row, saved_screen.cursor_col);
+    screen_update();
+  }
+  screen_close();
+  screen_buffers_free();
+}
+
+[[noreturn]] void program_exit(int status) {
+  restore_terminal();
+  std::fputs("Normal exit.\n", stderr);
+  if (status != 0) std::fputs(msg(M_TARN_USAGE), stderr);
+  std::exit(status);
+}
+

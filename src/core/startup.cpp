@@ -1,0 +1,68 @@
+// Start-up in its fixed order, then the main loop.
+#include "core/startup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/dispatch.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "panels/refresh.h"
+#include "term/keys.h"
+#include "term/screen.h"
+#include "ui/debug_log.h"
+// TODO(lead): include "ui/dialog.h" once it lands.
+int message_box(int flags, const char* format, ...);
+
+static void open_debug_log() {
+  if (!settings.debug) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "tarn.dbg.%d", static_cast<int>(getpid()));
+  debug_file = std::fopen(name, "w");
+}
+
+static void open_terminal() {
+  screen_buffers_alloc();
+  screen_open();
+  int rows = 0, cols = 0;
+  get_screen_size(&rows, &cols);
+  debug_log("screen buffer is %d lines x %d cols\n", rows, cols);
+  screen_rows = rows ? rows : 25;
+  screen_cols = cols ? cols : 80;
+}
+
+static void enter_download_path() {
+  const std::string& path = settings.default_download_path;
+  if (path.empty()) return;
+  if (chdir(path.c_str()) != 0) message_box(1, msg(M_DIRECTORY_DOESNT_EXIST), path.c_str());
+}
+
+[[noreturn]] void tarn_main(int argc, char** argv, char** envp) {
+  std::fprintf(stderr, "\nTARN - Version%sof %s, %s\n", TARN_VERSION, "Feb 25 1998", "14:52:59");
+  std::fputs("A full-screen FTP client for text terminals.\n", stderr);
+  setup_paths();
+  load_language(system_dir.c_str(), user_dir.c_str());
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() > 2) program_exit(1);
+  load_settings();
+  open_debug_log();
+  init_process_status(argc, argv, envp);
+  open_terminal();
+  display_mode = DM_CONTROL;
+  save_start_screen();
+  signal(SIGPIPE, SIG_IGN);
+  if (args.size() == 1 && args[0] == "-test") program_exit(0);
+  set_process_status("Tarn%s", TARN_VERSION);
+  interactive = 1;
+  cc_log("%s", msg(M_RESP_INIT_DONE));
+  refresh_display(REDRAW_ALL);
+  enter_download_path();
+  for (;;) dispatch_key(get_key());
+}

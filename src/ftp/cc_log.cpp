@@ -1,0 +1,78 @@
+#include "ftp/cc_log.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/display.h"
+#include "term/screen.h"
+#include "util/pool.h"
+
+const char* cc_lines[CC_LOG_SLOTS];
+int cc_count = 0;
+int cc_scroll = -1;
+
+// Passwords never reach the log: "(-)PASS secret" is kept as "(-)PASS *".
+void cc_mask_password(char* line) {
+  if (strncasecmp(line, "(-)PASS ", 8) == 0) std::strcpy(line + 8, "*");
+}
+
+void cc_log(const char* format, ...) {
+  char line[CC_LINE_MAX + 1];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  cc_mask_password(line);
+  if (cc_count >= CC_LOG_SLOTS - 1) return;
+  cc_lines[cc_count++] = pool_strdup(line);
+  cc_scroll = -1;
+  if (display_mode == DM_CONTROL) draw_cc_view();
+}
+
+int cc_first_shown(int count, int scroll, int rows) {
+  if (scroll != -1) return scroll;
+  return std::max(0, count - (rows - 2));
+}
+
+static void draw_cc_line(const char* line, int row, int width) {
+  const Colours& c = settings.colours;
+  Attribute attr = c.controlconn_respline;
+  if (std::strncmp(line, "(-)", 3) == 0) {
+    attr = c.controlconn_command;
+    line += 3;
+  } else if (std::strncmp(line, "[-]", 3) == 0) {
+    attr = c.controlconn_comment;
+    line += 3;
+  }
+  int len = std::min<int>(std::strlen(line), width);
+  put_text_attr(line, len, row, 0, attr);
+  if (len < width) put_cell_repeat(Cell{' ', attr}, width - len, row, len);
+}
+
+void draw_cc_view() {
+  const int rows = screen_rows, cols = screen_cols;
+  const Attribute header = settings.colours.controlconn_header;
+  put_cell_repeat(Cell{' ', header}, cols, 0, 0);
+  put_cell_repeat(Cell{' ', header}, cols, 1, 0);
+  char title[CC_LINE_MAX + 1];
+  std::snprintf(title, sizeof title, msg(M_CCLINES), cc_count);
+  put_text(title, std::min<int>(std::strlen(title), cols), 0, 0);
+  put_char_repeat(msg(M_HBAR), cols, 1, 0);
+  const int first = cc_first_shown(cc_count, cc_scroll, rows);
+  for (int r = 2; r < rows; r++) {
+    int index = first + r - 2;
+    if (index < cc_count)
+      draw_cc_line(cc_lines[index], r, cols);
+    else
+      put_cell_repeat(Cell{' ', settings.colours.controlconn_respline}, cols, r, 0);
+  }
+  screen_update();
+}
