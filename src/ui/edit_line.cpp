@@ -1,0 +1,283 @@
+#include "ui/edit_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "term/key_codes.h"
+#include "term/keys.h"
+#include "ui/draw.h"
+#include "ui/help.h"
+
+EditHistory edit_history;
+
+namespace {
+constexpr KeyCode SHIFT_TAB_KEY = 271;
+// Many terminals send DEL for the Backspace key; it must not land in the text.
+constexpr KeyCode DEL_BYTE_KEY = 127;
+
+class LineEditor {
+ public:
+  LineEditor(std::string& text, int size, int width, int flags)
+      : text_(text), limit_(static_cast<size_t>(size - 1)), width_(width), flags_(flags) {
+    if (text_.size() > limit_) text_.resize(limit_);
+    pos_ = len() <= width_ ? len() : 0;
+  }
+
+  void draw(int row, int col) const {
+    int shown = std::clamp(len() - offset_, 0, width_);
+    if (flags_ & EF_PASSWORD)
+      put_char_repeat("*", shown, row, col);
+    else if (shown > 0)
+      put_text(text_.data() + offset_, shown, row, col);
+    if (shown < width_) put_char_repeat(msg(M_PLACEHOLDER), width_ - shown, row, col + shown);
+    set_cursor(row, col + pos_ - offset_);
+  }
+
+  // Returns an edit result, or 0 to go on editing.
+  int handle(KeyCode key) {
+    int result = dispatch(key);
+    first_key_ = false;
+    return result;
+  }
+
+ private:
+  int len() const { return static_cast<int>(text_.size()); }
+
+  void home() { pos_ = offset_ = 0; }
+  void end() {
+    pos_ = len();
+    offset_ = std::max(len() - width_ + 5, 0);
+  }
+  void follow_right() {
+    if (pos_ - offset_ > width_) offset_ += 10;
+  }
+  void clear_text() {
+    text_.clear();
+    home();
+  }
+
+  int dispatch(KeyCode key) {
+    switch (key) {
+      case KC_HOME: home(); break;
+      case KC_END: end(); break;
+      case KC_LEFT:
+        if (pos_ > 0) --pos_;
+        if (pos_ < offset_) offset_ = std::max(offset_ - 1, 0);
+        break;
+      case KC_RIGHT:
+        if (pos_ < len()) ++pos_;
+        follow_right();
+        break;
+      case KC_BACKSPACE:
+      case DEL_BYTE_KEY: backspace(); break;
+      case KC_DELETE:
+        if (first_key_)
+          clear_text();
+        else if (pos_ < len())
+          text_.erase(static_cast<size_t>(pos_), 1);
+        break;
+      case KC_INSERT: insert_mode_ = !insert_mode_; break;
+      case KC_UP: history_up(); break;
+      case KC_DOWN: history_down(); break;
+      case KC_F1: show_help(M_HLP_LINEIN); break;
+      case KC_ENTER:
+        if (!(flags_ & EF_PASSWORD) && !text_.empty() &&
+            edit_history.texts.size() < EDIT_HISTORY_MAX)
+          edit_history.texts.push_back(text_);
+        return EDIT_ACCEPTED;
+      case KC_ESC: return EDIT_CANCELLED;
+      case KC_TAB: return (flags_ & EF_TAB_ENDS) ? EDIT_NEXT : 0;
+      case SHIFT_TAB_KEY: return (flags_ & EF_TAB_ENDS) ? EDIT_PREVIOUS : 0;
+      default: type(key); break;
+    }
+    return 0;
+  }
+
+  void backspace() {
+    if (first_key_) {
+      clear_text();
+    } else if (pos_ > 0) {
+      --pos_;
+      if (pos_ < offset_) offset_ = std::max(offset_ - 1, 0);
+      text_.erase(static_cast<size_t>(pos_), 1);
+    }
+  }
+
+  void type(KeyCode key) {
+    if (first_key_) clear_text();
+    if (key < 32 || key > 255 || static_cast<size_t>(pos_) >= limit_) return;
+    char c = static_cast<char>(key);
+    size_t at = static_cast<size_t>(pos_);
+    if (insert_mode_) {
+      if (text_.size() >= limit_) text_.pop_back();
+      text_.insert(at, 1, c);
+    } else if (at == text_.size()) {
+      text_.push_back(c);
+    } else {
+      text_[at] = c;
+    }
+    ++pos_;
+    follow_right();
+  }
+
+  void show(const std::string& shown) {
+    text_ = shown.substr(0, limit_);
+    pos_ = len();
+    // A long history text would otherwise leave the cursor outside the field.
+    if (pos_ < offset_ || pos_ - offset_ > width_) end();
+  }
+
+  void history_up() {
+    EditHistory& h = edit_history;
+    int count = static_cast<int>(h.texts.size());
+    if (h.browsing == 0) {
+      if (count == 0) return;
+      h.browse_slot = text_;
+      h.browsing = 1;
+    } else if (h.browsing < count) {
+      ++h.browsing;
+    } else {
+      return;
+    }
+    show(h.texts[static_cast<size_t>(h.browsing - 1)]);
+  }
+
+  void history_down() {
+    EditHistory& h = edit_history;
+    if (h.browsing == 0) return;
+    --h.browsing;
+    if (h.browsing > 0) {
+      show(h.texts[static_cast<size_t>(h.browsing - 1)]);
+    } else {
+      show(h.browse_slot);
+      h.browse_slot.clear();
+    }
+  }
+
+  std::string& text_;
+  size_t limit_;
+  int width_;
+  int flags_;
+  int pos_ = 0;
+  int offset_ = 0;
+  bool insert_mode_ = true;
+  bool first_key_ = true;
+};
+
+void end_browsing() {
+  edit_history.browsing = 0;
+  edit_history.browse_slot.clear();
+}
+
+// Runs fn on a string copy of a NUL-terminated buffer of size bytes and
+// copies the edited text back.
+template <typename Fn>
+int edit_buffer(char* buffer, int size, Fn fn) {
+  if (!buffer || size < 1) return EDIT_CANCELLED;
+  buffer[size - 1] = '\0';
+  std::string text = buffer;
+  int result = fn(text);
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return result;
+}
+}  // namespace
+
+int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col,
+              int flags) {
+  if (size < 1) return EDIT_CANCELLED;
+  width = std::max(width, 1);
+  put_attr_repeat(attr, width, row, col);
+  LineEditor editor(text, size, width, flags);
+  end_browsing();
+  int saved_row = 0, saved_col = 0;
+  get_cursor(&saved_row, &saved_col);
+  show_cursor(1);
+  int result = 0;
+  while (result == 0) {
+    editor.draw(row, col);
+    screen_update();
+    KeyCode key = get_key();
+    if (key == 0) continue;  // an unknown sequence is no key at all
+    result = editor.handle(key);
+  }
+  end_browsing();
+  show_cursor(0);
+  set_cursor(saved_row, saved_col);
+  return result;
+}
+
+int edit_line(char* buffer, int size, int width, Attribute attr, int row, int col, int flags) {
+  return edit_buffer(buffer, size, [&](std::string& text) {
+    return edit_line(text, size, width, attr, row, col, flags);
+  });
+}
+
+int entry_field(const char* prompt, std::string& text, int size, int flags) {
+  int rows = screen_rows, cols = screen_cols;
+  SavedRect* saved = save_whole_screen();
+  fill_box(rows - 6, 4, rows - 4, cols - 4, settings.colours.dialog_box_text);
+  draw_frame(rows - 6, 4, rows - 4, cols - 4);
+  put_string(prompt, rows - 6, 6);
+  int result = edit_line(text, size, cols - 11, settings.colours.dialog_box_entryfield,
+                         rows - 5, 6, flags);
+  restore_whole_screen(saved);
+  return result;
+}
+
+int entry_field(const char* prompt, char* buffer, int size, int flags) {
+  return edit_buffer(buffer, size,
+                     [&](std::string& text) { return entry_field(prompt, text, size, flags); });
+}
+
+int form_field_size() {
+  return screen_cols - 11;
+}
+
+int form_box(int count, const char* const* prompts, std::string* texts) {
+  int size = form_field_size();
+  if (count < 1 || size < 1) return EDIT_CANCELLED;
+  Attribute field = settings.colours.dialog_box_entryfield;
+  int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
+  SavedRect* saved = save_whole_screen();
+  fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
+  draw_frame(top, 4, bottom, right);
+  for (int i = 0; i < count; ++i) {
+    int r = top + 3 * i;
+    if (i > 0) draw_separator(r, 4, right);
+    put_string(prompts[i], r + 1, 6);
+    put_attr_repeat(field, size, r + 2, 6);
+    int shown = std::min(static_cast<int>(texts[i].size()), size);
+    if (shown > 0) put_text(texts[i].data(), shown, r + 2, 6);
+  }
+  put_string(msg(M_USETAB), bottom, 6);
+  screen_update();
+  int f = 0, result;
+  for (;;) {
+    result = edit_line(texts[f], size, size, field, top + 3 * f + 2, 6, EF_TAB_ENDS);
+    if (result == EDIT_NEXT)
+      f = (f + 1) % count;
+    else if (result == EDIT_PREVIOUS)
+      f = (f + count - 1) % count;
+    else
+      break;
+  }
+  restore_whole_screen(saved);
+  return result;
+}
+
+int form_box(int count, const char* const* prompts, char** buffers) {
+  int size = form_field_size();
+  if (count < 1 || size < 1) return EDIT_CANCELLED;
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    buffers[i][size - 1] = '\0';
+    texts.emplace_back(buffers[i]);
+  }
+  int result = form_box(count, prompts, texts.data());
+  for (int i = 0; i < count; ++i)
+    std::memcpy(buffers[i], texts[static_cast<size_t>(i)].c_str(), texts[i].size() + 1);
+  return result;
+}

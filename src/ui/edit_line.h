@@ -1,0 +1,42 @@
+// The one-line editor of every entry field, its shared history, the entry
+// field at the bottom of the screen and the form of several fields.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "term/screen.h"
+
+// Edit results.
+constexpr int EDIT_CANCELLED = 1;  // ESC
+constexpr int EDIT_ACCEPTED = 2;   // Enter
+constexpr int EDIT_NEXT = 3;       // Tab, only with EF_TAB_ENDS
+constexpr int EDIT_PREVIOUS = 4;   // Shift-Tab, only with EF_TAB_ENDS
+
+// Entry-field flags.
+constexpr int EF_TAB_ENDS = 1;  // Tab and Shift-Tab end the editing (forms)
+constexpr int EF_PASSWORD = 2;  // shown as asterisks, never recorded
+
+// Texts accepted in any entry field, oldest first; lives for the whole run.
+constexpr int EDIT_HISTORY_MAX = 30;
+struct EditHistory {
+  std::vector<std::string> texts;
+  std::string browse_slot;  // the text being edited while browsing
+  int browsing = 0;         // index shown, 1 = oldest; 0 when not browsing
+};
+extern EditHistory edit_history;
+
+// buffer holds size bytes: at most size - 1 characters and a NUL.
+int edit_line(char* buffer, int size, int width, Attribute attr, int row, int col, int flags);
+// The same on a string limited to size - 1 characters.
+int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col, int flags);
+
+// A one-line box at the bottom of the screen with prompt on its frame.
+int entry_field(const char* prompt, char* buffer, int size, int flags);
+int entry_field(const char* prompt, std::string& text, int size, int flags);
+
+// count fields in one box; Tab and Shift-Tab move between them. Returns
+// EDIT_CANCELLED or EDIT_ACCEPTED; the texts keep their edits either way.
+// Each buffer must hold form_field_size() bytes.
+int form_box(int count, const char* const* prompts, char** buffers);
+int form_box(int count, const char* const* prompts, std::string* texts);
+int form_field_size();  // screen_cols - 11
