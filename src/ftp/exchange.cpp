@@ -1,0 +1,149 @@
+// The command and reply exchange on the control connection.
+#include "ftp/exchange.h"
+
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/login.h"
+#include "ftp/site.h"
+#include "panels/refresh.h"
+#include "transfer/transfer_screen.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+
+namespace {
+// A server that drops the connection at every command would otherwise be
+// logged in to again for ever; after this many repeats the command fails.
+constexpr int MAX_REPEATS = 5;
+
+bool is_dropped(int cls, const std::string& last) {
+  if (cls == 0 || cls == FTP_LOST) return true;
+  return cls == 4 && find_nocase(last, "timeout") != std::string::npos &&
+         find_nocase(last, "clos") != std::string::npos;
+}
+}  // namespace
+
+int SendToServer(int* code, std::string* reply, const char* format, ...) {
+  const int saved_mode = display_mode;
+  debug_log("SendToServer() entered\n");
+  char command[COMMAND_BUFFER];
+  if (format) {
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(command, COMMAND_BUFFER - 2, format, ap);
+    va_end(ap);
+    std::strcat(command, "\r\n");
+  }
+  int cls = 0;
+  std::string last;
+  for (int attempt = 0;; attempt++) {
+    debug_log("at again: label\n");
+    if (settings.auto_switch_to_control && display_mode != DM_CONTROL) {
+      display_mode = DM_CONTROL;
+      draw_cc_view();
+    }
+    if (format) {
+      int result = WriteControlConnection(command);
+      if (result != 0) {
+        display_mode = saved_mode;
+        return result;
+      }
+    }
+    cls = ReadControlConnection(&last);
+    debug_log("ReadControlConnection() returned %d\n", cls);
+    if (!is_dropped(cls, last)) break;
+    CloseControlConnection();
+    if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS) break;
+  }
+  if (display_mode != saved_mode) {
+    display_mode = saved_mode;
+    refresh_display(REDRAW_ALL);
+  }
+  if (code) *code = cls;
+  if (reply) *reply = last;
+  return site.connected ? FTP_OK : FTP_FAILED;
+}
+
+int WriteControlConnection(const char* line) {
+  if (!site.set_up) fatal_error("internal error. site isn't set up in WCC");
+  const size_t length = std::strlen(line);
+  for (;;) {
+    if (!site.connected) {
+      if (login_in_progress) return FTP_ABORTED;
+      if (std::strncmp(line, "QUIT", 4) == 0) return FTP_FAILED;
+      int result = RestoreControlConnection();
+      if (result != 0) return result;
+    }
+    if (strncasecmp(line, "PASS ", 5) == 0)
+      debug_log("CC: sending [PASS *]\n");
+    else
+      debug_log("CC: sending [%s]\n", line);
+    ssize_t sent = send(site.control_socket, line, length, MSG_NOSIGNAL);
+    debug_log("send() returned %d\n", static_cast<int>(sent));
+    if (sent != -1) break;
+    debug_log("CC is closed!\n");
+    CloseControlConnection();
+  }
+  std::string shown(line, std::strcspn(line, "\r"));
+  cc_log("(-)%s", shown.c_str());
+  if (display_mode == DM_CONTROL) draw_cc_view();
+  return FTP_OK;
+}
+
+int ReadControlConnection(std::string* reply) {
+  if (!site.set_up) fatal_error("site isn't set up in RCC");
+  if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
+  ReplyReader reader;
+  for (;;) {
+    char byte;
+    ssize_t got = read(site.control_socket, &byte, 1);
+    debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
+    if (got <= 0) {
+      CloseControlConnection();
+      set_process_status("%s", msg(M_NOT_CONNECTED));
+      return FTP_LOST;
+    }
+    if (!reader.feed(byte)) continue;
+    cc_log("%s", reader.line().c_str());
+    debug_log("CC: received [%s]\n", reader.line().c_str());
+    if (!reader.continuing()) break;
+  }
+  if (reply) *reply = reader.line();
+  if (display_mode == DM_CONTROL) draw_cc_view();
+  return reply_class(reader.line());
+}
+
+void CloseControlConnection() {
+  debug_log("closing cc\n");
+  if (site.control_socket >= 0) {
+    close(site.control_socket);
+    site.control_socket = -1;
+  }
+  site.transfer_type = TYPE_UNKNOWN;
+  if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
+  site.connected = 0;
+  set_process_status("%s", msg(M_NOT_CONNECTED));
+}
+
+int RestoreControlConnection() {
+  int result;
+  while ((result = OpenControlConnection()) == FTP_CONNECT_FAILED) {
+  }
+  if (result != FTP_OK) return result;
+  if (site.dir_count > 1) {
+    result = SendToServer(nullptr, nullptr, "CWD %s", current_dir().path);
+    if (result != FTP_OK) return result;
+  }
+  if (display_mode == DM_TRANSFER) draw_transfer_frame();
+  return FTP_OK;
+}

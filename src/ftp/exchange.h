@@ -1,0 +1,38 @@
+// Commands to the server and its replies on the control connection.
+#pragma once
+#include <cstddef>
+#include <string>
+
+constexpr int COMMAND_BUFFER = 16384;  // command + CR LF + NUL
+constexpr int REPLY_LINE_MAX = 8191;
+
+// Sends the formatted command (none: only reads a reply), reads the whole
+// reply, logs both, and reconnects and repeats the command after a dropped
+// connection. code receives the reply class, reply the last reply line.
+int SendToServer(int* code, std::string* reply, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+int WriteControlConnection(const char* line);
+int ReadControlConnection(std::string* reply);
+void CloseControlConnection();
+int RestoreControlConnection();
+
+// Position of word in text ignoring case, or npos.
+std::size_t find_nocase(const std::string& text, const std::string& word);
+
+// Splits a reply into lines and follows the continuation rule; fed one byte
+// at a time so the socket reader and the tests share it.
+class ReplyReader {
+ public:
+  // Returns true when the byte completed a line (see line()).
+  bool feed(char byte);
+  const std::string& line() const { return line_; }
+  // After a completed line: true while more lines of the reply follow.
+  bool continuing() const { return continuing_; }
+  void reset();
+
+ private:
+  std::string current_, line_, code_;
+  bool first_ = true, continuing_ = false;
+};
+
+int reply_class(const std::string& line);

@@ -1,0 +1,341 @@
+// Site set-up, the login dialogue of every firewall kind, and the logoff.
+#include "ftp/login.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "panels/refresh.h"
+#include "panels/status_popup.h"
+#include "term/keys.h"
+#include "transfer/transfer_mode.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+
+namespace {
+constexpr KeyCode KEY_ESC = 27;
+constexpr const char* BLANKS = "\n\r\t ";
+constexpr int SYST_REPLY_MAX = 127;
+
+std::string cut(const char* text, size_t limit) {
+  std::string s = text ? text : "";
+  if (s.size() > limit) s.resize(limit);
+  return s;
+}
+
+bool is_numeric_host(const char* host) {
+  for (const char* p = host; *p; p++)
+    if (!(*p >= '0' && *p <= '9') && *p != '.' && *p != ' ') return false;
+  return true;
+}
+
+[[noreturn]] void stop_with_box(const char* format, int value) {
+  message_box(5, format, value);
+  restore_terminal();
+  std::exit(1);
+}
+
+void reset_site_state() {
+  site.connected = 0;
+  site.control_socket = -1;
+  site.transfer_type = TYPE_UNKNOWN;
+  site.unattended = 0;
+  site.server_kind = SK_UNKNOWN;
+  site.passive = settings.use_pasv_mode;
+  site.remote_sort = std::abs(settings.default_sort);
+  site.remote_sort_dir = settings.default_sort < 0 ? -1 : 1;
+  site.transfer_rate = 0;
+  // Slot 0 is the placeholder shown until a directory has been entered.
+  site.dir_cache.clear();
+  site.dir_cache.emplace_back();
+  site.dir_cache[0].path = msg(M_HAVENT_BEEN_CONNECTED);
+  site.dir_count = 1;
+  site.cur_dir = 0;
+}
+
+int resolve_firewall() {
+  if (settings.firewall_host.empty()) {
+    message_box(5, "%s", msg(M_PROXY_ISNT_SPECIFIED));
+    restore_terminal();
+    std::exit(1);
+  }
+  hostent* found = gethostbyname(settings.firewall_host.c_str());
+  if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0]) {
+    cc_log(msg(M_RESP_CANNOT_RESOLVE), settings.firewall_host.c_str());
+    return FTP_FAILED;
+  }
+  std::memcpy(&site.remote_address, found->h_addr_list[0], sizeof(in_addr));
+  return FTP_OK;
+}
+
+int resolve_host(const char* host) {
+  cc_log("[-] ");
+  cc_log(msg(M_RESP_LOOKING_UP), host);
+  hostent* found = nullptr;
+  if (is_numeric_host(host)) {
+    debug_log("numeric address detected, looking for name\n");
+    in_addr address{};
+    address.s_addr = inet_addr(host);
+    site.remote_address = address;
+    found = gethostbyaddr(&address, 4, AF_INET);
+    if (!found) {
+      debug_log("gethostbyaddr has failed, errno=%d\n", errno);
+      cc_log(msg(M_RESP_TRYING_IP), host);
+    }
+  } else {
+    debug_log("hostname detected, looking for number\n");
+    found = gethostbyname(host);
+    if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0]) {
+      debug_log("gethostbyname has failed, errno=%d\n", errno);
+      cc_log(msg(M_RESP_CANNOT_RESOLVE), host);
+      return FTP_FAILED;
+    }
+  }
+  debug_log("name resolution is done\n");
+  if (found) {
+    cc_log(msg(M_RESP_FOUND), found->h_name);
+    if (found->h_addrtype == AF_INET && found->h_addr_list[0])
+      std::memcpy(&site.remote_address, found->h_addr_list[0], sizeof(in_addr));
+  }
+  debug_log("setup_site: remote IP is %s\n", inet_ntoa(site.remote_address));
+  return FTP_OK;
+}
+
+// Opens the TCP connection and reads the greeting.
+int connect_control() {
+  int sock = socket(AF_INET, SOCK_STREAM, 0);
+  if (sock < 0) {
+    cc_log("%s", msg(M_RESP_NO_SOCKET));
+    return FTP_FAILED;
+  }
+  debug_log("socket %d has been created\n", sock);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_addr = site.remote_address;
+  int port = settings.firewall_type != FW_NONE ? settings.firewall_port : site.port;
+  target.sin_port = htons(static_cast<uint16_t>(port));
+  cc_log(msg(M_RESP_CONNECTING), site.host.c_str());
+  if (connect(sock, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    debug_log("connect() failed; errno = %d\n", errno);
+    close(sock);
+    cc_log(msg(M_RESP_FAILED_TO_CONNECT), site.port);
+    return poll_key() == KEY_ESC ? FTP_ABORTED : FTP_CONNECT_FAILED;
+  }
+  cc_log(msg(M_RESP_CONNECTED), site.port);
+  debug_log("connect() has been successful\n");
+  sockaddr_in local{};
+  socklen_t length = sizeof local;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
+  site.local_address = local.sin_addr;
+  debug_log("getsockname() has completed\n");
+  int on = 1;
+  setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  site.control_socket = sock;
+  site.connected = 1;
+  debug_log("going to read server prompt!\n");
+  int result = SendToServer(nullptr, nullptr, nullptr);
+  if (result != FTP_OK) return result;
+  if (poll_key() == KEY_ESC) return FTP_ABORTED;
+  return FTP_OK;
+}
+
+// USER and, on 3, PASS with the firewall's own credentials.
+int firewall_login() {
+  int cls = 0;
+  int result = SendToServer(&cls, nullptr, "USER %s", firewall_user.c_str());
+  if (result != FTP_OK) return result;
+  if (cls != 2 && cls != 3) return FTP_FAILED;
+  if (cls == 3) {
+    result = SendToServer(&cls, nullptr, "PASS %s", firewall_password.c_str());
+    if (result != FTP_OK) return result;
+    if (cls != 2) return FTP_FAILED;
+  }
+  return FTP_OK;
+}
+
+int ask_firewall_credentials() {
+  char user[32], password[32];
+  std::snprintf(user, sizeof user, "%s", firewall_user.c_str());
+  password[0] = '\0';
+  if (entry_field(msg(M_ENTER_FIREWALL_USERID), user, sizeof user, 0) == EDIT_CANCELLED ||
+      entry_field(msg(M_ENTER_FIREWALL_PASSWORD), password, sizeof password, EF_PASSWORD) ==
+          EDIT_CANCELLED) {
+    CloseControlConnection();
+    return FTP_ABORTED;
+  }
+  firewall_user = user;
+  firewall_password = password;
+  return FTP_OK;
+}
+
+int firewall_dialogue() {
+  if (firewall_user.empty()) firewall_user = cut(settings.firewall_login.c_str(), 31);
+  if (firewall_password.empty()) firewall_password = cut(settings.firewall_password.c_str(), 31);
+  const int kind = settings.firewall_type;
+  if ((kind == FW_LOGIN_SITE || kind == FW_LOGIN_USERHOST) && firewall_password.empty()) {
+    int result = ask_firewall_credentials();
+    if (result != FTP_OK) return result;
+  }
+  switch (kind) {
+    case FW_NONE:
+    case FW_USERHOST:
+      return FTP_OK;
+    case FW_LOGIN_SITE: {
+      int result = firewall_login();
+      if (result != FTP_OK) return result;
+      return SendToServer(nullptr, nullptr, "SITE %s", site.host.c_str());
+    }
+    case FW_LOGIN_USERHOST:
+      return firewall_login();
+    case FW_OPEN:
+      return SendToServer(nullptr, nullptr, "OPEN %s", site.host.c_str());
+    default:
+      stop_with_box(msg(M_INCORRECT_FIREWALL), kind);
+  }
+}
+
+enum LoginOutcome { LOGGED_IN, RETRY, GIVE_UP };
+
+// USER, then PASS when asked; result in *result for GIVE_UP.
+LoginOutcome user_login(int* result) {
+  int cls = 0;
+  const int kind = settings.firewall_type;
+  if (kind == FW_LOGIN_USERHOST || kind == FW_USERHOST)
+    *result = SendToServer(&cls, nullptr, "USER %s@%s", site.user.c_str(), site.host.c_str());
+  else
+    *result = SendToServer(&cls, nullptr, "USER %s", site.user.c_str());
+  if (*result != FTP_OK) return GIVE_UP;
+  if (cls == 2) return LOGGED_IN;
+  if (cls == 4 || cls == 5) return RETRY;
+  if (cls != 3) {
+    CloseControlConnection();
+    *result = FTP_FAILED;
+    return GIVE_UP;
+  }
+  *result = SendToServer(&cls, nullptr, "PASS %s", site.password.c_str());
+  if (*result != FTP_OK) return GIVE_UP;
+  if (cls == 2) return LOGGED_IN;
+  if (site.user == settings.anonymous_name) return RETRY;
+  CloseControlConnection();
+  *result = FTP_FAILED;
+  return GIVE_UP;
+}
+
+// Waits login-retry seconds for a key; FTP_OK to try again.
+int wait_before_retry() {
+  CloseControlConnection();
+  if (settings.login_retry <= 0) return FTP_ABORTED;
+  cc_log(" ");
+  cc_log(msg(M_RESP_RETRYING), settings.login_retry);
+  int delay = settings.login_retry > 2000000 ? 2000000000 : settings.login_retry * 1000;
+  if (read_key(delay) == KEY_ESC) {
+    cc_log("%s", msg(M_RESP_RETRY_ABORTED));
+    return FTP_ABORTED;
+  }
+  return FTP_OK;
+}
+
+int detect_server_kind() {
+  int cls = 0;
+  std::string reply;
+  int result = SendToServer(&cls, &reply, "SYST");
+  if (result != FTP_OK) return result;
+  if (reply.size() > SYST_REPLY_MAX) reply.resize(SYST_REPLY_MAX);
+  if (cls != 2) {
+    site.server_kind = SK_UNIX;
+    return FTP_OK;
+  }
+  str_lower(reply);
+  site.server_kind = server_kind_from_syst(reply);
+  if (site.server_kind == SK_UNKNOWN && interactive)
+    message_box(4, msg(M_UNKNOWN_SERVER_OS), reply.c_str());
+  if (reply.find("os/2") != std::string::npos) settings.use_list_options = 0;
+  return FTP_OK;
+}
+}  // namespace
+
+int ConnectSite(const char* host, const char* user, const char* password, int port) {
+  display_mode = DM_CONTROL;
+  refresh_display(REDRAW_ALL);
+  if (site.connected) CloseControlConnection();
+  int result = setup_site(host, user, password, port);
+  if (result != FTP_OK) return result;
+  result = OpenControlConnection();
+  if (result != FTP_OK) return result;
+  set_process_status("%s - %s", site.host.c_str(), current_dir().path);
+  return FTP_OK;
+}
+
+int setup_site(const char* host, const char* user, const char* password, int port) {
+  debug_log("Setup_site entered; hostname = [%s]\n", host ? host : "");
+  char typed[64];
+  std::snprintf(typed, sizeof typed, "%s", password ? password : "");
+  if (typed[0] == '\0' &&
+      entry_field(msg(M_ENTER_PASSWORD), typed, sizeof typed, EF_PASSWORD) == EDIT_CANCELLED)
+    return FTP_ABORTED;
+  reset_site_state();
+  site.host = cut(host, SITE_HOST_MAX);
+  site.user = cut(user ? user : settings.anonymous_name.c_str(), SITE_USER_MAX);
+  site.password = typed;
+  site.port = port ? port : 21;
+  str_trim(site.host, BLANKS);
+  str_trim(site.user, BLANKS);
+  if (site.host.empty()) fatal_error("empty hostname in setup_site");
+  int result = settings.firewall_type != FW_NONE ? resolve_firewall() : resolve_host(host);
+  if (result != FTP_OK) return result;
+  site.set_up = 1;
+  return FTP_OK;
+}
+
+int OpenControlConnection() {
+  const int saved_mode = display_mode;
+  display_mode = DM_CONTROL;
+  login_in_progress = 1;
+  for (;;) {
+    debug_log("begin OpenControlConnection()\n");
+    CloseControlConnection();
+    set_process_status(msg(M_CONNECTING), site.host.c_str());
+    int result = connect_control();
+    if (result != FTP_OK) return result;
+    result = firewall_dialogue();
+    if (result != FTP_OK) return result;
+    LoginOutcome outcome = user_login(&result);
+    if (outcome == GIVE_UP) return result;
+    if (outcome == LOGGED_IN) break;
+    result = wait_before_retry();
+    if (result != FTP_OK) return result;
+  }
+  login_in_progress = 0;
+  cc_log(msg(M_RESP_LOGIN), site.user.c_str(), site.host.c_str());
+  int result = detect_server_kind();
+  if (result != FTP_OK) return result;
+  if (site.server_kind == SK_OS2) site.passive = 0;
+  result = SetTransferMode(TYPE_BINARY);
+  if (result != FTP_OK) return result;
+  display_mode = saved_mode;
+  refresh_display(REDRAW_ALL);
+  debug_log("OpenControlConnection -- success\n");
+  return FTP_OK;
+}
+
+void DisconnectSite() {
+  if (!site.set_up) return;
+  status_popup(msg(M_DISCONNECTING), site.host.c_str());
+  SendToServer(nullptr, nullptr, "QUIT");
+  CloseControlConnection();
+}

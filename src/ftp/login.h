@@ -1,0 +1,13 @@
+// Site set-up, login through the firewall kinds, and logoff.
+#pragma once
+#include <string>
+
+int ConnectSite(const char* host, const char* user, const char* password, int port);
+int setup_site(const char* host, const char* user, const char* password, int port);
+int OpenControlConnection();
+void DisconnectSite();
+
+void str_trim(std::string& text, const char* set);
+void str_lower(std::string& text);
+// The server kind for a class-2 SYST reply, already lower-cased.
+int server_kind_from_syst(const std::string& lowered);

@@ -1,0 +1,70 @@
+// The one connection target of the run and its state.
+#pragma once
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+#include "transfer/remote_dir.h"
+
+// Result of every operation of the FTP layer.
+enum FtpResult : int {
+  FTP_OK = 0,
+  FTP_CONNECT_FAILED = 1,
+  FTP_FAILED = 2,       // failed, or not connected
+  FTP_REFUSED = 3,      // refused by the server, or skipped
+  FTP_ABORTED = 4,      // aborted by the user, or not allowed now
+  FTP_LOST = 7,         // connection lost while reading a reply (as a class)
+};
+
+// Decided from the SYST reply; selects the listing reader.
+enum ServerKind : int {
+  SK_UNKNOWN = 0,
+  SK_UNIX = 1,
+  SK_OS2 = 2,
+  SK_NT_UNIX = 3,  // Windows NT listing in Unix style
+  SK_WFTPD = 4,
+  SK_OS2_NEOLOGIC = 5,
+  SK_POWERWEB = 6,
+  SK_WINDOWS_NT = 7,
+  SK_WORLDGROUP = 8,
+  SK_UNISYS = 9,
+};
+
+// The `firewall-type` setting.
+enum FirewallKind : int {
+  FW_NONE = 0,
+  FW_LOGIN_SITE = 1,      // firewall login, then SITE host
+  FW_LOGIN_USERHOST = 2,  // firewall login, then USER user@host
+  FW_USERHOST = 3,        // USER user@host, no firewall login
+  FW_OPEN = 4,            // OPEN host
+};
+
+constexpr int TYPE_UNKNOWN = -1, TYPE_BINARY = 1, TYPE_ASCII = 2;
+constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
+
+struct Site {
+  int connected = 0;
+  int set_up = 0;
+  int control_socket = -1;
+  int transfer_type = TYPE_UNKNOWN;
+  int unattended = 0;
+  std::string host, user, password;
+  int port = 21;
+  int server_kind = SK_UNKNOWN;
+  int passive = 0;
+  in_addr remote_address{};  // the server's, or the firewall's
+  in_addr local_address{};   // our end of the control connection, for PORT
+  std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
+  int cur_dir = 0;
+  int dir_count = 0;
+  int remote_sort = 1, remote_sort_dir = 1;
+  double transfer_rate = 0;
+};
+
+extern Site site;
+extern int login_in_progress;
+extern std::string firewall_user, firewall_password;
+
+// The slot the remote panel shows.
+inline RemoteDir& current_dir() { return site.dir_cache[site.cur_dir]; }
