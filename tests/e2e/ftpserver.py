@@ -1,0 +1,383 @@
+"""A test FTP server on pyftpdlib, on 127.0.0.1 and a free port, run in a
+background thread.  It records every command line it receives and can be
+told to misbehave in the ways real servers and firewalls do.
+
+Users: anonymous (any password) in `root`, and "alice"/"secret" in
+`alice_home`; both may read and write.
+"""
+import collections
+import logging
+import os
+import sys
+import threading
+import time
+from pathlib import Path
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.ioloop import IOLoop
+from pyftpdlib.servers import FTPServer
+
+TIMEOUT_421 = "421 Timeout (900 seconds): closing control connection."
+ALICE, ALICE_PASSWORD = "alice", "secret"
+PERMS = "elradfmwMT"
+
+# One received command line; conn counts the control connections from 1.
+Command = collections.namedtuple("Command", "conn line name arg")
+
+
+class _AbortTransfer(Exception):
+    pass
+
+
+class _AbortingProducer:
+    """Sends the partial data, then breaks the data connection."""
+
+    def __init__(self, partial):
+        self.partial = partial
+
+    def more(self):
+        if self.partial:
+            data, self.partial = self.partial, b""
+            return data
+        raise _AbortTransfer()
+
+
+class _DataHandler(DTPHandler):
+    def handle_error(self):
+        if isinstance(sys.exc_info()[1], _AbortTransfer):
+            self._resp = ("426 Connection closed; transfer aborted.", logging.getLogger("pyftpdlib").info)
+            self.close()
+        else:
+            super().handle_error()
+
+
+class _Handler(FTPHandler):
+    """Per server a subclass with `state` set to the FtpServer."""
+
+    state = None
+    multi = None  # extra lines for the replies to the current command
+    dtp_handler = _DataHandler
+    auth_failed_timeout = 0.1
+    max_login_attempts = 1000
+
+    # -- connection ------------------------------------------------------
+    def on_connect(self):
+        st = self.state
+        self.conn, self.drop_after = st._new_connection()
+        self.count = 0
+        self.login_user = ""
+        self.fw_stage = "start" if st.firewall_conf else "done"
+
+    def handle(self):
+        self.multi = self.state._take_multiline("GREETING")
+        try:
+            super().handle()
+        finally:
+            self.multi = None
+
+    def respond(self, resp, logfun=None):
+        if self.multi and len(resp) >= 3:
+            code, lines = resp[:3], self.multi
+            self.push("%s-%s\r\n" % (code, lines[0]) + "".join(line + "\r\n" for line in lines[1:]))
+        if logfun is None:
+            super().respond(resp)
+        else:
+            super().respond(resp, logfun)
+
+    # -- commands --------------------------------------------------------
+    def pre_process_command(self, line, cmd, arg):
+        st = self.state
+        st._record(Command(self.conn, line, cmd, arg))
+        self.count += 1
+        if self.drop_after is not None and self.count > self.drop_after:
+            self.close()
+            return
+        reply = st._take_once(cmd)
+        if reply:
+            self.respond(reply)
+            self.close_when_done()
+            return
+        if self.fw_stage != "done" and cmd != "QUIT":
+            handled, line, cmd, arg = self._firewall(line, cmd, arg)
+            if handled:
+                return
+        if cmd == "USER":
+            self.login_user = arg
+        if cmd in ("USER", "PASS"):
+            reply = st._take_refusal(self.login_user, cmd)
+            if reply:
+                self.respond(reply)
+                return
+        if cmd in ("LIST", "NLST"):
+            # Unix servers take leading words starting with "-" as ls options.
+            words = arg.split(" ") if arg else []
+            while words and words[0].startswith("-"):
+                words.pop(0)
+            arg = " ".join(words)
+            line = cmd + (" " + arg if arg else "")
+        self.multi = st._take_multiline(cmd)
+        try:
+            super().pre_process_command(line, cmd, arg)
+        finally:
+            self.multi = None
+
+    def _firewall(self, line, cmd, arg):
+        """Plays the firewall until the user's own login; returns (handled,
+        line, cmd, arg) with the USER of a user@host rewritten."""
+        conf = self.state.firewall_conf
+        kind, stage = conf["kind"], self.fw_stage
+        expected = {
+            "start": {1: ("USER", conf["user"]), 2: ("USER", conf["user"]),
+                      3: ("USER", "@"), 4: ("OPEN", conf["host"])}.get(kind),
+            "fwpass": ("PASS", conf["password"]),
+            "site": ("SITE", conf["host"]),
+            "userat": ("USER", "@"),
+        }.get(stage)
+        if stage == "start" and kind == 3:
+            stage = "userat"
+        if expected is None or cmd != expected[0]:
+            return self._firewall_error("expected %s at stage %s, got %r" % (
+                expected and expected[0], stage, line)), line, cmd, arg
+        if stage == "userat":
+            user, _, host = arg.rpartition("@")
+            if not user or host.lower() != conf["host"].lower():
+                return self._firewall_error("expected USER user@%s, got %r" % (conf["host"], line)), line, cmd, arg
+            self.fw_stage = "done"
+            return False, "USER " + user, "USER", user
+        if arg != expected[1]:
+            return self._firewall_error("expected %s %s, got %r" % (expected + (line,))), line, cmd, arg
+        if stage == "start" and kind in (1, 2):
+            self.fw_stage = "fwpass"
+            self.respond("331 Firewall password required.")
+        elif stage == "fwpass":
+            self.fw_stage = "site" if kind == 1 else "userat"
+            self.respond("230 Firewall login ok.")
+        else:  # SITE host (kind 1) or OPEN host (kind 4)
+            self.fw_stage = "done"
+            self.respond("220 Connected to %s." % conf["host"])
+        return True, line, cmd, arg
+
+    def _firewall_error(self, message):
+        self.state.firewall_errors.append(message)
+        self.respond("530 Firewall: " + message)
+        return True
+
+    def ftp_PASV(self, line):
+        self.masquerade_address = self.state.pasv_ip
+        super().ftp_PASV(line)
+
+    def ftp_SYST(self, line):
+        self.respond(self.state.syst_reply)
+
+    def ftp_CWD(self, path):
+        # pyftpdlib changes the process's directory to test the path; this
+        # server shares its process with the tests, so only look.
+        if not self.fs.isdir(path) or not os.access(path, os.X_OK):
+            self.respond("550 No such directory.")
+            return None
+        self.fs.cwd = self.fs.fs2ftp(path)
+        self.respond('250 "%s" is the current directory.' % self.fs.cwd)
+        return path
+
+    def ftp_LIST(self, path):
+        st = self.state
+        if st._take_abort_list():
+            self.push_dtp_data(_AbortingProducer(st.abort_partial), isproducer=True, cmd="LIST")
+            return path
+        payload = st._raw_listing(self.fs.fs2ftp(path))
+        if payload is not None:
+            self.push_dtp_data(payload, cmd="LIST")
+            return path
+        return super().ftp_LIST(path)
+
+
+class FtpServer:
+    """The server; start() and stop() run it in a thread.  Options can be
+    changed at any time, also while a client is connected."""
+
+    def __init__(self, base_dir, host="127.0.0.1"):
+        base = Path(base_dir)
+        self.root = base / "ftproot"
+        self.alice_home = base / "alice"
+        self.root.mkdir(parents=True, exist_ok=True)
+        self.alice_home.mkdir(parents=True, exist_ok=True)
+        self.host = host
+        self.port = None
+        self._lock = threading.Lock()
+        self._log = []
+        self._connections = 0
+        self.reset_options()
+
+    # -- options ---------------------------------------------------------
+    def reset_options(self):
+        self.syst_reply = "215 UNIX Type: L8"
+        self.pasv_ip = None
+        self.firewall_conf = None
+        self.firewall_errors = []
+        self.abort_partial = b""
+        self._refusals = {}
+        self._once = {}
+        self._drops = []
+        self._multiline = {}
+        self._raw = {}
+        self._aborts = 0
+
+    def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
+        """Refuses the next count logins of user with reply, given to the
+        USER or the PASS command (at)."""
+        self._refusals[user] = [count, at.upper(), reply]
+
+    def fail_once(self, cmd, reply=TIMEOUT_421, times=1):
+        """Answers the next `times` commands named cmd with reply and closes
+        the control connection."""
+        self._once[cmd.upper()] = [times, reply]
+
+    def drop_after(self, count, times=1):
+        """The next `times` connections are closed, without a reply, when
+        the command after the first `count` ones arrives."""
+        self._drops.extend([count] * times)
+
+    def multiline(self, cmd, lines, times=None):
+        """Replies to cmd (or "GREETING") become multi-line: "NNN-" and
+        lines[0], then the other lines as given, then the real reply.
+        times=None: every time."""
+        self._multiline[cmd.upper()] = [times, list(lines)]
+
+    def raw_listing(self, payload, path=None):
+        """LIST sends these bytes instead of the real listing, for every
+        directory or only for the given one ("/pub")."""
+        self._raw[path] = bytes(payload)
+
+    def abort_list(self, partial=b"", times=1):
+        """The next LIST sends partial, then closes the data connection and
+        replies 426."""
+        self.abort_partial = bytes(partial)
+        self._aborts = times
+
+    def pasv_address(self, ip):
+        """PASV replies name ip while the data listener stays on 127.0.0.1."""
+        self.pasv_ip = ip
+
+    def firewall(self, kind, host, user="fwuser", password="fwpass"):
+        """Plays a firewall or proxy of the given kind in front of the real
+        login: 1 USER/PASS of the firewall, SITE host, USER/PASS; 2 USER/PASS
+        of the firewall, USER user@host, PASS; 3 USER user@host, PASS;
+        4 OPEN host, USER/PASS.  Deviations are answered 530 and listed in
+        firewall_errors."""
+        self.firewall_conf = None if kind == 0 else {
+            "kind": kind, "host": host, "user": user, "password": password}
+
+    # -- called by the handler (server thread) ----------------------------
+    def _new_connection(self):
+        with self._lock:
+            self._connections += 1
+            drop = self._drops.pop(0) if self._drops else None
+            return self._connections, drop
+
+    def _record(self, command):
+        with self._lock:
+            self._log.append(command)
+
+    def _take_counted(self, table, key):
+        entry = table.get(key)
+        if not entry:
+            return None
+        if entry[0] is not None:
+            entry[0] -= 1
+            if entry[0] <= 0:
+                del table[key]
+        return entry[-1]
+
+    def _take_once(self, cmd):
+        return self._take_counted(self._once, cmd)
+
+    def _take_multiline(self, cmd):
+        return self._take_counted(self._multiline, cmd)
+
+    def _take_refusal(self, user, cmd):
+        entry = self._refusals.get(user)
+        if entry and entry[1] == cmd:
+            return self._take_counted(self._refusals, user)
+        return None
+
+    def _take_abort_list(self):
+        if self._aborts > 0:
+            self._aborts -= 1
+            return True
+        return False
+
+    def _raw_listing(self, ftp_path):
+        if ftp_path in self._raw:
+            return self._raw[ftp_path]
+        return self._raw.get(None)
+
+    # -- what was received -------------------------------------------------
+    def log(self):
+        """Every command received, as Command records."""
+        with self._lock:
+            return list(self._log)
+
+    def lines(self):
+        """Every command line received, as sent (PASS included)."""
+        return [c.line for c in self.log()]
+
+    def args(self, name):
+        """The arguments of every command of that name."""
+        return [c.arg for c in self.log() if c.name == name.upper()]
+
+    def connections(self):
+        with self._lock:
+            return self._connections
+
+    def clear_log(self):
+        with self._lock:
+            self._log.clear()
+
+    def wait_for_command(self, name, count=1, timeout=20):
+        """Waits until `count` commands of that name have arrived."""
+        deadline = time.monotonic() + timeout
+        while len(self.args(name)) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError("%d x %s not received; got %r" % (count, name, self.lines()))
+            time.sleep(0.05)
+
+    # -- running ---------------------------------------------------------
+    def start(self):
+        logger = logging.getLogger("pyftpdlib")
+        if not logger.handlers:
+            logger.addHandler(logging.StreamHandler())
+        logger.setLevel(logging.WARNING)
+        authorizer = DummyAuthorizer()
+        authorizer.add_anonymous(str(self.root), perm=PERMS)
+        authorizer.add_user(ALICE, ALICE_PASSWORD, str(self.alice_home), perm=PERMS)
+        handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
+        self._server = FTPServer((self.host, 0), handler, ioloop=IOLoop())
+        self.port = self._server.address[1]
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+        return self
+
+    def _run(self):
+        try:
+            while not self._stop.is_set():
+                self._server.serve_forever(timeout=0.05, blocking=False, handle_exit=False)
+        finally:
+            self._server.close_all()
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(10)
+
+
+def listing_line(name, size=0, directory=False, date="Jan 10 12:00"):
+    """One line of a Unix-style listing."""
+    mode = "drwxr-xr-x" if directory else "-rw-r--r--"
+    return "%s   1 owner    group %10d %s %s" % (mode, size, date, name)
+
+
+def unix_listing(*lines):
+    """Raw LIST payload from lines, with CR LF endings."""
+    return "".join(line + "\r\n" for line in lines).encode("latin-1")
+
