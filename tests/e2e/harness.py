@@ -166,6 +166,10 @@ class Terminal:
         with self._lock:
             return self.screen.attr(row, col)
 
+    def colour_of(self, text, timeout=None):
+        """(fg, bg, bold) of the first cell of text once it is shown."""
+        return self.colour(*self.wait_for_text(text, timeout))
+
     def attr_of(self, text, timeout=None):
         """The attribute byte of the first cell of text once it is shown."""
         return self.attr(*self.wait_for_text(text, timeout))

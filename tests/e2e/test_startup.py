@@ -1,0 +1,186 @@
+"""Start-up and its failures, the first screen, the process status."""
+import re
+import stat
+from pathlib import Path
+
+import pytest
+
+from harness import BINARY, SOURCE_DIR, printf_regex, run_plain
+
+SYSTEM_DIRS = [Path("/usr/lib/tarn"), Path("/usr/local/lib/tarn")]
+# Where a system directory is installed it supplies a language file and a
+# settings template; these cases need the per-user directory alone.
+needs_no_system_dir = pytest.mark.skipif(any(d.is_dir() for d in SYSTEM_DIRS),
+                                         reason="a system directory of Tarn is installed")
+SETTINGS_LOADING = re.compile(r"loading \S*tarn\.ini\.{6}\n")
+
+
+def assert_no_sanitizer_report(stderr):
+    assert "Sanitizer" not in stderr and "runtime error:" not in stderr, stderr
+
+
+def shipped_nls():
+    return (SOURCE_DIR / "nls" / "english.nls").read_text("latin-1")
+
+
+# -- runs that end at once ---------------------------------------------------
+
+TEST_RUNS = {
+    "plain": {},
+    "language name with trailing blanks": {"TARN_LANG": "english  "},
+    "HOME ending in a slash": {"HOME": "{home}/"},
+}
+
+
+@pytest.mark.parametrize("env", TEST_RUNS.values(), ids=list(TEST_RUNS))
+def test_dash_test_starts_and_stops(start_tarn, make_home, env):
+    home = make_home()
+    env = {k: v.format(home=home) for k, v in env.items()}
+    tarn = start_tarn(home, ["-test"], env=env, stderr=True)
+    assert tarn.wait_exit() == 0
+    err = tarn.stderr()
+    assert err.startswith("\nTARN - Version 1.20 of ")
+    assert err.endswith("Normal exit.\n")
+    assert "loading %s/.tarn/tarn.ini......\n" % home in err
+    assert "Usage" not in err
+    assert_no_sanitizer_report(err)
+
+
+USAGE_RUNS = {
+    "three arguments": (["a", "b", "c"], False),
+    "-test with a second argument": (["-test", "x"], True),
+    "unknown option": (["-x"], True),
+    "-f without an address": (["-f"], True),
+}
+
+
+@pytest.mark.parametrize("args,reads_settings", USAGE_RUNS.values(), ids=list(USAGE_RUNS))
+def test_usage_errors(start_tarn, make_home, messages, args, reads_settings):
+    home = make_home()
+    if reads_settings:
+        tarn = start_tarn(home, args, stderr=True)
+        status, err = tarn.wait_exit(), tarn.stderr()
+    else:
+        # Stopped before the settings and the terminal: no terminal needed.
+        status, _, err = run_plain(home, args)
+    assert status == 1
+    assert err.endswith("Normal exit.\n" + messages["M_TARN_USAGE"])
+    assert bool(SETTINGS_LOADING.search(err)) == reads_settings
+    assert_no_sanitizer_report(err)
+
+
+# -- failures before the terminal is opened --------------------------------------
+
+def test_home_not_set(make_home):
+    status, out, err = run_plain(make_home(), env={"HOME": None})
+    assert (status, err.endswith("HOME variable is not set, aborting\n\n")) == (1, True), err
+
+
+def test_home_that_cannot_hold_the_user_dir(tmp_path):
+    home = tmp_path / "file"
+    home.write_text("")
+    status, _, err = run_plain(home)
+    assert status == 1
+    assert "\nCannot create directory `%s/.tarn'\n\n" % home in err
+
+
+@needs_no_system_dir
+def test_user_dir_is_created_owner_only(tmp_path):
+    home = tmp_path / "fresh"
+    home.mkdir()
+    status, _, err = run_plain(home)
+    user_dir = home / ".tarn"
+    assert user_dir.is_dir() and stat.S_IMODE(user_dir.stat().st_mode) == 0o700
+    # Nothing else there: the language file is missing.
+    assert status == 1
+    assert "\nFailed to load \"%s/nls/english.nls\"\nfor 'english' language.\n" % user_dir in err
+
+
+LANGUAGE_ERRORS = {
+    "text outside a group": (lambda nls: nls + "\nstray\n", "error parsing language file: stray text outside group:"),
+    "unknown name": (lambda nls: nls + '{M_NO_SUCH "x"}\n', "error parsing language file: bogus variable: M_NO_SUCH\n"),
+    "name twice": (lambda nls: nls + '{M_OK "again"}\n', "error parsing language file: duplicated variable: M_OK\n"),
+    "group not closed": (lambda nls: nls + '{M_NO_SUCH "x"\n', "error parsing language file: no matching } for :"),
+    "value without quotes": (lambda nls: nls + "{M_NO_SUCH x}\n",
+                             "error parsing language file: value does not start with double quote: "),
+    "first name missing": (lambda nls: '{M_FEB "Feb"}\n', "M_JAN is missing\n"),
+}
+
+
+@pytest.mark.parametrize("change,expected", LANGUAGE_ERRORS.values(), ids=list(LANGUAGE_ERRORS))
+def test_broken_language_file(make_home, change, expected):
+    home = make_home(nls=change(shipped_nls()))
+    status, _, err = run_plain(home)
+    assert status == 1
+    assert expected in err
+    assert not SETTINGS_LOADING.search(err)
+
+
+@needs_no_system_dir
+def test_unknown_language(make_home):
+    home = make_home()
+    status, _, err = run_plain(home, env={"TARN_LANG": "klingon"})
+    assert status == 1
+    assert "\nFailed to load \"%s/.tarn/nls/klingon.nls\"\nfor 'klingon' language.\n" % home in err
+
+
+@needs_no_system_dir
+def test_settings_file_missing(make_home, messages):
+    home = make_home(ini=False)
+    status, _, err = run_plain(home)
+    assert status == 1
+    assert err.endswith("loading %s/.tarn/tarn.ini......\n%s\n" % (home, messages["M_INI_UNREADABLE"]))
+    assert not (home / ".tarn" / "tarn.ini").exists()
+
+
+# -- the debug log ---------------------------------------------------------------
+
+@pytest.mark.parametrize("debug,size", [("yes", (25, 80)), ("yes", (30, 100)), ("no", (25, 80))])
+def test_debug_log_names_the_screen_size(start_tarn, make_home, debug, size):
+    home = make_home(overrides={"options": {"debug": debug}})
+    tarn = start_tarn(home, ["-test"], rows=size[0], cols=size[1], stderr=True)
+    assert tarn.wait_exit() == 0
+    logs = list(tarn.cwd.glob("tarn.dbg.*"))
+    if debug == "no":
+        assert logs == []
+    else:
+        assert [p.name for p in logs] == ["tarn.dbg.%d" % tarn.pid]
+        first = logs[0].read_text("latin-1").split("\n")[0]
+        assert first == "screen buffer is %d lines x %d cols" % size
+
+
+# -- the first screen --------------------------------------------------------------
+
+@pytest.mark.parametrize("colours,header", [({}, 0x17), ({"controlconn-header": "4E"}, 0x4E)])
+def test_first_screen_is_the_control_connection_view(start_tarn, make_home, messages, colours, header):
+    tarn = start_tarn(make_home(overrides={"colours": colours}), cols=90)
+    start_line = messages["M_RESP_INIT_DONE"]
+    shown = start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line
+    row, col = tarn.wait_for_text(shown)
+    assert (row, col) == (2, 0)
+    assert tarn.attr(2, 0) == (0x0C if start_line.startswith("[-]") else 0x07)
+    assert re.match(printf_regex(messages["M_CCLINES"]), tarn.lines()[0])
+    assert tarn.lines()[1] == messages["M_HBAR"][0] * 90
+    assert {tarn.attr(r, c) for r in (0, 1) for c in (0, 45, 89)} == {header}
+    # Until a key is pressed nothing else happens.
+    assert tarn.alive()
+
+
+def test_bookmark_browser_left_by_esc_shows_the_start_line(start_tarn, messages):
+    tarn = start_tarn()
+    tarn.wait_for_text(messages["M_NO_BOOKMARKS"].split("\n")[0])
+    tarn.press("Enter")
+    browser = messages["M_CURRENT_BOOKMARKS"].strip()
+    tarn.wait_for_text(browser)
+    tarn.press("Esc")
+    tarn.wait_for_gone(browser)
+    start_line = messages["M_RESP_INIT_DONE"]
+    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+
+
+def test_process_status_shows_the_program(start_tarn, messages):
+    tarn = start_tarn()
+    tarn.wait_for_text(re.compile(printf_regex(messages["M_CCLINES"])))
+    cmdline = tarn.cmdline()
+    assert cmdline.startswith("tarn: ") and " 1.20" in cmdline, cmdline
+    assert str(BINARY) not in cmdline
