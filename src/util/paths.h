@@ -3,7 +3,15 @@
 #include <string>
 #include <string_view>
 
+// Appends name to path, with "/" between them unless path is empty or
+// already ends with "/".
 void path_join(std::string& path, std::string_view name);
+// Turns "\" into "/" and resolves "." and ".." components in place; a drive
+// prefix ("C:") stays, its letter lower-cased. Trailing "/" is dropped.
 void normalize_path(std::string& path);
 int make_dirs(std::string path);  // 0 when all exist or were made, 1 on failure
 std::string temp_name();          // a free temporary file name (not created)
+// Creates a fresh temporary file exclusively (mode 0600), choosing names as
+// temp_name does and moving on when one exists already. Sets name and returns
+// the open descriptor, or -1 (name then empty) when none can be created.
+int temp_create(std::string& name);

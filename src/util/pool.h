@@ -1,4 +1,8 @@
 // The string pool: long-lived texts, never freed one by one.
 #pragma once
+#include <string_view>
 
+// Copies text (a null pointer counts as empty) into the pool and returns the
+// copy, terminated. The copy lives until the process ends.
 const char* pool_strdup(const char* text);
+const char* pool_strdup(std::string_view text);

@@ -1,11 +1,21 @@
 // Small text helpers shared across the program.
 #pragma once
+#include <ctime>
 #include <string>
 
+// 1 when name matches pattern (case-sensitive; "?" one character, "*" one or
+// more, a final "*" also none, the pattern "*" alone every name), else 0.
 int wildcard_match(const char* pattern, const char* name);
+// Removes trailing characters found in set.
 void trim_right(std::string& text, const char* set);
 void trim_right(char* text, const char* set);
 void replace_char(std::string& text, char from, char to);
+// How many leading characters of name equal those of typed, ignoring case.
 int prefix_length(const char* name, const char* typed);
+// "dd/mm/yy hh:mm" of the current local time (empty when unknown), in a
+// static buffer that the next call overwrites.
 const char* log_timestamp();
+const char* log_timestamp_at(std::time_t when);
+// Turns every CR, LF, CR LF and LF CR into one NUL in place; returns the new
+// length plus one for the final terminator.
 int split_lines(char* text);

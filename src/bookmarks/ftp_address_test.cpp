@@ -1,0 +1,81 @@
+#include "bookmarks/ftp_address.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+
+namespace {
+
+class FtpAddressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_port_ = settings.default_port;
+    settings.default_port = 21;
+  }
+  void TearDown() override { settings.default_port = saved_port_; }
+  int saved_port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(FtpAddressTest, Addresses) {
+  struct Case { std::string text, host, path; int port, result; };
+  const std::vector<Case> cases = {
+      {"ftp://H:2121/pub/incoming", "H", "/pub/incoming", 2121, 0},
+      {"H", "H", "", 21, 0},
+      {"H:abc", "H", "", 21, 0},
+      {"H:0/pub", "H", "/pub", 21, 0},
+      {"H:", "H", "", 21, 0},
+      {"H/", "H", "/", 21, 0},
+      {"ftp.x.org/pub/linux", "ftp.x.org", "/pub/linux", 21, 0},
+      {"ftp://ftp.x.org", "ftp.x.org", "", 21, 0},
+      {"FTP://H", "FTP", "//H", 21, 0},  // only the lower-case prefix is known
+      {"user@H:2121", "user@H", "", 2121, 0},
+      {"H\\pub\\x", "H", "/pub/x", 21, 0},
+      {"H:21x/pub", "H", "/pub", 21, 0},
+      {"H:65535", "H", "", 65535, 0},
+      {"H/pub/a:99", "H", "/pub/a:99", 21, 0},  // a colon in the path is no port
+      {"H:-5", "H", "", 21, 0},
+      {"H:65536/pub", "H", "/pub", 21, 1},
+      {"H:99999999999999999999999", "H", "", 21, 1},
+      {"", "", "", 21, 0},
+      {"ftp://", "", "", 21, 0},
+      {"ftp:/", "ftp", "/", 21, 0},
+      {":2121/pub", "", "/pub", 2121, 0},
+      {"/pub", "", "/pub", 21, 0},
+      {"ftp://:", "", "", 21, 0},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    std::string host = "old host", path = "old path";
+    int port = -7;
+    EXPECT_EQ(c.result, parse_ftp_address(text, host, path, port)) << c.text;
+    EXPECT_EQ(c.host, host) << c.text;
+    EXPECT_EQ(c.path, path) << c.text;
+    EXPECT_EQ(c.port, port) << c.text;
+  }
+}
+
+TEST_F(FtpAddressTest, DefaultPortSettingAndCallerText) {
+  settings.default_port = 2100;
+  std::string text = "ftp://H:0\\pub", host, path;
+  int port = 0;
+  parse_ftp_address(text, host, path, port);
+  EXPECT_EQ(2100, port);
+  EXPECT_EQ("ftp://H:0/pub", text);  // backslashes are turned in the caller's text
+}
+
+TEST_F(FtpAddressTest, VeryLongAddress) {
+  const std::string long_host(100000, 'h');
+  const std::string long_path(100000, 'p');
+  std::string text = "ftp://" + long_host + ":" + std::string(50000, '1') + "/" + long_path;
+  std::string host, path;
+  int port = 0;
+  EXPECT_EQ(1, parse_ftp_address(text, host, path, port));
+  EXPECT_EQ(long_host, host);
+  EXPECT_EQ("/" + long_path, path);
+  EXPECT_EQ(21, port);
+}

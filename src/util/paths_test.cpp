@@ -1,0 +1,112 @@
+#include "util/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+TEST(PathsTest, PathJoin) {
+  struct Case { std::string path, name, expected; };
+  const std::vector<Case> cases = {
+      {"", "pub", "pub"},
+      {"/", "pub", "/pub"},
+      {"/pub/", "x", "/pub/x"},
+      {"/pub", "x", "/pub/x"},
+      {"/home/u", ".tarn", "/home/u/.tarn"},
+      {"/pub", "", "/pub/"},
+  };
+  for (const auto& c : cases) {
+    std::string path = c.path;
+    path_join(path, c.name);
+    EXPECT_EQ(c.expected, path) << c.path << " + " << c.name;
+  }
+}
+
+TEST(PathsTest, NormalizePath) {
+  struct Case { std::string in, expected; };
+  const std::vector<Case> cases = {
+      {"/pub/./a/../b", "/pub/b"},
+      {"/pub/..", "/"},
+      {"/..", "/"},
+      {"/../pub", "/pub"},
+      {"/a/b/", "/a/b"},
+      {"/", "/"},
+      {"", ""},
+      {"C:\\pub\\..\\x", "c:/x"},
+      {"C:", "c:"},
+      {"D:/", "d:/"},
+      {"/a/b/c/../../d", "/a/d"},
+      {"/a/./././b/.", "/a/b"},
+      {"/a/../../../b", "/b"},
+      {"/a//b//", "/a//b"},
+      {"/a/..b/c", "/a/..b/c"},  // a name beginning with dots is kept
+      {"a/../b", "b"},            // relative: the first component goes
+      {"a/b/../c", "a/c"},
+      {"/...", "/..."},
+  };
+  for (const auto& c : cases) {
+    std::string path = c.in;
+    normalize_path(path);
+    EXPECT_EQ(c.expected, path) << c.in;
+  }
+}
+
+TEST(PathsTest, NormalizeLongHostilePath) {
+  std::string path;
+  for (int i = 0; i < 2000; ++i) path += "/x/..";
+  path += "/end";
+  normalize_path(path);
+  EXPECT_EQ("/end", path);
+}
+
+class MakeDirsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarn_make_dirs_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + root_ + "'";
+    EXPECT_EQ(0, std::system(command.c_str()));
+  }
+  static bool is_dir(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+  std::string root_;
+};
+
+TEST_F(MakeDirsTest, CreatesChainAndStopsAtPlainFile) {
+  EXPECT_EQ(0, make_dirs(root_ + "/a/b/c"));
+  EXPECT_TRUE(is_dir(root_ + "/a/b/c"));
+  EXPECT_EQ(0, make_dirs(root_ + "/a/b/c"));  // all there already
+  EXPECT_EQ(0, make_dirs(root_ + "\\d\\e/"));
+  EXPECT_TRUE(is_dir(root_ + "/d/e"));
+
+  const std::string file = root_ + "/plain";
+  const int fd = open(file.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(1, make_dirs(file + "/sub/deeper"));
+  EXPECT_FALSE(is_dir(file + "/sub"));
+  // A plain file where the last directory should be is no success either.
+  EXPECT_EQ(1, make_dirs(file));
+}
+
+TEST_F(MakeDirsTest, RelativePathsAndTrivialInput) {
+  char old[4096];
+  ASSERT_NE(nullptr, getcwd(old, sizeof old));
+  ASSERT_EQ(0, chdir(root_.c_str()));
+  EXPECT_EQ(0, make_dirs("r/s"));
+  EXPECT_TRUE(is_dir("r/s"));
+  EXPECT_EQ(0, make_dirs("r//t"));
+  EXPECT_TRUE(is_dir("r/t"));
+  EXPECT_EQ(0, make_dirs(""));
+  EXPECT_EQ(0, make_dirs("/"));
+  ASSERT_EQ(0, chdir(old));
+}

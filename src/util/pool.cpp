@@ -1,0 +1,54 @@
+// Listing names, log lines and message texts live for the whole run, so they
+// are packed into large blocks instead of being allocated one by one.
+#include "util/pool.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 262144;
+
+// Each block starts with this header; its text area follows it. The chain
+// keeps every block reachable so that nothing in it ever counts as leaked.
+struct PoolBlock {
+  PoolBlock* previous;
+  std::size_t size;
+  std::size_t used;
+  char* area() { return reinterpret_cast<char*>(this + 1); }
+};
+
+PoolBlock* newest_block = nullptr;
+
+PoolBlock* new_block(std::size_t size) {
+  auto* block = static_cast<PoolBlock*>(std::malloc(sizeof(PoolBlock) + size));
+  if (block == nullptr) {
+    // Nothing sensible can go on without memory for texts.
+    std::fputs("tarn: out of memory\n", stderr);
+    std::exit(1);
+  }
+  block->previous = newest_block;
+  block->size = size;
+  block->used = 0;
+  return block;
+}
+
+}  // namespace
+
+const char* pool_strdup(std::string_view text) {
+  const std::size_t n = text.size();
+  if (newest_block == nullptr || newest_block->size - newest_block->used < n + 3) {
+    // The rest of the previous block is abandoned.
+    newest_block = new_block(n + 2 > kBlockSize ? n + 2 : kBlockSize);
+  }
+  char* copy = newest_block->area() + newest_block->used;
+  if (n > 0) std::memcpy(copy, text.data(), n);
+  copy[n] = '\0';
+  newest_block->used += n + 1;
+  return copy;
+}
+
+const char* pool_strdup(const char* text) {
+  return pool_strdup(std::string_view(text == nullptr ? "" : text));
+}

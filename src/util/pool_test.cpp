@@ -1,0 +1,37 @@
+#include "util/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(PoolTest, CopiesStayIntactAcrossBlocks) {
+  // More than one block's worth of texts; every copy must survive later ones.
+  std::vector<std::pair<std::string, const char*>> copies;
+  for (int i = 0; i < 40000; ++i) {
+    std::string text = "entry-" + std::to_string(i);
+    copies.emplace_back(text, pool_strdup(text.c_str()));
+  }
+  for (const auto& [text, copy] : copies) ASSERT_STREQ(text.c_str(), copy);
+}
+
+TEST(PoolTest, OversizedEmptyAndNullTexts) {
+  const std::string big(300000, 'x');  // larger than a block
+  const char* big_copy = pool_strdup(big);
+  EXPECT_EQ(big, big_copy);
+
+  // After an oversized block a fresh block holds the next texts back to back.
+  const char* a = pool_strdup("ab");
+  const char* b = pool_strdup("cd");
+  EXPECT_STREQ("ab", a);
+  EXPECT_STREQ("cd", b);
+  EXPECT_EQ(a + 3, b);
+
+  EXPECT_STREQ("", pool_strdup(""));
+  EXPECT_STREQ("", pool_strdup(static_cast<const char*>(nullptr)));
+  // A view without a terminator gets one.
+  const char* part = pool_strdup(std::string_view("hello world", 5));
+  EXPECT_STREQ("hello", part);
+  EXPECT_EQ(big, big_copy);
+}
