@@ -11,6 +11,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
+#include "core/command_line.h"
 #include "core/dispatch.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
@@ -18,8 +19,7 @@
 #include "term/keys.h"
 #include "term/screen.h"
 #include "ui/debug_log.h"
-// TODO(lead): include "ui/dialog.h" once it lands.
-int message_box(int flags, const char* format, ...);
+#include "ui/dialog.h"
 
 static void open_debug_log() {
   if (!settings.debug) return;
@@ -64,5 +64,6 @@ static void enter_download_path() {
   cc_log("%s", msg(M_RESP_INIT_DONE));
   refresh_display(REDRAW_ALL);
   enter_download_path();
+  run_command_line(args);
   for (;;) dispatch_key(get_key());
 }
