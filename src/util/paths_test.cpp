@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "util/scratch_dir_test_util.h"
+
 TEST(PathsTest, PathJoin) {
   struct Case { std::string path, name, expected; };
   const std::vector<Case> cases = {
@@ -63,32 +65,22 @@ TEST(PathsTest, NormalizeLongHostilePath) {
   EXPECT_EQ("/end", path);
 }
 
-class MakeDirsTest : public ::testing::Test {
+class MakeDirsTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarn_make_dirs_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + root_ + "'";
-    EXPECT_EQ(0, std::system(command.c_str()));
-  }
   static bool is_dir(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
-  std::string root_;
 };
 
 TEST_F(MakeDirsTest, CreatesChainAndStopsAtPlainFile) {
-  EXPECT_EQ(0, make_dirs(root_ + "/a/b/c"));
-  EXPECT_TRUE(is_dir(root_ + "/a/b/c"));
-  EXPECT_EQ(0, make_dirs(root_ + "/a/b/c"));  // all there already
-  EXPECT_EQ(0, make_dirs(root_ + "\\d\\e/"));
-  EXPECT_TRUE(is_dir(root_ + "/d/e"));
+  EXPECT_EQ(0, make_dirs(dir_ + "/a/b/c"));
+  EXPECT_TRUE(is_dir(dir_ + "/a/b/c"));
+  EXPECT_EQ(0, make_dirs(dir_ + "/a/b/c"));  // all there already
+  EXPECT_EQ(0, make_dirs(dir_ + "\\d\\e/"));
+  EXPECT_TRUE(is_dir(dir_ + "/d/e"));
 
-  const std::string file = root_ + "/plain";
+  const std::string file = dir_ + "/plain";
   const int fd = open(file.c_str(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   close(fd);
@@ -101,7 +93,7 @@ TEST_F(MakeDirsTest, CreatesChainAndStopsAtPlainFile) {
 TEST_F(MakeDirsTest, RelativePathsAndTrivialInput) {
   char old[4096];
   ASSERT_NE(nullptr, getcwd(old, sizeof old));
-  ASSERT_EQ(0, chdir(root_.c_str()));
+  ASSERT_EQ(0, chdir(dir_.c_str()));
   EXPECT_EQ(0, make_dirs("r/s"));
   EXPECT_TRUE(is_dir("r/s"));
   EXPECT_EQ(0, make_dirs("r//t"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "util/paths.h"
+#include "util/scratch_dir_test_util.h"
 
 namespace {
 
@@ -48,19 +49,7 @@ std::string pid_part() {
 
 int counter_of(const std::string& name) { return std::atoi(name.substr(name.rfind('.') + 1).c_str()); }
 
-class TempFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarn_temp_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(0, std::system(command.c_str()));
-  }
-  std::string dir_;
-};
+using TempFileTest = ScratchDirTest;
 
 }  // namespace
 
