@@ -1,0 +1,257 @@
+// The frame every listing reader shares: splitting the text into lines, the
+// lines every form drops, the made-up parent entry of the Unix form, the rules
+// for "." and "..", and the switch to day-first dates.
+#include "transfer/listing.h"
+
+#include <climits>
+#include <cstring>
+
+#include "config/messages.h"
+#include "core/app.h"
+#include "ftp/site.h"
+#include "panels/status_popup.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+#include "util/pool.h"
+
+namespace {
+
+constexpr char kParentRawLine[] =
+    "drwxr-xr-x                                             UPPER DIRECTORY";
+static_assert(sizeof(kParentRawLine) - 1 == 10 + 45 + 15);
+
+using LineReader = int (*)(std::string_view, const std::tm&, ListingLine&);
+
+LineReader reader_of(int form) {
+  switch (form) {
+    case LISTING_UNIX: return read_unix_line;
+    case LISTING_OS2: return read_os2_line;
+    case LISTING_OS2B: return read_os2b_line;
+    case LISTING_NT: return read_nt_line;
+    default: return read_unisys_line;
+  }
+}
+
+constexpr char kCacheFullText[] =
+    "\n                    Congratulations!                      \n"
+    " You have travelled 8191 directories during this session. \n"
+    " Currently, TARN can't handle more. Sorry.                \n";
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// Each run of line ends that follows another character counts once.
+int count_line_ends(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (is_line_end(text[i]) && !is_line_end(text[i - 1])) ++n;
+  return n;
+}
+
+FileEntry parent_entry() {
+  FileEntry e;
+  e.name = "..";
+  e.ext_offset = 2;
+  std::memcpy(e.rights, "drwxr-xr-x", 11);
+  e.flags = FE_DIR;
+  clear_time(e.time);
+  e.raw_line = kParentRawLine;
+  return e;
+}
+
+FileEntry make_entry(const std::string& line, const ListingLine& got) {
+  FileEntry e;
+  e.raw_line = pool_strdup(line.c_str());
+  e.flags = got.flags;
+  std::memcpy(e.rights, got.rights, sizeof e.rights);
+  e.rights[10] = '\0';
+  e.size = got.size;
+  e.time = got.time;
+  e.name = pool_strdup(got.name.c_str());
+  e.ext_offset = ext_offset_of(got.name);
+  return e;
+}
+
+bool only_blanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Whether the name rules of the frame drop an entry of this form.
+bool drop_by_name(int form, const std::string& name, const char* dir_path) {
+  if (only_blanks(name)) return true;  // the line had no name
+  if (form == LISTING_UNISYS) return false;
+  if (name == ".") return true;
+  // ".." leads nowhere at a drive root such as C:/
+  bool drive_root = dir_path != nullptr && std::strlen(dir_path) == 3;
+  return form != LISTING_UNIX && drive_root && name == "..";
+}
+
+// Some servers put the day first; a first date field above 12 betrays them,
+// and then every date of the listing is read that way.
+void apply_day_first(std::vector<FileEntry>& entries, const std::vector<ListingLine>& got) {
+  bool day_first = false;
+  for (const ListingLine& g : got)
+    if (g.time.tm_mon > 11) day_first = true;
+  if (!day_first) return;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].time.tm_mday = got[i].date1;
+    entries[i].time.tm_mon = got[i].date2 - 1;
+  }
+}
+
+}  // namespace
+
+int listing_form(int server_kind) {
+  switch (server_kind) {
+    case 0: case 1: case 3: case 4: case 6: case 8: return LISTING_UNIX;
+    case 2: return LISTING_OS2;
+    case 5: return LISTING_OS2B;
+    case 7: return LISTING_NT;
+    case 9: return LISTING_UNISYS;
+    default: return -1;
+  }
+}
+
+int parse_listing(int server_kind, const char* text, int slot, const char* dir_path) {
+  if (listing_form(server_kind) < 0) return -1;
+  status_popup("%s", msg(M_PARSING_LISTING));
+  std::time_t now_seconds = std::time(nullptr);
+  std::tm now{};
+  localtime_r(&now_seconds, &now);
+
+  if (slot == -1) {
+    if (site.dir_count >= DIR_CACHE_SLOTS) {
+      message_box(4, "%s", kCacheFullText);
+      program_exit(1);
+    }
+    if (site.dir_cache.size() < static_cast<std::size_t>(site.dir_count) + 1)
+      site.dir_cache.resize(static_cast<std::size_t>(site.dir_count) + 1);
+    site.cur_dir = site.dir_count;
+    ++site.dir_count;
+  }
+  RemoteDir& dir = site.dir_cache[site.cur_dir];
+  read_listing(server_kind, text, dir_path, now, dir.entries);
+  dir.count = static_cast<int>(dir.entries.size());
+  dir.cursor = 0;
+  dir.first = 0;
+  return 0;
+}
+
+int read_listing(int server_kind, const char* text, const char* dir_path, const std::tm& now,
+                 std::vector<FileEntry>& entries) {
+  int form = listing_form(server_kind);
+  if (form < 0) return -1;
+  if (form == LISTING_UNISYS) debug_log("Unisys parser entered\n");
+  std::string_view all = text != nullptr ? std::string_view(text) : std::string_view();
+  LineReader reader = reader_of(form);
+
+  entries.clear();
+  entries.reserve(static_cast<std::size_t>(count_line_ends(all)) + 2);
+  if (form == LISTING_UNIX) entries.push_back(parent_entry());
+  std::vector<ListingLine> got;  // beside each entry, for the day-first switch
+
+  std::size_t pos = 0;
+  std::string line;
+  while (pos < all.size()) {
+    while (pos < all.size() && is_line_end(all[pos])) ++pos;
+    std::size_t end = pos;
+    while (end < all.size() && !is_line_end(all[end])) ++end;
+    if (end == all.size()) break;  // no line end: not a complete line
+    line.assign(all.substr(pos, std::min<std::size_t>(end - pos, LISTING_LINE_MAX)));
+    pos = end;
+
+    if (line.size() < 2 || line[0] == 26) continue;
+    if (form == LISTING_UNISYS && line[0] == ' ') continue;
+    ListingLine parsed;
+    clear_time(parsed.time);
+    if (!reader(line, now, parsed)) continue;
+    if (drop_by_name(form, parsed.name, dir_path)) continue;
+
+    FileEntry e = make_entry(line, parsed);
+    if (form == LISTING_UNIX && parsed.name == "..") {
+      e.index = 0;  // the server's own ".." replaces the made-up one
+      entries[0] = std::move(e);
+      continue;
+    }
+    e.index = static_cast<int>(entries.size());
+    entries.push_back(std::move(e));
+    got.push_back(std::move(parsed));
+  }
+
+  if (form == LISTING_OS2 || form == LISTING_NT || form == LISTING_UNISYS)
+    apply_day_first(entries, got);
+  if (form == LISTING_UNISYS) debug_log("Unisys parser ended\n");
+  return 0;
+}
+
+void clear_time(std::tm& t) {
+  t = std::tm{};
+  t.tm_mday = 1;
+}
+
+std::int64_t listing_number(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  std::int64_t value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    int digit = field[i] - '0';
+    if (value > (INT64_MAX - digit) / 10) return INT64_MAX;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+int listing_int(std::string_view field) {
+  std::int64_t v = listing_number(field);
+  return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+std::string_view listing_columns(std::string_view line, std::size_t from, std::size_t to) {
+  if (from >= line.size() || to < from) return {};
+  return line.substr(from, to - from + 1);
+}
+
+std::string_view listing_rest(std::string_view line, std::size_t from) {
+  return from < line.size() ? line.substr(from) : std::string_view();
+}
+
+int month_from_name(std::string_view f, int other_amj) {
+  auto at = [&](std::size_t i) { return i < f.size() ? f[i] : '\0'; };
+  switch (at(0)) {
+    case 'J':
+      if (at(1) == 'a') return 0;
+      if (at(1) == 'u' && at(2) == 'n') return 5;
+      if (at(1) == 'u' && at(2) == 'l') return 6;
+      return other_amj;
+    case 'F': return 1;
+    case 'M':
+      if (at(2) == 'r') return 2;
+      if (at(2) == 'y') return 4;
+      return other_amj;
+    case 'A':
+      if (at(1) == 'p') return 3;
+      if (at(1) == 'u') return 7;
+      return other_amj;
+    case 'S': return 8;
+    case 'O': return 9;
+    case 'N': return 10;
+    case 'D': return 11;
+    default: return 0;
+  }
+}
+
+void set_time_or_year(std::string_view field, const std::tm& now, std::tm& t) {
+  if (field.find(':') != std::string_view::npos) {
+    t.tm_hour = listing_int(listing_columns(field, 0, 1));
+    t.tm_min = listing_int(field.size() > 3 ? field.substr(3) : std::string_view());
+    t.tm_year = t.tm_mon > now.tm_mon ? now.tm_year - 1 : now.tm_year;
+  } else {
+    t.tm_year = listing_int(field) - 1900;
+    t.tm_hour = 0;
+    t.tm_min = 0;
+  }
+}
+
+int two_digit_year(int yy) { return yy < 70 ? yy + 100 : yy; }
+
+void made_up_rights(char rights[11], int is_dir) {
+  std::memcpy(rights, "-rw-rw-rw-", 11);
+  if (is_dir) rights[0] = 'd';
+}

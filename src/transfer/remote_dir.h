@@ -1,0 +1,50 @@
+// The records of the remote directory cache: one cached listing and its rows.
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// FileEntry flags.
+constexpr int FE_MARKED = 1;  // marked by the user
+constexpr int FE_DIR = 2;     // directory
+constexpr int FE_LINK = 4;    // symbolic link
+constexpr int FE_FILE = 8;    // regular file: the only kind marked, viewed or transferred as a file
+
+// Slots of the directory cache, the placeholder slot 0 included.
+constexpr int DIR_CACHE_SLOTS = 8192;
+
+// Longest listing line kept; longer lines are cut.
+constexpr int LISTING_LINE_MAX = 1023;
+
+// One row of a listing.
+struct FileEntry {
+  int index = 0;                  // position in the listing as received; ".." has 0
+  const char* name = "";          // string pool
+  int ext_offset = 0;             // see ext_offset_of()
+  char rights[11] = "";           // such as "drwxr-xr-x"
+  std::int64_t size = 0;          // bytes; 64-bit so that files of 4 GiB and more keep their size
+  std::tm time{};                 // modification time as listed, local time
+  const char* raw_line = "";      // string pool, at most LISTING_LINE_MAX characters
+  int flags = 0;                  // FE_* bits
+  std::string contents;           // the file's data once fetched; empty while not in memory
+  const char* description = nullptr;  // string pool, or none
+};
+
+// One cached remote directory.
+struct RemoteDir {
+  const char* path = "";            // absolute path on the server, string pool
+  int count = 0;                    // number of entries, ".." included
+  std::vector<FileEntry> entries;   // count elements
+  int cursor = 0;                   // entry under the panel's cursor
+  int first = 0;                    // entry on the panel's first file row
+};
+
+// Where the extension of a name starts: just after its last ".", unless that
+// dot is the first character; otherwise the length of the name.
+inline int ext_offset_of(std::string_view name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return static_cast<int>(name.size());
+  return static_cast<int>(dot + 1);
+}
