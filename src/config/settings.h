@@ -16,6 +16,7 @@ struct Colours {
   Attribute controlconn_header, controlconn_respline, controlconn_command, controlconn_comment;
   Attribute bookmark_background, bookmark_pointer, bookmark_hostpath, bookmark_hostpath_pointer;
   Attribute viewer_text, viewer_header, viewer_foundtext;
+  bool operator==(const Colours&) const = default;
 };
 
 struct Settings {
@@ -39,6 +40,7 @@ struct Settings {
   std::string list_options;  // " -lLa" by default
   int use_list_options;      // 1 after every load
   int descriptions_on;       // copy of auto-fetch-descriptions, toggled at run time
+  bool operator==(const Settings&) const = default;
 };
 
 extern Settings settings;
@@ -48,3 +50,25 @@ extern std::string settings_path;
 // Returns only on success; failures print on stderr and exit with status 1.
 void load_settings();
 void set_default_colours();
+
+// Results of read_settings().
+enum : int {
+  SETTINGS_OK = 0,
+  SETTINGS_UNREADABLE = 1,   // no settings file, or not readable
+  SETTINGS_LOAD_FAILED = 2,  // ini_load() failed
+  SETTINGS_NO_EMAIL = 3,     // no anonymous password and none derivable
+};
+
+// Finds the login and host name that make up the default anonymous
+// password; 1 when both were found.
+using IdentityLookup = int (*)(std::string& login, std::string& host);
+int system_identity(std::string& login, std::string& host);
+// The choice system_identity() makes from what the system reported (nullptr
+// or empty = unknown): the resolver's name before the machine's own, the
+// terminal's login before the password database's account.
+int choose_identity(const char* host_name, const char* official_name, const char* login_name,
+                    const char* account_name, std::string& login, std::string& host);
+
+// load_settings() without the exit: reports on stderr and returns a result
+// above. `identity` supplies the default anonymous password's parts.
+int read_settings(IdentityLookup identity);

@@ -1,0 +1,279 @@
+#include "config/settings.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/messages.h"
+#include "core/app.h"
+
+namespace {
+
+int fake_identity(std::string& login, std::string& host) {
+  login = "me";
+  host = "host.example";
+  return 1;
+}
+
+int no_identity(std::string&, std::string&) { return 0; }
+
+int long_identity(std::string& login, std::string& host) {
+  login = std::string(40, 'u');
+  host = std::string(40, 'h');
+  return 1;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+Settings expected_defaults() {
+  Settings d{};
+  d.colours = {0x3A, 0x3E, 0x31, 0x30, 0x30, 0x0A, 0x0E, 0x02, 0x07, 0x06,
+               0x17, 0x1F, 0x17, 0x30, 0x17, 0x47, 0x70, 0x30, 0x17, 0x07,
+               0x0A, 0x0C, 0x70, 0x30, 0x74, 0x34, 0x07, 0x30, 0x0C};
+  d.debug = 0;
+  d.transfer_bell = 1;
+  d.login_bell = 1;
+  d.transfer_pause = 1;
+  d.log_transfers = 1;
+  d.save_bookmark_at_logoff = 0;
+  d.auto_switch_to_control = 0;
+  d.default_sort = 1;
+  d.default_dir_mode = 2;
+  d.preserve_timestamp = 1;
+  d.bmk_show_server_info = 1;
+  d.default_local_sort = 1;
+  d.login_retry = 300;
+  d.auto_fetch_descriptions = 1;
+  d.desc_size_warn = 50;
+  d.desc_time_warn = 25;
+  d.dereference_links = 1;
+  d.show_dotted = 1;
+  d.text_viewer = "/usr/bin/vi";
+  d.text_editor = "/usr/bin/vi";
+  d.log_transfers_name = user_dir + "/tarn.fls";
+  d.bookmarks_file = user_dir + "/tarn.bmk";
+  d.default_download_path = "";
+  d.anonymous_name = "anonymous";
+  d.anonymous_password = "me@host.example";
+  d.default_port = 21;
+  d.network_timeout = 300;
+  d.firewall_type = 0;
+  d.use_pasv_mode = 0;
+  d.firewall_host = d.firewall_login = d.firewall_password = "";
+  d.firewall_port = 21;
+  d.list_options = " -lLa";
+  d.use_list_options = 1;
+  d.descriptions_on = 1;
+  return d;
+}
+
+// A private home with user and system directories; stdin is not a terminal,
+// so the password notice does not wait for ENTER.
+class SettingsFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/tarn_settings_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    user_dir = root_ + "/.tarn";
+    system_dir = root_ + "/lib";
+    ASSERT_EQ(mkdir(user_dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(system_dir.c_str(), 0755), 0);
+    saved_stdin_ = dup(STDIN_FILENO);
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    close(null);
+  }
+  void TearDown() override {
+    dup2(saved_stdin_, STDIN_FILENO);
+    close(saved_stdin_);
+    std::filesystem::remove_all(root_);
+  }
+
+  std::string ini_path() const { return user_dir + "/tarn.ini"; }
+
+  int load(IdentityLookup identity = fake_identity) {
+    testing::internal::CaptureStderr();
+    int result = read_settings(identity);
+    err_ = testing::internal::GetCapturedStderr();
+    return result;
+  }
+
+  int load_text(const std::string& text, IdentityLookup identity = fake_identity) {
+    write_file(ini_path(), text);
+    return load(identity);
+  }
+
+  std::string root_;
+  std::string err_;
+  int saved_stdin_ = -1;
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, EmptyFileGivesEveryDefault) {
+  ASSERT_EQ(load_text(""), SETTINGS_OK);
+  EXPECT_EQ(settings_path, ini_path());
+  EXPECT_TRUE(settings == expected_defaults());
+  EXPECT_EQ(err_, "loading " + ini_path() + "......\n" +
+                      "\nWarning: e-mail is not specified in the " + ini_path() + " file.\n" +
+                      "Using me@host.example as a password for anonymous logins.\n"
+                      "Press ENTER to continue...\n\n");
+}
+
+TEST_F(SettingsFile, ValuesAndReload) {
+  struct Case {
+    std::string text;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"[colours]\nstatus = 1F\n", [] { EXPECT_EQ(settings.colours.status, 0x1F); }},
+      // Each load starts from the defaults again.
+      {"[colours]\nstatus = 1\n", [] { EXPECT_EQ(settings.colours.status, 0x17); }},
+      {"[colours]\nviewer-foundtext = 4e\n", [] { EXPECT_EQ(settings.colours.viewer_foundtext, 0x4E); }},
+      {"[options]\ndefault-sort = -4\n", [] { EXPECT_EQ(settings.default_sort, -4); }},
+      {"[options]\nshow-dotted = no\ndereference-links = off\n",
+       [] { EXPECT_EQ(settings.list_options, " -l"); }},
+      {"[options]\nshow-dotted = no\n", [] { EXPECT_EQ(settings.list_options, " -lL"); }},
+      {"[options]\ndesc-size-warn = 10\n", [] { EXPECT_EQ(settings.desc_size_warn, 10); }},
+      {"[options]\ndebug = maybe\ntransfer-bell = 0\n", [] {
+         EXPECT_EQ(settings.debug, 0);
+         EXPECT_EQ(settings.transfer_bell, 0);
+       }},
+      {"[options]\nauto-fetch-descriptions = no\n", [] {
+         EXPECT_EQ(settings.auto_fetch_descriptions, 0);
+         EXPECT_EQ(settings.descriptions_on, 0);
+       }},
+      {"[options]\nlog-transfers = no\nlog-transfers-name = /tmp/x.fls\n", [] {
+         EXPECT_EQ(settings.log_transfers, 0);
+         EXPECT_EQ(settings.log_transfers_name, "previous");
+       }},
+      {"[options]\nlog-transfers-name = /tmp/x.fls\n",
+       [] { EXPECT_EQ(settings.log_transfers_name, "/tmp/x.fls"); }},
+      {"[options]\ntext-viewer = \"less -R\", ignored\ndefault-download-path = /srv\n", [] {
+         EXPECT_EQ(settings.text_viewer, "less -R");
+         EXPECT_EQ(settings.default_download_path, "/srv");
+       }},
+      {"[network]\nanonymous-name = " + std::string(40, 'n') + "\ndefault-port = abc\n", [] {
+         EXPECT_EQ(settings.anonymous_name, std::string(31, 'n'));
+         EXPECT_EQ(settings.default_port, 0);
+       }},
+      {"[network]\nanonymous-password = " + std::string(70, 'p') + "\n", [] {
+         EXPECT_EQ(settings.anonymous_password, std::string(63, 'p'));
+       }},
+      {"[firewalling]\nuse-pasv-mode = ON\nfirewall-type = 3\nfirewall-host = fw\n"
+       "firewall-login = " + std::string(40, 'l') + "\nfirewall-port = 1080\n",
+       [] {
+         EXPECT_EQ(settings.use_pasv_mode, 1);
+         EXPECT_EQ(settings.firewall_type, 3);
+         EXPECT_EQ(settings.firewall_host, "fw");
+         EXPECT_EQ(settings.firewall_login, std::string(31, 'l'));
+         EXPECT_EQ(settings.firewall_port, 1080);
+       }},
+      // Keys belong to their own section only.
+      {"[network]\ndebug = yes\n[options]\ndefault-port = 99\n", [] {
+         EXPECT_EQ(settings.debug, 0);
+         EXPECT_EQ(settings.default_port, 21);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    settings.log_transfers_name = "previous";
+    settings.use_list_options = 0;
+    ASSERT_EQ(load_text(c.text), SETTINGS_OK);
+    EXPECT_EQ(settings.use_list_options, 1);
+    c.check();
+  }
+}
+
+TEST_F(SettingsFile, GivenPasswordIsNotDerived) {
+  ASSERT_EQ(load_text("[network]\nanonymous-password = a@b\n", no_identity), SETTINGS_OK);
+  EXPECT_EQ(settings.anonymous_password, "a@b");
+  EXPECT_EQ(err_.find("Warning"), std::string::npos);
+}
+
+TEST_F(SettingsFile, DerivedPasswordIsCut) {
+  ASSERT_EQ(load_text("", long_identity), SETTINGS_OK);
+  EXPECT_EQ(settings.anonymous_password, (std::string(40, 'u') + "@" + std::string(40, 'h')).substr(0, 63));
+}
+
+TEST_F(SettingsFile, Failures) {
+  EXPECT_EQ(load(), SETTINGS_UNREADABLE);
+  EXPECT_EQ(err_, "loading " + ini_path() + "......\n" + msg(M_INI_UNREADABLE) + "\n");
+
+  ASSERT_EQ(mkdir(ini_path().c_str(), 0700), 0);
+  EXPECT_EQ(load(), SETTINGS_LOAD_FAILED);
+  EXPECT_NE(err_.find(msg(M_FATAL_LOADING_TARN_INI)), std::string::npos);
+  rmdir(ini_path().c_str());
+
+  EXPECT_EQ(load_text("", no_identity), SETTINGS_NO_EMAIL);
+  EXPECT_NE(err_.find("Failed to find your host or login name;\nplease edit " + ini_path() +
+                      " and put valid e-mail address there.\nIt will be used for anonymous FTP logins."),
+            std::string::npos);
+
+  unlink(ini_path().c_str());
+  EXPECT_EXIT(load_settings(), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
+  const std::string shipped = read_file(TARN_SOURCE_DIR "/etc/tarn.ini");
+  ASSERT_FALSE(shipped.empty());
+  write_file(system_dir + "/tarn.ini", shipped);
+
+  ASSERT_EQ(load(), SETTINGS_OK);
+  EXPECT_NE(err_.find("copied"), std::string::npos);
+  EXPECT_EQ(read_file(ini_path()), shipped);
+  struct stat st {};
+  ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The shipped file states every default.
+  EXPECT_TRUE(settings == expected_defaults());
+
+  // The user's own file is never replaced.
+  write_file(ini_path(), "[options]\ndebug = yes\n");
+  ASSERT_EQ(load(), SETTINGS_OK);
+  EXPECT_EQ(err_.find("copied"), std::string::npos);
+  EXPECT_EQ(settings.debug, 1);
+}
+
+TEST(SettingsIdentity, ChoosesBestKnownNames) {
+  struct Case {
+    const char *host, *official, *login_name, *account;
+    int result;
+    const char* address;  // login@host when found
+  };
+  const std::vector<Case> cases = {
+      {"box", "box.example.org", "ann", "acct", 1, "ann@box.example.org"},
+      {"box", nullptr, "ann", nullptr, 1, "ann@box"},
+      {"box", "", nullptr, "acct", 1, "acct@box"},
+      {"box", "box.example.org", "", "", 0, ""},
+      {"", nullptr, "ann", "acct", 0, ""},
+      {nullptr, "box.example.org", "ann", nullptr, 1, "ann@box.example.org"},
+  };
+  for (const Case& c : cases) {
+    std::string login, host;
+    int result = choose_identity(c.host, c.official, c.login_name, c.account, login, host);
+    EXPECT_EQ(result, c.result) << c.address;
+    if (result) {
+      EXPECT_EQ(login + "@" + host, c.address);
+    }
+  }
+}
