@@ -1,0 +1,176 @@
+#include "ui/edit_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "term/key_codes.h"
+#include "ui/test_ui.h"
+
+namespace {
+
+constexpr KeyCode SHIFT_TAB = 271;
+constexpr int ROW = 5, COL = 10;
+
+class EditLineTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    edit_history = EditHistory{};
+  }
+
+  // Edits text through a char buffer of size bytes, as most callers do.
+  int edit(std::string& text, std::vector<KeyCode> keys, int size = 64, int width = 20,
+           int flags = 0) {
+    script(std::move(keys));
+    std::vector<char> buffer(static_cast<size_t>(size), '\0');
+    text.copy(buffer.data(), static_cast<size_t>(size - 1));
+    int result = edit_line(buffer.data(), size, width, 0x70, ROW, COL, flags);
+    text = buffer.data();
+    EXPECT_EQ(overrun, 0);
+    return result;
+  }
+};
+
+}  // namespace
+
+TEST_F(EditLineTest, KeysChangeTheText) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<KeyCode> keys;
+    int size, flags;
+    std::string want;
+    int result;
+  };
+  const Case cases[] = {
+      {"first letter replaces", "abc", {'x', KC_ENTER}, 64, 0, "x", 2},
+      {"moved first, letter appends", "abc", {KC_RIGHT, 'x', KC_ENTER}, 64, 0, "abcx", 2},
+      {"first backspace empties", "abc", {KC_BACKSPACE, KC_ENTER}, 64, 0, "", 2},
+      {"first delete empties", "abc", {KC_DELETE, KC_ENTER}, 64, 0, "", 2},
+      {"delete at home", "abc", {KC_HOME, KC_DELETE, KC_ENTER}, 64, 0, "bc", 2},
+      {"backspace mid text", "abc", {KC_LEFT, KC_BACKSPACE, KC_ENTER}, 64, 0, "ac", 2},
+      {"DEL byte is backspace", "abc", {KC_END, 127, KC_ENTER}, 64, 0, "ab", 2},
+      {"insert in the middle", "abc", {KC_HOME, 'x', KC_ENTER}, 64, 0, "xabc", 2},
+      {"overwrite in the middle", "abc", {KC_INSERT, KC_HOME, 'x', KC_ENTER}, 64, 0, "xbc", 2},
+      {"overwrite at end grows", "abc", {KC_INSERT, 'x', 'y', KC_ENTER}, 64, 0, "abcxy", 2},
+      {"full buffer, end", "abc", {KC_END, 'x', KC_ENTER}, 4, 0, "abc", 2},
+      {"full buffer, insert drops last", "abc", {KC_HOME, 'x', KC_ENTER}, 4, 0, "xab", 2},
+      {"control key as first key empties", "abc", {KC_PGUP, 'q', KC_ENTER}, 64, 0, "q", 2},
+      {"escape keeps edits", "abc", {KC_HOME, 'x', KC_ESC}, 64, 0, "xabc", 1},
+      {"tab without form flag ignored", "abc", {KC_TAB, SHIFT_TAB, KC_ENTER}, 64, 0, "abc", 2},
+      {"tab in form", "abc", {KC_TAB}, 64, EF_TAB_ENDS, "abc", 3},
+      {"shift-tab in form", "abc", {SHIFT_TAB}, 64, EF_TAB_ENDS, "abc", 4},
+      {"unknown key is no key", "abc", {0, KC_RIGHT, 'd', KC_ENTER}, 64, 0, "abcd", 2},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.start;
+    EXPECT_EQ(edit(text, c.keys, c.size, 20, c.flags), c.result) << c.name;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
+}
+
+TEST_F(EditLineTest, HistoryRecordsAcceptedTextsOldestFirst) {
+  std::string text = "one";
+  edit(text, {KC_ENTER});
+  text = "two";
+  edit(text, {KC_ENTER});
+  text = "";
+  edit(text, {KC_ENTER});  // empty: not recorded
+  text = "secret";
+  edit(text, {KC_ENTER}, 64, 20, EF_PASSWORD);  // password: not recorded
+  text = "xyz";
+  edit(text, {KC_ESC});  // cancelled: not recorded
+  ASSERT_EQ(edit_history.texts, (std::vector<std::string>{"one", "two"}));
+
+  std::vector<std::string> seen;
+  before_key = [&] { seen.push_back(row_text(ROW, COL, 3)); };
+  text = "cur";
+  EXPECT_EQ(edit(text, {KC_UP, KC_UP, KC_UP, KC_DOWN, KC_DOWN, KC_DOWN, KC_ENTER}), 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"cur", "one", "two", "two", "one", "cur", "cur"}));
+  EXPECT_EQ(text, "cur");
+  EXPECT_EQ(edit_history.browsing, 0);
+
+  text = "up";
+  edit(text, {KC_UP, KC_ENTER});  // a text taken from the history is recorded again
+  EXPECT_EQ(text, "one");
+  EXPECT_EQ(edit_history.texts.size(), 4u);
+}
+
+TEST_F(EditLineTest, HistoryStopsAtThirtyTexts) {
+  edit_history.texts.assign(EDIT_HISTORY_MAX - 1, "old");
+  std::string text = "29th";
+  edit(text, {KC_ENTER});
+  text = "30th";
+  edit(text, {KC_ENTER});
+  ASSERT_EQ(edit_history.texts.size(), 30u);
+  EXPECT_EQ(edit_history.texts.back(), "29th");
+}
+
+TEST_F(EditLineTest, HistoryTextIsCutToTheBuffer) {
+  edit_history.texts = {"abcdefgh"};
+  std::string text = "x";
+  edit(text, {KC_UP, KC_ENTER}, 5);
+  EXPECT_EQ(text, "abcd");
+}
+
+TEST_F(EditLineTest, ShowsTheVisiblePartOfTheText) {
+  std::vector<std::string> seen;
+  before_key = [&] { seen.push_back(row_text(ROW, COL, 11)); };
+  std::string text = "abcdefghijklmnopqrst";  // longer than the field: cursor at 0
+  edit(text, {KC_END, KC_HOME, KC_ESC}, 64, 10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"abcdefghij ", "pqrst..... ", "abcdefghij "}));
+
+  seen.clear();
+  put_char_repeat(" ", screen_cols, ROW, 0);
+  text = "secretpassword";
+  edit(text, {KC_ENTER}, 64, 5, EF_PASSWORD);
+  EXPECT_EQ(seen, (std::vector<std::string>{"*****      "}));
+  text = "pw";
+  edit(text, {KC_ENTER}, 64, 5, EF_PASSWORD);
+  EXPECT_EQ(seen.back(), "**...      ");
+}
+
+TEST_F(EditLineTest, TypingPastTheFieldScrollsByTen) {
+  std::string text = "abcdefghij";  // fills the field; cursor after it
+  int cursor_col = -1;
+  before_key = [&] {
+    int row;
+    get_cursor(&row, &cursor_col);
+  };
+  edit(text, {KC_RIGHT, 'k', KC_ENTER}, 64, 10);
+  EXPECT_EQ(text, "abcdefghijk");
+  EXPECT_EQ(cursor_col, COL + 11 - 10);  // offset moved by 10 after pos passed the width
+}
+
+TEST_F(EditLineTest, FormTabsBetweenFieldsAndKeepsEdits) {
+  std::vector<char> a(static_cast<size_t>(form_field_size()), '\0');
+  std::vector<char> b(a.size(), '\0');
+  std::string("old").copy(b.data(), 3);
+  char* buffers[] = {a.data(), b.data()};
+  const char* prompts[] = {"First", "Second"};
+
+  script({'s', KC_TAB, KC_RIGHT, '!', KC_TAB, KC_END, 'x', SHIFT_TAB, SHIFT_TAB, KC_ENTER});
+  EXPECT_EQ(form_box(2, prompts, buffers), EDIT_ACCEPTED);
+  EXPECT_STREQ(a.data(), "sx");
+  EXPECT_STREQ(b.data(), "old!");
+
+  script({'q', KC_TAB, 'r', KC_ESC});
+  EXPECT_EQ(form_box(2, prompts, buffers), EDIT_CANCELLED);
+  EXPECT_STREQ(a.data(), "q");
+  EXPECT_STREQ(b.data(), "r");
+  EXPECT_EQ(overrun, 0);
+}
+
+TEST_F(EditLineTest, EntryFieldPutsTheScreenBack) {
+  put_text("under", 5, screen_rows - 5, 6);
+  std::string prompt_row;
+  before_key = [&] { prompt_row = row_text(screen_rows - 6, 4, 8); };
+  std::string text = "dir";
+  script({KC_RIGHT, '/', KC_ENTER});
+  EXPECT_EQ(entry_field("Where", text, 128, 0), EDIT_ACCEPTED);
+  EXPECT_EQ(text, "dir/");
+  EXPECT_EQ(prompt_row, "+-Where-");
+  EXPECT_EQ(row_text(screen_rows - 5, 6, 5), "under");
+}
