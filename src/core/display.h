@@ -9,3 +9,5 @@ enum DisplayMode : int {
 };
 
 extern int display_mode;
+// Where switch-local-remote goes back to from the local panel.
+extern int return_mode;

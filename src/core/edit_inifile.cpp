@@ -1,0 +1,30 @@
+#include "core/edit_inifile.h"
+
+#include <cstdlib>
+
+#include "config/settings.h"
+#include "panels/refresh.h"
+#include "term/screen.h"
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+void edit_inifile() {
+  // The editor's command is the user's own shell text; the path is quoted so
+  // that a home directory with blanks or quotes names one file.
+  const std::string command = settings.text_editor + " " + shell_quote(settings_path);
+  screen_close();
+  int status = std::system(command.c_str());
+  (void)status;  // whatever the editor did, the file is read again
+  screen_open();
+  load_settings();
+  refresh_display(REDRAW_ALL);
+}

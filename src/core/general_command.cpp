@@ -1,0 +1,215 @@
+// The commands that work in every view: help, logins, logoff, exit, settings,
+// switches of the remote panel, and the quick search for everything else.
+#include <string>
+
+#include "bookmarks/bookmark_browser.h"
+#include "bookmarks/ftp_address.h"
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/commands.h"
+#include "core/dispatch.h"
+#include "core/display.h"
+#include "core/edit_inifile.h"
+#include "core/marks.h"
+#include "core/quick_search.h"
+#include "ftp/exchange.h"
+#include "ftp/login.h"
+#include "ftp/site.h"
+#include "panels/panel_view.h"
+#include "panels/refresh.h"
+#include "panels/status_popup.h"
+#include "transfer/dircache.h"
+#include "ui/bell.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+#include "ui/help.h"
+#include "util/descriptions.h"
+
+namespace {
+
+constexpr int MB_INFO = 4;
+constexpr int HOST_TEXT_SIZE = 4096;       // typed address, 4095 characters
+constexpr int DIRECTORY_TEXT_SIZE = 4096;  // typed remote path
+constexpr int BOOKMARK_DIR_SIZE = 512;     // bookmark directory, 511 characters
+constexpr int LOGIN_BELL = 3;
+
+const char* remote_path() { return site.dir_cache.empty() ? "" : current_dir().path; }
+
+void show_version() {
+  message_box(MB_INFO, "TARN - Version%sof %s, %s", TARN_VERSION, "Feb 25 1998", "14:53:28");
+}
+
+// Connects and enters path; 0 when the site was set up and logged in.
+int connect_and_enter(const std::string& host, const char* user, const char* password, int port,
+                      const std::string& path) {
+  if (ConnectSite(host.c_str(), user, password, port) != FTP_OK) return 1;
+  change_dir(path.c_str());
+  return 0;
+}
+
+void show_site(bool ring) {
+  if (ring && settings.login_bell) ring_bell(LOGIN_BELL);
+  if (site.connected) display_mode = DM_REMOTE;
+  refresh_display(REDRAW_ALL);
+}
+
+// Asks for an ftp address on the current host name. 1 with a host to log in
+// to; 0 when cancelled (cancelled is then 1) or when no host was given.
+int ask_address(std::string& host, std::string& path, int& port, int& cancelled) {
+  std::string text = site.host;
+  cancelled = entry_field(msg(M_ENTER_HOSTNAME), text, HOST_TEXT_SIZE, 0) == EDIT_CANCELLED;
+  if (cancelled || text.empty()) return 0;
+  parse_ftp_address(text, host, path, port);
+  // Blanks alone are no host: the login must never see an empty name.
+  str_trim(host, "\n\r\t ");
+  return !host.empty();
+}
+
+void login_from_bookmark() {
+  std::string host, path, user, password;
+  int port = 0;
+  if (!bookmark_browser(host, port, path, user, password) ||
+      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, 0) == EDIT_CANCELLED) {
+    refresh_display(REDRAW_ALL);
+    return;
+  }
+  if (!confirm_logoff()) return;
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path) != 0) return;
+  show_site(true);
+}
+
+void login_anonymous() {
+  if (!confirm_logoff()) return;
+  refresh_display(REDRAW_ALL);
+  std::string host, path;
+  int port = 0, cancelled = 0;
+  if (!ask_address(host, path, port, cancelled)) {
+    if (cancelled) refresh_display(REDRAW_ALL);
+    return;
+  }
+  if (connect_and_enter(host, settings.anonymous_name.c_str(),
+                        settings.anonymous_password.c_str(), port, path) != 0)
+    return;
+  show_site(true);
+}
+
+// The password is left empty so that the login asks for it.
+void login_named() {
+  if (site.connected && !message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str())) return;
+  std::string host, path;
+  int port = 0, cancelled = 0;
+  if (!ask_address(host, path, port, cancelled)) return;
+  site.user.clear();
+  std::string user;
+  if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return;
+  site.password.clear();
+  if (connect_and_enter(host, user.c_str(), "", port, path) != 0) return;
+  show_site(false);
+}
+
+void logoff() {
+  if (!confirm_logoff()) return;
+  DisconnectSite();
+  refresh_display(REDRAW_ALL);
+}
+
+void exit_program() {
+  int yes = site.connected ? confirm_logoff() : message_box(MB_YESNO, "%s", msg(M_REALLY_EXIT));
+  if (!yes) return;
+  DisconnectSite();
+  program_exit(0);
+}
+
+void show_marked_statistics() {
+  MarkedCount marked = count_marked(0);
+  message_box(MB_INFO, msg(M_MARKED_STATISTICS), marked.files, marked.dirs,
+              format_size(marked.bytes));
+}
+
+void no_operation() {
+  status_popup("%s", msg(M_SENDING_NOOP));
+  SendToServer(nullptr, nullptr, "NOOP");
+  refresh_display(REDRAW_FILES | REDRAW_STATUS);
+  if (site.connected) message_box(MB_INFO, "%s", msg(M_CONNECTION_OK));
+  refresh_display(REDRAW_ALL);
+}
+
+void switch_listing_view() {
+  display_mode = DM_REMOTE;
+  listing_view = listing_view == 1 ? 2 : 1;
+  refresh_display(REDRAW_ALL);
+}
+
+void switch_descriptions() {
+  display_mode = DM_REMOTE;
+  settings.descriptions_on = !settings.descriptions_on;
+  refresh_display(REDRAW_ALL);
+  if (settings.descriptions_on && offer_descriptions()) refresh_display(REDRAW_ALL);
+}
+
+void save_bookmark() {
+  add_bookmark(site.host.c_str(), site.port, remote_path(), site.user.c_str(),
+               site.password.c_str());
+  refresh_display(REDRAW_ALL);
+}
+
+void change_directory() {
+  std::string text = remote_path();
+  if (entry_field(msg(M_ENTER_DIRECTORY), text, DIRECTORY_TEXT_SIZE, 0) != EDIT_CANCELLED &&
+      !text.empty()) {
+    status_popup("%s", msg(M_CHANGING_DIR));
+    change_dir(text.c_str());
+  }
+  refresh_display(REDRAW_FILES | REDRAW_STATUS);
+}
+
+// Commands that need a site do nothing, but still take the key, without one.
+int with_site(void (*command)()) {
+  if (site.set_up) command();
+  return 1;
+}
+
+int done(void (*command)()) {
+  command();
+  return 1;
+}
+
+}  // namespace
+
+int general_command(KeyCode key) {
+  switch (bound_command(key)) {
+    case CMD_MAIN_HELP: show_help(M_HLP_MAIN); return 1;
+    case CMD_CONCISE_HELP: show_help(M_HLP_SHORT); return 1;
+    case CMD_SHOW_VERSION: return done(show_version);
+    case CMD_BOOKMARKS: return done(login_from_bookmark);
+    case CMD_LOGIN_ANONYMOUS: return done(login_anonymous);
+    case CMD_LOGIN_NAMED: return done(login_named);
+    case CMD_LOGOFF: return done(logoff);
+    case CMD_EXIT: return done(exit_program);
+    case CMD_INFORMATION: return done(show_marked_statistics);
+    case CMD_EDIT_INIFILE: return done(edit_inifile);
+    case CMD_AUTOCONTROL:
+      settings.auto_switch_to_control = !settings.auto_switch_to_control;
+      refresh_display(REDRAW_STATUS);
+      return 1;
+    case CMD_NO_OPERATION: return with_site(no_operation);
+    case CMD_USEFLAGS: settings.use_list_options = !settings.use_list_options; return 1;
+    case CMD_DIRECTORY_MODE_SWITCH: return with_site(switch_listing_view);
+    case CMD_HIDE_DESCRIPTIONS: return with_site(switch_descriptions);
+    case CMD_SAVE_BOOKMARK: return with_site(save_bookmark);
+    case CMD_SCREEN_REDRAW: refresh_display(REDRAW_ALL); return 1;
+    case CMD_CHANGE_DIRECTORY: return with_site(change_directory);
+    case CMD_NAV_ESCAPE:
+      if (display_mode == DM_CONTROL) return 0;
+      quick_search.clear();
+      refresh_display(REDRAW_ALL);
+      return 1;
+    case CMD_NAV_BACKSPACE:
+      if (display_mode == DM_CONTROL) return 0;
+      if (!quick_search.empty()) quick_search.pop_back();
+      refresh_display(REDRAW_ALL);
+      return 1;
+    default: return quick_search_key(key);
+  }
+}

@@ -1,0 +1,63 @@
+#include "core/marks.h"
+
+#include <gtest/gtest.h>
+
+#include "ftp/site.h"
+
+namespace {
+void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entries) {
+  RemoteDir dir;
+  dir.path = path;
+  for (auto [flags, size] : entries) {
+    FileEntry entry;
+    entry.flags = flags;
+    entry.size = size;
+    dir.entries.push_back(entry);
+  }
+  dir.count = static_cast<int>(dir.entries.size());
+  site.dir_cache.push_back(dir);
+  site.dir_count = static_cast<int>(site.dir_cache.size());
+}
+}  // namespace
+
+TEST(Marks, DirContains) {
+  struct Case {
+    const char* dir;
+    const char* path;
+    int expect;
+  };
+  const Case cases[] = {
+      {"/pub", "/pub", 1},     {"/pub", "/pub/x", 1}, {"/pub", "/public", 0},
+      {"/pub", "/PUB", 0},     {"/", "/anything", 1}, {"/", "/", 1},
+      {"/pub/x", "/pub", 0},   {"/", "relative", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dir_contains(c.dir, c.path), c.expect) << c.dir << " " << c.path;
+}
+
+TEST(Marks, CountMarkedOverTheCache) {
+  site = Site{};
+  EXPECT_EQ(count_marked(0).files, 0);  // no site set up
+  site.set_up = 1;
+  const int file = FE_FILE, marked = FE_FILE | FE_MARKED, marked_dir = FE_DIR | FE_MARKED;
+  add_slot("/", {{marked, 1}});
+  add_slot("/pub", {{marked, 100}, {file, 7}, {marked_dir, 50}});
+  add_slot("/pub/x", {{marked, 20}, {marked, 3}});
+  add_slot("/public", {{marked, 1000}});
+  add_slot("/empty", {{marked_dir, 5}});
+  site.cur_dir = 1;
+
+  MarkedCount all = count_marked(0);
+  EXPECT_EQ(all.files, 5);
+  EXPECT_EQ(all.dirs, 4);
+  EXPECT_EQ(all.bytes, 1124u);
+
+  MarkedCount below = count_marked(1);
+  EXPECT_EQ(below.files, 3);
+  EXPECT_EQ(below.dirs, 2);
+  EXPECT_EQ(below.bytes, 123u);
+
+  // Sizes add up modulo 2^32.
+  add_slot("/big", {{marked, 0xFFFFFFFFLL}, {marked, 2}});
+  EXPECT_EQ(count_marked(0).bytes, 1125u);
+  site = Site{};
+}

@@ -1,0 +1,11 @@
+// The command handler of the local panel.
+#pragma once
+#include "core/keymap.h"
+
+// Runs command while the local panel is shown: 1 when handled, 0 to pass it
+// on to general_command.
+int local_command(CommandCode command);
+
+// After a quick-search key in the local panel: quick_search_locate() on the
+// local directory, then its first row = quick_search_first_row(cursor).
+void local_quick_search_locate();

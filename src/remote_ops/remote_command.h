@@ -1,0 +1,7 @@
+// The command handler of the remote panel.
+#pragma once
+#include "core/keymap.h"
+
+// Runs command while the remote panel is shown: 1 when handled, 0 to pass it
+// on to general_command.
+int remote_command(CommandCode command);
