@@ -109,6 +109,16 @@ int listing_form(int server_kind) {
   }
 }
 
+RemoteDir* listing_slot(int slot) {
+  if (slot != -1) return &site.dir_cache[site.cur_dir];
+  if (site.dir_count >= DIR_CACHE_SLOTS) return nullptr;
+  if (site.dir_cache.size() < static_cast<std::size_t>(site.dir_count) + 1)
+    site.dir_cache.resize(static_cast<std::size_t>(site.dir_count) + 1);
+  site.cur_dir = site.dir_count;
+  ++site.dir_count;
+  return &site.dir_cache[site.cur_dir];
+}
+
 int parse_listing(int server_kind, const char* text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
   status_popup("%s", msg(M_PARSING_LISTING));
@@ -116,21 +126,15 @@ int parse_listing(int server_kind, const char* text, int slot, const char* dir_p
   std::tm now{};
   localtime_r(&now_seconds, &now);
 
-  if (slot == -1) {
-    if (site.dir_count >= DIR_CACHE_SLOTS) {
-      message_box(4, "%s", kCacheFullText);
-      program_exit(1);
-    }
-    if (site.dir_cache.size() < static_cast<std::size_t>(site.dir_count) + 1)
-      site.dir_cache.resize(static_cast<std::size_t>(site.dir_count) + 1);
-    site.cur_dir = site.dir_count;
-    ++site.dir_count;
+  RemoteDir* dir = listing_slot(slot);
+  if (dir == nullptr) {
+    message_box(4, "%s", kCacheFullText);
+    program_exit(1);
   }
-  RemoteDir& dir = site.dir_cache[site.cur_dir];
-  read_listing(server_kind, text, dir_path, now, dir.entries);
-  dir.count = static_cast<int>(dir.entries.size());
-  dir.cursor = 0;
-  dir.first = 0;
+  read_listing(server_kind, text, dir_path, now, dir->entries);
+  dir->count = static_cast<int>(dir->entries.size());
+  dir->cursor = 0;
+  dir->first = 0;
   return 0;
 }
 
@@ -247,6 +251,25 @@ void set_time_or_year(std::string_view field, const std::tm& now, std::tm& t) {
     t.tm_hour = 0;
     t.tm_min = 0;
   }
+}
+
+int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine& out) {
+  std::string_view name = listing_rest(line, c.name);
+  if (name.empty()) return 0;
+  bool dir = listing_columns(line, c.dir_mark, c.dir_mark + 2) == "DIR";
+  out.flags = dir ? FE_DIR : FE_FILE;
+  made_up_rights(out.rights, dir);
+  out.size = listing_number(listing_columns(line, c.size_from, c.size_to));
+  auto pair_at = [&](std::size_t col) { return listing_int(listing_columns(line, col, col + 1)); };
+  out.date1 = pair_at(c.date1);
+  out.date2 = pair_at(c.date2);
+  out.time.tm_mon = out.date1 - 1;
+  out.time.tm_mday = out.date2;
+  out.time.tm_year = two_digit_year(pair_at(c.year));
+  out.time.tm_hour = pair_at(c.hour);
+  out.time.tm_min = pair_at(c.minute);
+  out.name.assign(name);
+  return 1;
 }
 
 int two_digit_year(int yy) { return yy < 70 ? yy + 100 : yy; }

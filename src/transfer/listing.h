@@ -31,6 +31,10 @@ int listing_form(int server_kind);
 // outside 0 to 9 (nothing changed; the caller reports it).
 int parse_listing(int server_kind, const char* text, int slot, const char* dir_path);
 
+// The slot a listing goes into: for slot -1 a new slot, which becomes
+// current; otherwise the current slot. nullptr when the cache is full.
+RemoteDir* listing_slot(int slot);
+
 // The reading itself, without the cache and the screen: fills entries from
 // text as the reader of server_kind sees it, with now as the current local
 // time. Returns 0, or -1 for a server kind outside 0 to 9 (entries untouched).
@@ -77,5 +81,16 @@ void set_time_or_year(std::string_view field, const std::tm& now, std::tm& t);
 // Years since 1900 for a two-digit year: 70 to 99 are 1970 to 1999, 00 to 69
 // are 2000 to 2069.
 int two_digit_year(int yy);
+// Where the fields of a fixed-column line with numeric dates start (the
+// OS/2 and Windows NT forms): two-character fields for the date and time.
+struct FixedColumns {
+  std::size_t size_from, size_to;
+  std::size_t dir_mark;  // "DIR" here marks a directory
+  std::size_t date1, date2, year, hour, minute;
+  std::size_t name;
+};
+// Reads such a line; 0 when it has no name.
+int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine& out);
+
 // "-rw-rw-rw-", or "drw-rw-rw-" for a directory, for forms without rights.
 void made_up_rights(char rights[11], int is_dir);

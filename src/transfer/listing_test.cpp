@@ -1,0 +1,194 @@
+#include "transfer/listing.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "ftp/site.h"
+#include "transfer/listing_test_util.h"
+
+namespace {
+
+const std::string kUnixLine = "-rw-r--r--   1 ftp      ftp          1234 Jan  5 12:30 ";
+
+TEST(ListingFrame, FormOfEachServerKind) {
+  const int forms[] = {LISTING_UNIX, LISTING_UNIX, LISTING_OS2, LISTING_UNIX, LISTING_UNIX,
+                       LISTING_OS2B, LISTING_UNIX, LISTING_NT, LISTING_UNIX, LISTING_UNISYS};
+  for (int kind = 0; kind < 10; ++kind) EXPECT_EQ(listing_form(kind), forms[kind]) << kind;
+  std::vector<FileEntry> entries(3);
+  for (int kind : {-1, 10, INT_MAX}) {
+    EXPECT_EQ(listing_form(kind), -1);
+    EXPECT_EQ(read_listing(kind, "x\n", "/", listing_test_now(), entries), -1);
+    EXPECT_EQ(entries.size(), 3u);
+  }
+}
+
+TEST(ListingFrame, LinesAndLineEnds) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;  // after the made-up ".."
+  };
+  std::vector<Case> cases = {
+      {"", {}},
+      {"\r\n\n\r", {}},
+      {kUnixLine + "a\r\n", {"a"}},
+      {"\n\n" + kUnixLine + "a\r\n\r\n\n" + kUnixLine + "b\n\r" + kUnixLine + "c\r", {"a", "b", "c"}},
+      // Text after the last line end is not read.
+      {kUnixLine + "a\n" + kUnixLine + "b", {"a"}},
+      // Empty lines, one-character lines and Ctrl-Z lines are dropped.
+      {"-\n\x1a" + kUnixLine.substr(1) + "z\n" + kUnixLine + "a\n", {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text [" + c.text + "]");
+    std::vector<FileEntry> got = read_with(1, c.text);
+    ASSERT_EQ(got.size(), c.names.size() + 1);
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(got[i + 1].name, c.names[i]);
+      EXPECT_EQ(got[i + 1].index, static_cast<int>(i + 1));
+      EXPECT_EQ(got[i + 1].contents, "");
+      EXPECT_EQ(got[i + 1].description, nullptr);
+    }
+  }
+}
+
+std::string os2_line(const std::string& date, const std::string& name) {
+  return at_columns({{17, "0"}, {29, "DIR"}, {35, date}, {46, "14:08"}, {53, name}});
+}
+std::string nt_line(const std::string& date, const std::string& name) {
+  return at_columns({{0, date}, {10, "01:59PM"}, {34, "1024"}, {39, name}});
+}
+std::string os2b_line(const std::string& name) {
+  return at_columns({{0, "-rw-rw-"}, {16, "12"}, {19, "Jan 05 12:30"}, {32, name}});
+}
+
+// "." is dropped except by the Unisys reader; ".." at a drive root is dropped
+// by the fixed-column readers.
+TEST(ListingFrame, DotNames) {
+  struct Case {
+    int kind;
+    std::string line;
+    const char* path;
+    std::size_t count;
+  };
+  std::vector<Case> cases = {
+      {2, os2_line("12-18-96", "."), "/pub", 0},
+      {2, os2_line("12-18-96", ".."), "/pub", 1},
+      {2, os2_line("12-18-96", ".."), "C:/", 0},
+      {2, os2_line("12-18-96", "..."), "C:/", 1},
+      {5, os2b_line(".."), "C:/", 0},
+      {5, os2b_line(".."), "D:/x", 1},
+      {5, os2b_line("."), "D:/x", 0},
+      {7, nt_line("06-23-97", ".."), "C:/", 0},
+      {7, nt_line("06-23-97", ".."), nullptr, 1},
+      {7, nt_line("06-23-97", "."), "/", 0},
+      {9, ". DATA 1 06/23/97 13:59", "C:/", 1},
+      {9, ".. DATA 1 06/23/97 13:59", "C:/", 1},
+      // The Unix reader always has its ".." (made up or the server's).
+      {1, kUnixLine + "..", "C:/", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(read_with(c.kind, c.line + "\n", c.path).size(), c.count);
+  }
+}
+
+// One first date field above 12 turns every date of the listing day-first.
+TEST(ListingFrame, DayFirstDates) {
+  struct Case {
+    int kind;
+    std::string first, second;
+    int mon0, mday0, mon1, mday1;
+  };
+  std::vector<Case> cases = {
+      {7, nt_line("06-05-97", "a"), nt_line("07-08-97", "b"), 5, 5, 6, 8},
+      {7, nt_line("06-05-97", "a"), nt_line("23-06-97", "b"), 4, 6, 5, 23},
+      {2, os2_line("06-05-97", "a"), os2_line("13-01-97", "b"), 4, 6, 0, 13},
+      {9, "A DATA 1 06/05/97 10:00", "B DATA 1 31/12/97 10:00", 4, 6, 11, 31},
+      // The second OS/2 form has month names and never switches.
+      {5, os2b_line("a"), os2b_line("b"), 0, 5, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " / " + c.second);
+    std::vector<FileEntry> got = read_with(c.kind, c.first + "\n" + c.second + "\n");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].time.tm_mon, c.mon0);
+    EXPECT_EQ(got[0].time.tm_mday, c.mday0);
+    EXPECT_EQ(got[1].time.tm_mon, c.mon1);
+    EXPECT_EQ(got[1].time.tm_mday, c.mday1);
+  }
+}
+
+TEST(ListingFrame, MonthNames) {
+  struct Case {
+    const char* field;
+    int unix_month, os2b_month;
+  };
+  std::vector<Case> cases = {
+      {"Jan", 0, 0}, {"Feb", 1, 1}, {"Mar", 2, 2}, {"Apr", 3, 3}, {"May", 4, 4},
+      {"Jun", 5, 5}, {"Jul", 6, 6}, {"Aug", 7, 7}, {"Sep", 8, 8}, {"Oct", 9, 9},
+      {"Nov", 10, 10}, {"Dec", 11, 11}, {"F", 1, 1}, {"Ma", 11, 0}, {"Jxx", 11, 0},
+      {"Ax", 11, 0}, {"A", 11, 0}, {"jan", 0, 0}, {"Xyz", 0, 0}, {"", 0, 0}, {"\xff", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(month_from_name(c.field, 11), c.unix_month) << c.field;
+    EXPECT_EQ(month_from_name(c.field, 0), c.os2b_month) << c.field;
+  }
+}
+
+TEST(ListingFrame, Helpers) {
+  struct Number {
+    const char* text;
+    std::int64_t value;
+  };
+  for (const Number& n : std::vector<Number>{{"", 0},
+                                             {"  42x", 42},
+                                             {"-5", 0},
+                                             {"4294967296", 4294967296LL},
+                                             {"9223372036854775807", INT64_MAX},
+                                             {"9223372036854775808", INT64_MAX},
+                                             {"123456789012345678901234567890", INT64_MAX}})
+    EXPECT_EQ(listing_number(n.text), n.value) << n.text;
+  EXPECT_EQ(listing_int("99999999999"), INT_MAX);
+
+  struct Ext {
+    const char* name;
+    int offset;
+  };
+  for (const Ext& e : std::vector<Ext>{{"README", 6}, {".profile", 8}, {"a.tar.gz", 6},
+                                       {"x.", 2}, {"..", 2}, {"", 0}})
+    EXPECT_EQ(ext_offset_of(e.name), e.offset) << e.name;
+
+  EXPECT_EQ(two_digit_year(97), 97);
+  EXPECT_EQ(two_digit_year(70), 70);
+  EXPECT_EQ(two_digit_year(5), 105);
+
+  std::tm t;
+  t.tm_sec = t.tm_min = t.tm_hour = t.tm_wday = t.tm_yday = t.tm_isdst = 7;
+  t.tm_year = t.tm_mon = t.tm_mday = 7;
+  clear_time(t);
+  EXPECT_EQ(t.tm_sec + t.tm_min + t.tm_hour + t.tm_mon + t.tm_year + t.tm_wday + t.tm_yday +
+                t.tm_isdst, 0);
+  EXPECT_EQ(t.tm_mday, 1);
+}
+
+TEST(ListingFrame, CacheSlots) {
+  Site saved = site;
+  site.dir_cache.assign(1, RemoteDir{});
+  site.dir_count = 1;
+  site.cur_dir = 0;
+
+  RemoteDir* fresh = listing_slot(-1);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(site.cur_dir, 1);
+  EXPECT_EQ(site.dir_count, 2);
+  EXPECT_EQ(fresh, &site.dir_cache[1]);
+  EXPECT_EQ(listing_slot(1), &site.dir_cache[1]);  // a reload keeps the slot
+  EXPECT_EQ(site.dir_count, 2);
+
+  site.dir_count = DIR_CACHE_SLOTS;
+  EXPECT_EQ(listing_slot(-1), nullptr);
+  EXPECT_EQ(site.cur_dir, 1);
+  EXPECT_EQ(site.dir_count, DIR_CACHE_SLOTS);
+  site = saved;
+}
+
+}  // namespace
