@@ -24,7 +24,10 @@ void edit_inifile() {
   screen_close();
   int status = std::system(command.c_str());
   (void)status;  // whatever the editor did, the file is read again
-  screen_open();
+  // Loaded before the terminal is taken back: the loader's lines on stderr
+  // and its wait for a key then use the plain terminal, and the reopened
+  // screen is painted afresh over them.
   load_settings();
+  screen_open();
   refresh_display(REDRAW_ALL);
 }
