@@ -1,0 +1,188 @@
+"""Logging in: the command-line forms, anonymous and named logins, the
+firewall dialogues, refused logins, server kinds, the reconnection after a
+dropped connection, and the control-connection view of it all."""
+import pytest
+
+import harness
+
+ANON = harness.ANON_PASSWORD
+
+
+def shown(messages, name, *args):
+    """A log message as the control-connection view shows it."""
+    text = messages[name] % args if args else messages[name]
+    return text[3:] if text.startswith(("[-]", "(-)")) else text
+
+
+def address(server, path="/"):
+    return "ftp://127.0.0.1:%d%s" % (server.port, path)
+
+
+def logged_in(tarn, server, messages, user="anonymous"):
+    server.wait_for_command("TYPE")
+    tarn.press("space")  # the control-connection view, from wherever the login left us
+    tarn.wait_for_text(shown(messages, "M_RESP_LOGIN", user, "127.0.0.1"))
+
+
+def test_anonymous_login_from_the_command_line(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    assert ftp_server.lines()[:4] == ["USER anonymous", "PASS " + ANON, "SYST", "TYPE I"]
+    harness.wait_until(lambda: tarn.cmdline().startswith("tarn: 127.0.0.1 - "))
+
+
+def test_named_login_asks_for_a_masked_password(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=["127.0.0.1:%d" % ftp_server.port, "alice"])
+    tarn.wait_for_text(messages["M_ENTER_PASSWORD"].strip())
+    tarn.type("secret")
+    tarn.wait_for_text("******")
+    assert "secret" not in tarn.text()
+    tarn.press("enter")
+    logged_in(tarn, ftp_server, messages, user="alice")
+    assert ftp_server.lines()[:2] == ["USER alice", "PASS secret"]
+    assert "PASS *" in tarn.text() and "secret" not in tarn.text()
+
+
+@pytest.mark.parametrize("args", [["ftp://"], ["ftp://:21/pub"], ["-F", "ftp://127.0.0.1"]])
+def test_addresses_without_a_host_or_file_are_usage_errors(make_home, messages, args):
+    status, _, err = harness.run_plain(make_home(), args)
+    assert status == 1
+    assert err.endswith("Normal exit.\n" + messages["M_TARN_USAGE"])
+
+
+@pytest.mark.parametrize("kind, dialogue", [
+    (1, ["USER fwuser", "PASS fwpass", "SITE far.example", "USER anonymous", "PASS " + ANON]),
+    (2, ["USER fwuser", "PASS fwpass", "USER anonymous@far.example", "PASS " + ANON]),
+    (3, ["USER anonymous@far.example", "PASS " + ANON]),
+    (4, ["OPEN far.example", "USER anonymous", "PASS " + ANON]),
+])
+def test_firewall_dialogues(start_tarn, make_home, ftp_server, messages, kind, dialogue):
+    ftp_server.firewall(kind, "far.example")
+    home = make_home(overrides={"firewalling": {
+        "firewall-type": str(kind), "firewall-host": "127.0.0.1",
+        "firewall-port": str(ftp_server.port), "firewall-login": "fwuser",
+        "firewall-password": "fwpass"}})
+    tarn = start_tarn(home, ["ftp://far.example/"])
+    ftp_server.wait_for_command("TYPE")
+    assert ftp_server.firewall_errors == []
+    assert ftp_server.lines()[:len(dialogue)] == dialogue
+    tarn.press("space")
+    # Every password, the firewall's too, is masked in the view.
+    assert "fwpass" not in tarn.text() and ANON not in tarn.text()
+
+
+def test_refused_anonymous_login_is_tried_again(start_tarn, make_home, ftp_server, messages):
+    ftp_server.refuse_logins("anonymous", 1, at="PASS", reply="530 Too many users.")
+    tarn = start_tarn(make_home(overrides={"options": {"login-retry": "1"}}), [address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    assert ftp_server.connections() == 2
+    assert ftp_server.args("USER") == ["anonymous", "anonymous"]
+
+
+def test_esc_gives_up_the_wait_before_a_new_login(start_tarn, make_home, ftp_server, messages):
+    ftp_server.refuse_logins("anonymous", 1, at="PASS", reply="530 Too many users.")
+    tarn = start_tarn(make_home(overrides={"options": {"login-retry": "300"}}), [address(ftp_server)])
+    tarn.wait_for_text(shown(messages, "M_RESP_RETRYING", 300))
+    tarn.press("esc")
+    tarn.wait_for_text(shown(messages, "M_RESP_RETRY_ABORTED"))
+    assert ftp_server.connections() == 1
+
+
+def test_refused_password_of_a_named_user_fails_at_once(start_tarn, make_home, ftp_server, messages):
+    ftp_server.refuse_logins("alice", 1, at="PASS")
+    tarn = start_tarn(make_home(overrides={"options": {"login-retry": "1"}}),
+                      ["127.0.0.1:%d" % ftp_server.port, "alice"])
+    tarn.wait_for_text(messages["M_ENTER_PASSWORD"].strip())
+    tarn.type("wrong")
+    tarn.press("enter")
+    tarn.wait_for_text(shown(messages, "M_RESP_CLOSING"))
+    tarn.wait_for_text("530 Login incorrect.")
+    assert ftp_server.connections() == 1
+    assert shown(messages, "M_RESP_RETRYING", 1) not in tarn.text()
+
+
+@pytest.mark.parametrize("reply, unknown", [
+    ("215 UNIX Type: L8", False),
+    ("215 Windows_NT version 4.0", False),
+    ("215 OS/2 operating system", False),
+    ("215 A Series FTP version 4", False),
+    ("500 SYST not understood", False),
+    ("215 Plan 9 from Bell Labs", True),
+])
+def test_an_unknown_server_system_is_reported(start_tarn, ftp_server, messages, reply, unknown):
+    ftp_server.syst_reply = reply
+    tarn = start_tarn(args=[address(ftp_server)])
+    ftp_server.wait_for_command("SYST")
+    box = messages["M_UNKNOWN_SERVER_OS"].split("%s")[0].strip().split("\n")[0]
+    if unknown:
+        tarn.wait_for_text(box)
+        assert "plan 9 from bell labs" in tarn.text()
+        tarn.press("enter")
+    ftp_server.wait_for_command("TYPE")
+    assert unknown == (box in tarn.text()) or unknown
+
+
+def test_idle_timeout_reply_logs_in_again_and_repeats_the_command(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    ftp_server.fail_once("NOOP")
+    ftp_server.clear_log()
+    tarn.type("A")
+    tarn.wait_for_text(messages["M_CONNECTION_OK"])
+    tarn.press("enter")
+    names = [c.name for c in ftp_server.log()]
+    assert names[0] == "NOOP" and names[-1] == "NOOP"
+    assert names[1:5] == ["USER", "PASS", "SYST", "TYPE"]
+    assert ftp_server.connections() == 2
+
+
+def test_a_dropped_connection_is_restored_before_the_next_command(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    sent = len(ftp_server.log())
+    ftp_server.drop_after(0)  # the next connection closes at its first command
+    tarn.type("A")
+    tarn.wait_for_text(messages["M_CONNECTION_OK"])
+    assert ftp_server.log()[sent].name == "NOOP"
+    assert ftp_server.log()[-1].name == "NOOP"
+
+
+def test_control_connection_view_colours(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    assert tarn.attr_of("USER anonymous") == 0x0A
+    assert tarn.attr_of("230 Login successful.") == 0x07
+    assert tarn.attr_of(shown(messages, "M_RESP_LOGIN", "anonymous", "127.0.0.1")) == 0x0C
+    assert tarn.attr(0, 0) == 0x17
+
+
+def test_typed_command_is_sent_unchanged(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    tarn.type("Q")
+    tarn.wait_for_text(messages["M_ENTER_VERBATIM_COMMAND"].strip())
+    tarn.type("SITE 100%s%d%n")
+    tarn.press("enter")
+    ftp_server.wait_for_command("SITE")
+    assert "SITE 100%s%d%n" in ftp_server.lines()
+    assert tarn.alive()
+
+
+def test_logoff_sends_quit(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    tarn.press("ctrl-k")
+    tarn.wait_for_text(messages["M_REALLY_LOGOFF"] % "127.0.0.1")
+    tarn.press("enter")
+    ftp_server.wait_for_command("QUIT")
+    harness.wait_until(lambda: shown(messages, "M_RESP_CLOSING") in tarn.text())
+
+
+def test_exit_while_connected_logs_off(start_tarn, ftp_server, messages):
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    tarn.press("F10")
+    tarn.wait_for_text(messages["M_REALLY_LOGOFF"] % "127.0.0.1")
+    tarn.press("enter")
+    assert tarn.wait_exit() == 0
+    assert "QUIT" in ftp_server.lines()
