@@ -186,3 +186,22 @@ def test_exit_while_connected_logs_off(start_tarn, ftp_server, messages):
     tarn.press("enter")
     assert tarn.wait_exit() == 0
     assert "QUIT" in ftp_server.lines()
+
+
+def test_hostile_reply_lines_are_cut_and_the_login_goes_on(start_tarn, ftp_server, messages):
+    ftp_server.multiline("SYST", ["x" * 9000, "bin\x01\x02\x7f\xff", ""])
+    tarn = start_tarn(args=[address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    tarn.wait_for_text("215 UNIX Type: L8")
+    assert "215-" + "x" * 76 in tarn.text()
+    assert tarn.alive()
+
+
+def test_debug_log_masks_the_password(start_tarn, make_home, ftp_server, messages):
+    tarn = start_tarn(make_home(overrides={"options": {"debug": "yes"}}), [address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    log = (tarn.cwd / ("tarn.dbg.%d" % tarn.pid)).read_bytes().decode("latin-1")
+    assert "SendToServer() entered\n" in log
+    assert "CC: sending [USER anonymous\r\n]\n" in log
+    assert "CC: sending [PASS *]\n" in log
+    assert ANON not in log
