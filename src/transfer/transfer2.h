@@ -1,5 +1,7 @@
 // The data connection engine: one listing or file over its own connection.
 #pragma once
+#include <netinet/in.h>
+
 #include <cstdint>
 
 // Sizes and offsets are 64-bit so that files of 4 GiB and more transfer,
@@ -21,6 +23,31 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
               const char* display_name);
 
-int get_pasv_address(unsigned long* address, unsigned* port);
+// Sends PASV and reads the address and port offered.
+int get_pasv_address(in_addr* address, unsigned* port);
 double time_now();
+// Size of an open file; the file position is kept. -1 when it cannot seek.
 std::int64_t fd_size(int fd);
+
+// What the status display shows of a transfer besides the file's progress.
+struct TransferJob {
+  int direction;
+  int display_kind;
+  TransferProgress* batch;
+  int files_in_batch;
+  int* files_done;
+  const char* name;
+};
+
+// How the copying of the data ended.
+enum CopyEnd : int {
+  COPY_DONE = 0,     // end of data
+  COPY_FAILED = 1,   // local read or write failed, or the data socket broke
+  COPY_HALT = 2,     // Q, or Esc in a popup
+  COPY_SKIP = 3,     // S
+  COPY_STALLED = 4,  // no data moved for `network-timeout` seconds
+};
+
+// Copies between the data socket and the local file until one of the ends
+// above, counting in file->transferred and keeping the display up to date.
+int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file);

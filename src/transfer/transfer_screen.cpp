@@ -1,5 +1,205 @@
+// The transfer status screen: a frame drawn once per transfer, then numbers,
+// bars and times written over it while the data flows.
 #include "transfer/transfer_screen.h"
 
-// The transfer screen arrives with the transfer engine; until then there is
-// no frame to draw.
-void draw_transfer_frame() {}
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/display.h"
+#include "ftp/site.h"
+#include "panels/format.h"
+#include "panels/status_popup.h"
+#include "term/screen.h"
+
+namespace {
+
+constexpr int LABEL_COL = 13;
+constexpr int NUMBER_WIDTH = 11;
+constexpr int TIME_OFFSET = 23;  // times stand this far right of the right column
+constexpr long TIME_LIMIT = 3599999;  // 999:59:59
+
+TransferLayout layout{};          // of the frame drawn last
+double last_rate_time = 0;        // whole seconds
+double last_status_time = 0;      // whole seconds
+int last_percent = -1;
+
+std::uint64_t left_of(std::uint64_t total, std::uint64_t done) {
+  return total > done ? total - done : 0;
+}
+
+long seconds_left(std::uint64_t bytes, double rate) {
+  if (!(rate > 0)) return 0;
+  return static_cast<long>(std::min(static_cast<double>(bytes) / rate, double(TIME_LIMIT)));
+}
+
+// The popup's texts take 32-bit numbers; larger ones show as the largest.
+unsigned as_shown(std::uint64_t n) {
+  return static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX));
+}
+
+int text_length(MessageId id) { return static_cast<int>(std::strlen(msg(id))); }
+
+void put_message(MessageId id, int row, int col) { put_text(msg(id), text_length(id), row, col); }
+
+void put_number(std::uint64_t n, int row, int col) {
+  const char* text = format_size(n);
+  put_text(text, std::min<int>(std::strlen(text), NUMBER_WIDTH), row, col);
+}
+
+void draw_bar(int row, std::uint64_t done, std::uint64_t expected) {
+  const int width = screen_cols - 2;
+  const int filled = bar_cells(done, expected, width);
+  put_char_repeat(msg(M_FILLED), filled, row, 1);
+  put_char_repeat(msg(M_SEMIFILLED), width - filled, row, 1 + filled);
+}
+
+// Three figures of a block: numbers at the left, times at the right.
+void draw_block(int row, const std::uint64_t (&numbers)[3], const long (&times)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    put_number(numbers[i], row + 2 + i, 1);
+    put_time(times[i], row + 2 + i, layout.right + TIME_OFFSET);
+  }
+}
+
+// Recomputed about twice a second; in between the rate shown last stands.
+double current_rate(const TransferProgress& batch, const TransferProgress& file, double now) {
+  const double batch_elapsed = now - batch.start;
+  if (now - last_rate_time > 0.5 && now - file.start != 0 && batch_elapsed > 0) {
+    site.transfer_rate = static_cast<double>(batch.transferred + file.transferred) / batch_elapsed;
+    last_rate_time = std::floor(now);
+  }
+  return site.transfer_rate;
+}
+
+void update_process_status(int percent, double rate, double now, int direction) {
+  if (now - last_status_time <= 1 || percent == last_percent) return;
+  set_process_status(msg(direction == TRANSFER_SEND ? M_UPLOADING1 : M_DOWNLOADING1),
+                     site.host.c_str(), percent, rate);
+  last_status_time = std::floor(now);
+  last_percent = percent;
+}
+
+}  // namespace
+
+TransferLayout transfer_layout(int rows, int cols, int rate_label) {
+  const int k = (rows - 25) / 5;
+  return TransferLayout{k + 2, 2 * k + 6, 3 * k + 13, 4 * k + 20, cols - 34, rate_label + 2};
+}
+
+TransferFigures transfer_figures(const TransferProgress& batch, const TransferProgress& file,
+                                 double now, double rate) {
+  TransferFigures f{};
+  f.file_elapsed = std::max(0.0, now - file.start);
+  f.batch_elapsed = std::max(0.0, now - batch.start);
+  f.position = file.resumed + file.transferred;
+  f.file_left = left_of(file.expected, f.position);
+  f.batch_done = batch.resumed + batch.transferred + f.position;
+  f.batch_left = left_of(batch.expected, f.batch_done);
+  f.percent = batch.expected == 0
+                  ? 100
+                  : static_cast<int>(std::min(100.0, static_cast<double>(f.batch_done) * 100.0 /
+                                                         static_cast<double>(batch.expected)));
+  f.file_time_left = seconds_left(f.file_left, rate);
+  f.batch_time_left = seconds_left(f.batch_left, rate);
+  return f;
+}
+
+int bar_cells(std::uint64_t done, std::uint64_t expected, int width) {
+  if (width <= 0) return 0;
+  if (expected == 0) return width;
+  // 128 bits: done times the width cannot overflow.
+  const unsigned __int128 cells = static_cast<unsigned __int128>(done) * width / expected;
+  return cells > static_cast<unsigned>(width) ? width : static_cast<int>(cells);
+}
+
+std::string format_time(long seconds) {
+  const long s = std::clamp(seconds, 0L, TIME_LIMIT);
+  const long hours = s / 3600, minutes = s / 60 % 60, rest = s % 60;
+  char text[16];
+  if (hours != 0)
+    std::snprintf(text, sizeof text, "%3ld:%02ld:%02ld", hours, minutes, rest);
+  else
+    std::snprintf(text, sizeof text, "    %2ld:%02ld", minutes, rest);
+  return text;
+}
+
+void put_time(long seconds, int row, int col) {
+  const std::string text = format_time(seconds);
+  put_text(text.c_str(), static_cast<int>(text.size()), row, col);
+}
+
+void draw_transfer_frame() {
+  const int rows = screen_rows, cols = screen_cols;
+  layout = transfer_layout(rows, cols, text_length(M_TRANSFER_IMAGE12));
+  const TransferLayout& l = layout;
+  fill_rect(0, 0, rows - 1, cols - 1, Cell{' ', settings.colours.transfer_status});
+  put_message(M_TRANSFER_IMAGE01, l.r1, LABEL_COL);
+  put_message(M_TRANSFER_IMAGE02, l.r1 + 1, LABEL_COL);
+  put_message(M_TRANSFER_IMAGE03, l.r1 + 2, LABEL_COL);
+  put_message(M_TRANSFER_IMAGE04, l.r1, l.right);
+  put_message(M_TRANSFER_IMAGE05, l.r2, 1);
+  for (int block : {l.r2, l.r3}) {
+    for (int i = 0; i < 3; ++i) {
+      put_message(static_cast<MessageId>(M_TRANSFER_IMAGE06 + i), block + 2 + i, LABEL_COL);
+      put_message(static_cast<MessageId>(M_TRANSFER_IMAGE09 + i), block + 2 + i, l.right);
+    }
+  }
+  put_message(M_TRANSFER_IMAGE12, l.r4, 1);
+  put_message(M_TRANSFER_IMAGE13, l.r4, l.rate_col + NUMBER_WIDTH + 1);
+  put_message(M_TRANSFER_IMAGE14, l.r4 + 2, 1);
+  put_char_repeat(msg(M_HBAR), cols, 0, 0);
+  put_char_repeat(msg(M_HBAR), cols, rows - 1, 0);
+  put_char_repeat(msg(M_SEMIFILLED), cols - 2, l.r2 + 5, 1);
+  put_char_repeat(msg(M_SEMIFILLED), cols - 2, l.r3 + 5, 1);
+  screen_update();
+  display_mode = DM_TRANSFER;
+}
+
+void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
+                          int files_in_batch, int files_done, const char* name,
+                          int display_kind, int direction) {
+  const double now = time_now();
+  const double rate = current_rate(batch, file, now);
+  const TransferFigures f = transfer_figures(batch, file, now, rate);
+  update_process_status(f.percent, rate, now, direction);
+
+  if (display_kind == DISPLAY_POPUP) {
+    if (batch.expected == 0)
+      status_popup(msg(M_BYTES_RECEIVED), as_shown(left_of(file.transferred, file.resumed)));
+    else
+      status_popup(msg(M_BYTES_REMAIN), as_shown(f.position),
+                   as_shown(left_of(batch.expected, f.position)));
+    return;
+  }
+
+  const TransferLayout& l = layout;
+  const int width = std::max(0, screen_cols - 2);
+  const int name_length = std::min<int>(name ? std::strlen(name) : 0, width);
+  put_text(name, name_length, l.r3, 1);
+  put_char_repeat(" ", width - name_length, l.r3, 1 + name_length);
+  put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
+              l.right + text_length(M_TRANSFER_IMAGE04) + 1);
+  draw_bar(l.r2 + 5, f.batch_done, batch.expected);
+  draw_bar(l.r3 + 5, f.position, file.expected);
+
+  const std::uint64_t in_batch = static_cast<std::uint64_t>(std::max(0, files_in_batch));
+  const std::uint64_t done = static_cast<std::uint64_t>(std::max(0, files_done));
+  put_number(in_batch, l.r1, 1);
+  put_number(done, l.r1 + 1, 1);
+  put_number(left_of(in_batch, done), l.r1 + 2, 1);
+  const long batch_elapsed = static_cast<long>(std::min(f.batch_elapsed, double(TIME_LIMIT)));
+  const long file_elapsed = static_cast<long>(std::min(f.file_elapsed, double(TIME_LIMIT)));
+  draw_block(l.r2, {batch.expected, f.batch_done, f.batch_left},
+             {batch_elapsed + f.batch_time_left, batch_elapsed, f.batch_time_left});
+  draw_block(l.r3, {file.expected, f.position, f.file_left},
+             {file_elapsed + f.file_time_left, file_elapsed, f.file_time_left});
+  const bool shown = rate >= 0 && rate < 1e18;
+  put_number(shown ? static_cast<std::uint64_t>(rate) : 0, l.r4, l.rate_col);
+  screen_update();
+}

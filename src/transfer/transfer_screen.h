@@ -1,4 +1,45 @@
-// The transfer status screen shown while a transfer runs.
+// The transfer status screen shown while a transfer runs, and the progress
+// popup of the quieter transfers.
 #pragma once
+#include <cstdint>
+#include <string>
+
+#include "transfer/transfer2.h"
+
+// Rows of the four blocks, the right-hand column and the column of the rate.
+struct TransferLayout {
+  int r1, r2, r3, r4;
+  int right;
+  int rate_col;
+  bool operator==(const TransferLayout&) const = default;
+};
+
+// The layout of a rows x cols screen; rate_label is the length of the text
+// before the rate.
+TransferLayout transfer_layout(int rows, int cols, int rate_label);
+
+// The figures shown, derived from the two progress records.
+struct TransferFigures {
+  double file_elapsed, batch_elapsed;
+  std::uint64_t position;  // resumed + transferred of the file
+  std::uint64_t file_left;
+  std::uint64_t batch_done, batch_left;
+  int percent;  // of the batch, 100 when its size is unknown
+  long file_time_left, batch_time_left;  // seconds, 0 without a rate
+};
+
+TransferFigures transfer_figures(const TransferProgress& batch, const TransferProgress& file,
+                                 double now, double rate);
+
+// Filled cells of a progress bar width cells wide; full when expected is 0.
+int bar_cells(std::uint64_t done, std::uint64_t expected, int width);
+
+// Seconds in 9 characters, "hhh:mm:ss" with leading zeros blank, at most
+// 999:59:59.
+std::string format_time(long seconds);
+void put_time(long seconds, int row, int col);
 
 void draw_transfer_frame();
+void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
+                          int files_in_batch, int files_done, const char* name,
+                          int display_kind, int direction);
