@@ -1,6 +1,50 @@
-// The cache of remote directory listings and the change of directory.
+// The cache of remote directory listings: changing directory, asking the
+// server where it is, retrieving and rereading listings, walking a tree.
 #pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-// Enters target (empty: where the server is; "~..."; absolute; relative to
-// the current slot). Returns an FtpResult.
+// Longest remote path handled (a 2048-byte buffer with its NUL).
+constexpr std::size_t DIR_PATH_MAX = 2047;
+// Longest PWD reply looked at (a 1024-byte buffer with its NUL).
+constexpr std::size_t PWD_REPLY_MAX = 1023;
+
+// Enters target: empty (where the server is), "~..." (the server resolves
+// it), absolute ("/..." or a drive form "C:..."), or relative to the current
+// slot (".." included). A directory already cached costs no command.
+// Returns an FtpResult.
 int change_dir(const char* target);
+// The server's current directory from PWD into out. Returns an FtpResult;
+// an unusable reply class gives "." (with an error box when interactive).
+int get_dirname(std::string& out);
+// Lists path into a new slot (slot -1), which becomes current, or reloads
+// slot, which must be the current one. Returns an FtpResult; on failure the
+// cache and the current slot stay as they were.
+int retrieve_dir(const char* path, int slot);
+// Reads the whole file name into contents. Returns its length, or -1.
+std::int64_t load_file(const char* name, std::string& contents);
+// Enters directory, then every directory below it, and returns to where it
+// started. Esc stops it with 4. Returns an FtpResult.
+int walk_tree(const char* directory);
+// Reads the current directory's listing again into its slot.
+int reread_current_dir();
+
+// What change_dir does with a target before it looks at the cache.
+enum DirTargetAction : int {
+  DT_PATH = 0,     // path is known: look it up, else CWD to it
+  DT_PWD = 1,      // ask the server where it is
+  DT_CWD_PWD = 2,  // send the target as it is, then ask where that led
+};
+struct DirTarget {
+  int action = DT_PATH;
+  std::string path;  // DT_PATH only: absolute and normalised
+};
+// entered: a directory has been entered since the site was set up;
+// current: the current slot's path.
+DirTarget dir_target(std::string_view target, bool entered, std::string_view current);
+
+// The directory named in a PWD reply: the text between the first double
+// quote (else single quote) and the next one, "\" turned into "/".
+// Returns 0, or 2 when the reply names none.
+int dirname_from_reply(std::string_view reply, std::string& out);
