@@ -9,3 +9,7 @@ int local_command(CommandCode command);
 // After a quick-search key in the local panel: quick_search_locate() on the
 // local directory, then its first row = quick_search_first_row(cursor).
 void local_quick_search_locate();
+
+// Status line, file rows and bottom line of the local panel; refresh_display
+// draws the frame around them.
+void draw_local_panel();

@@ -5,3 +5,5 @@
 int local_command(CommandCode) { return 0; }
 
 void local_quick_search_locate() {}
+
+void draw_local_panel() {}

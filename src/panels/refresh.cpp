@@ -1,10 +1,26 @@
 #include "panels/refresh.h"
 
+#include "config/settings.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "panels/local_command.h"
+#include "panels/panel.h"
 
-// Only the control-connection view exists so far; the panels draw here too
-// once they land.
 void refresh_display(int parts) {
-  if (display_mode == DM_CONTROL) draw_cc_view();
+  switch (display_mode) {
+    case DM_REMOTE:
+      if (parts & REDRAW_FRAME) draw_panel_frame(settings.colours.status);
+      if (parts & REDRAW_FILES) {
+        draw_remote_files();
+        draw_remote_status();
+      }
+      if (parts & REDRAW_STATUS) draw_remote_status();
+      break;
+    case DM_CONTROL: draw_cc_view(); break;
+    case DM_LOCAL:
+      if (parts & REDRAW_FRAME) draw_panel_frame(settings.colours.status_local);
+      draw_local_panel();
+      break;
+    default: break;
+  }
 }

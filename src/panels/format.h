@@ -1,0 +1,10 @@
+// Texts of the panel rows: grouped sizes and month names.
+#pragma once
+#include <cstdint>
+
+// n (limited to 999,999,999) in exactly 11 characters, digits grouped by ","
+// and right-aligned. The text lives until the next call.
+const char* format_size(std::uint64_t n);
+
+// The language's name of month m (0-11); "???" for any other value.
+const char* month_name(int m);

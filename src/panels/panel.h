@@ -1,0 +1,73 @@
+// State and operations the two file panels share: views, horizontal
+// offsets, sort orders, cursor movement and the remote panel's drawing.
+#pragma once
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "panels/format.h"
+#include "term/screen.h"
+#include "transfer/remote_dir.h"
+
+// listing_view values.
+constexpr int VIEW_RAW = 1;     // each row shows the listing line as received
+constexpr int VIEW_PARSED = 2;  // date, size and name columns
+
+enum SortMode : int {
+  SORT_NONE = 0,  // listing order
+  SORT_NAME = 1,
+  SORT_EXT = 2,
+  SORT_SIZE = 3,
+  SORT_TIME = 4,
+};
+
+extern int listing_view;
+extern int remote_hscroll, local_hscroll;  // characters hidden left of the names or lines
+extern int local_sort, local_sort_dir;     // the remote pair lives in the Site
+
+// The view and the local sort order from the settings, as at start-up.
+void init_panel_state();
+
+// The directory the remote panel shows, or none while the cache has no
+// slot cur_dir.
+RemoteDir* remote_panel_dir();
+
+// --- Sorting ---
+
+// Read by compare_entries(); set immediately before each sort.
+extern int compare_mode, compare_direction;
+
+// Negative when a goes before b: ".." first, then directories (except in
+// listing order), then the mode's keys times the direction.
+int compare_entries(const FileEntry& a, const FileEntry& b);
+// Sorts the first count entries with mode and direction.
+void sort_entries(std::vector<FileEntry>& entries, int count, int mode, int direction);
+// Sorts the remote panel's directory by the site's order; cursor and first
+// row go to 0. Nothing for an empty directory.
+void sort_remote_dir();
+// Index of the first of count entries named name, ignoring case, or -1.
+int find_entry(const std::vector<FileEntry>& entries, int count, const char* name);
+// Cursor to the entry named name (ignoring case), else to 0.
+void locate_remote_entry(const char* name);
+
+// --- Cursor ---
+
+// nav-up, nav-down, nav-page-up, nav-page-down, nav-home and nav-end on a
+// panel of count entries; other commands and an empty panel change nothing.
+void move_cursor(int command, int& first, int& cursor, int count, int page);
+// The remote panel's first row that keeps cursor in view on a screen of rows.
+int first_for_cursor(int first, int cursor, int rows);
+// Applies first_for_cursor() to the remote panel's directory.
+void scroll_to_cursor();
+
+// --- Remote panel drawing ---
+
+// The text of one parsed or raw row for entry, before padding; now is the
+// current local time. Other views give an empty text.
+std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const std::tm& now);
+// Rows 0, 1, screen_rows - 2 and screen_rows - 1 in attr.
+void draw_panel_frame(Attribute attr);
+// File rows and bottom line of the remote panel.
+void draw_remote_files();
+// Status line and the quick-search line of the remote panel.
+void draw_remote_status();

@@ -1,0 +1,156 @@
+// The remote panel: file rows, bottom line, status line and the frame that
+// the local panel shares.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/quick_search.h"
+#include "ftp/site.h"
+#include "panels/panel.h"
+
+namespace {
+
+constexpr int ROW_TEXT_MAX = 1023;  // longer rows are cut here
+constexpr Attribute PLAIN = 0x07;
+
+// text cut or padded with spaces to the screen width on row, keeping the
+// attributes already there.
+void put_line(const std::string& text, int row) {
+  std::string line = text;
+  line.resize(std::max(screen_cols, 0), ' ');
+  put_text(line.c_str(), screen_cols, row, 0);
+}
+
+// What is left of text once hscroll characters are hidden.
+const char* shifted(const char* text, int hscroll) {
+  const std::size_t len = std::strlen(text);
+  return static_cast<std::size_t>(hscroll) < len ? text + hscroll : "";
+}
+
+Attribute row_colour(const FileEntry& entry, bool under_cursor) {
+  const Colours& c = settings.colours;
+  const bool marked = entry.flags & FE_MARKED, dir = entry.flags & FE_DIR;
+  if (under_cursor) return marked ? (dir ? c.pointer_marked_dir : c.pointer_marked)
+                                  : (dir ? c.pointer_dir : c.pointer);
+  return marked ? (dir ? c.marked_dir : c.marked) : (dir ? c.dir : c.regular_file);
+}
+
+void draw_description(const FileEntry& entry, int text_len, bool under_cursor, int row) {
+  if (settings.descriptions_on != 1 || listing_view != VIEW_PARSED || entry.description == nullptr)
+    return;
+  const int desc_len = static_cast<int>(std::strlen(entry.description));
+  if (remote_hscroll > desc_len) return;
+  const int count = std::min(screen_cols - text_len - 2, desc_len - remote_hscroll);
+  if (count <= 0) return;
+  const Colours& c = settings.colours;
+  put_text_attr(entry.description + remote_hscroll, count, row, text_len + 2,
+                under_cursor ? c.pointer_desc : c.file_description);
+}
+
+void draw_remote_row(const RemoteDir* dir, int index, int row, const std::tm& now) {
+  if (dir == nullptr || index < 0 || index >= std::min<int>(dir->count, dir->entries.size())) {
+    put_cell_repeat(Cell{' ', settings.colours.regular_file}, screen_cols, row, 0);
+    return;
+  }
+  const FileEntry& entry = dir->entries[index];
+  const bool under_cursor = index == dir->cursor;
+  const Attribute colour = row_colour(entry, under_cursor);
+  std::string text = remote_row_text(entry, listing_view, remote_hscroll, now);
+  const int text_len = static_cast<int>(text.size());
+  text.resize(std::max(screen_cols, 0), ' ');
+  put_text_attr(text.c_str(), screen_cols, row, 0, colour);
+  draw_description(entry, text_len, under_cursor, row);
+}
+
+int kilobytes(std::int64_t bytes) {
+  return static_cast<int>(std::min<std::int64_t>(bytes / 1024, INT_MAX));
+}
+
+}  // namespace
+
+std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const std::tm& now) {
+  hscroll = std::max(hscroll, 0);
+  if (view == VIEW_RAW) {
+    std::string text = shifted(entry.raw_line, hscroll);
+    if (text.size() > ROW_TEXT_MAX) text.resize(ROW_TEXT_MAX);
+    return text;
+  }
+  if (view != VIEW_PARSED) return "";
+  const std::tm& t = entry.time;
+  const long long months = (now.tm_year * 12LL + now.tm_mon) - (t.tm_year * 12LL + t.tm_mon);
+  char text[ROW_TEXT_MAX + 1];
+  const char* name = shifted(entry.name, hscroll);
+  if (months > 6)
+    std::snprintf(text, sizeof text, "%3s %2d  %4d %s %s %s", month_name(t.tm_mon), t.tm_mday,
+                  t.tm_year + 1900, format_size(entry.size), msg(M_VBAR), name);
+  else
+    std::snprintf(text, sizeof text, "%3s %2d %2d:%02d %s %s %s", month_name(t.tm_mon), t.tm_mday,
+                  t.tm_hour, t.tm_min, format_size(entry.size), msg(M_VBAR), name);
+  return text;
+}
+
+void draw_panel_frame(Attribute attr) {
+  const int bottom = screen_rows - 1;
+  for (int row : {0, 1, bottom - 1, bottom}) put_attr_repeat(attr, screen_cols, row, 0);
+  for (int row : {0, bottom}) put_char_repeat(" ", screen_cols, row, 0);
+  for (int row : {1, bottom - 1}) put_char_repeat(msg(M_HBAR), screen_cols, row, 0);
+}
+
+void draw_remote_files() {
+  const int file_rows = screen_rows - 4;
+  std::string bottom;
+  if (!site.set_up) {
+    for (int r = 0; r < file_rows; r++) put_cell_repeat(Cell{' ', PLAIN}, screen_cols, 2 + r, 0);
+    char welcome[ROW_TEXT_MAX + 1];
+    std::snprintf(welcome, sizeof welcome, msg(M_WELCOME), TARN_VERSION);
+    bottom = welcome;
+  } else {
+    const RemoteDir* dir = remote_panel_dir();
+    const std::time_t clock = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&clock, &now);
+    const int first = dir != nullptr ? dir->first : 0;
+    for (int r = 0; r < file_rows; r++) draw_remote_row(dir, first + r, 2 + r, now);
+    bottom = " " + site.host + ":" + (dir != nullptr ? dir->path : "");
+  }
+  put_line(bottom, screen_rows - 1);
+  screen_update();
+}
+
+void draw_remote_status() {
+  int files = 0, marked = 0;
+  std::int64_t total = 0, marked_total = 0;
+  const RemoteDir* dir = site.set_up ? remote_panel_dir() : nullptr;
+  if (dir != nullptr) {
+    const int count = std::min<int>(dir->count, dir->entries.size());
+    for (int i = 0; i < count; i++) {
+      const FileEntry& entry = dir->entries[i];
+      if (entry.flags & FE_DIR) continue;
+      files++;
+      total += entry.size;
+      if (entry.flags & FE_MARKED) {
+        marked++;
+        marked_total += entry.size;
+      }
+    }
+  }
+  char line[ROW_TEXT_MAX + 1];
+  std::snprintf(line, sizeof line, msg(M_STATUS), files, kilobytes(total),
+                msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC), marked,
+                kilobytes(marked_total));
+  put_line(line, 0);
+  const int search_row = screen_rows - 2;
+  put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);
+  if (!quick_search.empty()) {
+    std::snprintf(line, sizeof line, msg(M_QUICK_SEARCH), quick_search.c_str());
+    const int len = std::min<int>(std::strlen(line), screen_cols - 4);
+    if (len > 0) put_text(line, len, search_row, 4);
+  }
+  screen_update();
+}
