@@ -1,6 +1,226 @@
+// The directory cache: every directory entered stays cached, so going back
+// to it costs no traffic; only new directories and rereads reach the server.
 #include "transfer/dircache.h"
 
-#include "ftp/site.h"
+#include <fcntl.h>
+#include <unistd.h>
 
-// Listings are not read yet: the login stops at the placeholder slot.
-int change_dir(const char*) { return FTP_OK; }
+#include <cerrno>
+#include <cstring>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "core/quick_search.h"
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "panels/refresh.h"
+#include "panels/panel.h"
+#include "panels/status_popup.h"
+#include "term/key_codes.h"
+#include "term/keys.h"
+#include "transfer/listing.h"
+#include "transfer/transfer2.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+#include "util/descriptions.h"
+#include "util/paths.h"
+#include "util/pool.h"
+
+namespace {
+
+constexpr int MB_ERROR = 5;
+
+// These servers name their directories in their own form: only PWD tells
+// the path they settled on.
+bool names_dirs_itself(int kind) {
+  return kind == SK_OS2 || kind == SK_OS2_NEOLOGIC || kind == SK_WINDOWS_NT;
+}
+
+// The slot holding path, or 0 when it is not cached.
+int find_cached_dir(const std::string& path) {
+  for (int i = 1; i < site.dir_count; ++i)
+    if (path == site.dir_cache[i].path) return i;
+  return 0;
+}
+
+void show_current_in_status() {
+  set_process_status("%s - %s", site.host.c_str(), current_dir().path);
+}
+
+// The server's answer as a normalised path.
+int ask_server_dir(std::string& path) {
+  int result = get_dirname(path);
+  if (result == FTP_OK) normalize_path(path);
+  return result;
+}
+
+// CWD to a path not yet cached. Returns an FtpResult; path may change to
+// the server's own name for it.
+int enter_on_server(std::string& path) {
+  status_popup(msg(M_CHANGING_DIRECTORY), path.c_str());
+  int code = 0;
+  int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
+  if (result != FTP_OK) return result;
+  if (code != 2) {
+    if (site.dir_count > 1) return FTP_REFUSED;
+    return ask_server_dir(path);  // before the first directory: wherever the server is
+  }
+  return names_dirs_itself(site.server_kind) ? ask_server_dir(path) : FTP_OK;
+}
+
+std::string list_command() {
+  std::string command = "LIST";
+  if (site.server_kind == SK_UNIX && settings.use_list_options) command += settings.list_options;
+  return command;
+}
+
+// Receives the listing into a fresh temporary file. Returns an FtpResult;
+// on success name holds the file, else the file is gone.
+int receive_listing(std::string& name) {
+  const int fd = temp_create(name);
+  debug_log("attempting to open file [%s]\n", name.c_str());
+  debug_log("errno = %d after open()\n", fd < 0 ? errno : 0);
+  if (fd < 0) return FTP_FAILED;
+
+  TransferProgress batch;
+  batch.start = time_now();
+  int files_done = 0;
+  const std::string command = list_command();
+  const int result = transfer2(TRANSFER_RECEIVE, command.c_str(), fd, 0, DISPLAY_POPUP, &batch, 1,
+                               &files_done, msg(M_DIRECTORY_LISTING));
+  close(fd);
+  debug_log("directory contents transferred, attempting to load it\n");
+  if (result != FTP_OK) unlink(name.c_str());
+  return result;
+}
+
+}  // namespace
+
+int change_dir(const char* target_text) {
+  const std::string target = target_text != nullptr ? target_text : "";
+  if (site.dir_cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
+
+  DirTarget t = dir_target(target, site.dir_count > 1, current_dir().path);
+  std::string path = std::move(t.path);
+  if (t.action == DT_CWD_PWD) {
+    const int result = SendToServer(nullptr, nullptr, "CWD %s", target.c_str());
+    if (result != FTP_OK) return result;
+  }
+  if (t.action != DT_PATH) {
+    const int result = ask_server_dir(path);
+    if (result != FTP_OK) return result;
+  }
+  if (path.size() > DIR_PATH_MAX) return FTP_FAILED;
+
+  if (const int slot = find_cached_dir(path); slot != 0) {
+    site.cur_dir = slot;
+    show_current_in_status();
+    return FTP_OK;
+  }
+  if (t.action == DT_PATH) {
+    const int result = enter_on_server(path);
+    if (result != FTP_OK) return result;
+  }
+
+  const int remembered = site.cur_dir;
+  const int result = retrieve_dir(path.c_str(), -1);
+  if (result != FTP_OK) site.cur_dir = remembered;
+  show_current_in_status();
+  quick_search.clear();
+  refresh_display(REDRAW_ALL);
+  return result;
+}
+
+int get_dirname(std::string& out) {
+  status_popup("%s", msg(M_QUERYING_DIR));
+  int code = 0;
+  std::string reply;
+  const int result = SendToServer(&code, &reply, "PWD");
+  if (result != FTP_OK) return result;
+  if (code != 2) {
+    if (interactive) message_box(MB_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
+    out = ".";
+    return FTP_OK;
+  }
+  if (reply.size() > PWD_REPLY_MAX) reply.resize(PWD_REPLY_MAX);
+  if (dirname_from_reply(reply, out) != FTP_OK) return FTP_FAILED;
+  debug_log("get_dirname: returning [%s]\n", out.c_str());
+  return FTP_OK;
+}
+
+int retrieve_dir(const char* path, int slot) {
+  if (slot != -1 && slot != site.cur_dir) fatal_error("retrieve_dir: slot %d isn't current", slot);
+  status_popup("%s", msg(M_RETRIEVING_FILELIST));
+  std::string name;
+  int result = receive_listing(name);
+  if (result != FTP_OK) return result;
+
+  std::string text;
+  const std::int64_t length = load_file(name.c_str(), text);
+  unlink(name.c_str());
+  if (length < 0) {
+    debug_log("<0 from load_file in retrieve_dir\n");
+    return FTP_FAILED;
+  }
+  // Some Windows NT servers list in Unix style, owner and group included.
+  if (site.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
+      text.find("group") != std::string::npos)
+    site.server_kind = SK_NT_UNIX;
+
+  // The path may live in the slot that the parser reloads.
+  const std::string dir_path = path;
+  if (parse_listing(site.server_kind, text.c_str(), slot, dir_path.c_str()) != 0)
+    fatal_error(" Internal error: wrong systemtype ");
+  current_dir().path = pool_strdup(dir_path);
+  sort_remote_dir();
+  text = std::string();
+  if (settings.descriptions_on && interactive) offer_descriptions();
+  return FTP_OK;
+}
+
+std::int64_t load_file(const char* name, std::string& contents) {
+  const int fd = open(name, O_RDONLY);
+  if (fd < 0) return -1;
+  const std::int64_t size = fd_size(fd);
+  std::int64_t got = 0;
+  if (size >= 0) {
+    contents.assign(static_cast<std::size_t>(size), '\0');
+    while (got < size) {
+      const ssize_t n = read(fd, contents.data() + got, static_cast<std::size_t>(size - got));
+      if (n <= 0) break;
+      got += n;
+    }
+  }
+  close(fd);
+  if (size < 0 || got != size) {
+    contents = std::string();
+    return -1;
+  }
+  return size;
+}
+
+int walk_tree(const char* directory) {
+  int result = change_dir(directory);
+  if (result != FTP_OK) return result;
+  // Slots never move, but the cache may grow (and reallocate) below: keep
+  // indices, not references.
+  const int slot = site.cur_dir;
+  for (int i = 0; i < site.dir_cache[slot].count; ++i) {
+    const FileEntry& entry = site.dir_cache[slot].entries[i];
+    if (!(entry.flags & FE_DIR) || std::strcmp(entry.name, ".") == 0 ||
+        std::strcmp(entry.name, "..") == 0)
+      continue;
+    const std::string name = entry.name;
+    result = walk_tree(name.c_str());
+    if (poll_key() == KC_ESC) result = FTP_ABORTED;
+    if (result == FTP_FAILED || result == FTP_ABORTED) break;
+  }
+  change_dir("..");
+  return result;
+}
+
+int reread_current_dir() {
+  const std::string path = current_dir().path;
+  return retrieve_dir(path.c_str(), site.cur_dir);
+}
