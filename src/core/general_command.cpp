@@ -16,7 +16,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
-#include "panels/panel_view.h"
+#include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "transfer/dircache.h"

@@ -8,7 +8,7 @@
 #include "core/display.h"
 #include "ftp/site.h"
 #include "panels/local_command.h"
-#include "panels/panel_view.h"
+#include "panels/panel.h"
 #include "panels/refresh.h"
 #include "util/text.h"
 

@@ -1,3 +1,0 @@
-// Kept for the code that includes the panel state under this name.
-#pragma once
-#include "panels/panel.h"
