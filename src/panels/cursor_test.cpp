@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "core/commands.h"
+#include "panels/panel.h"
+
+namespace {
+constexpr int ROWS = 25, PAGE = ROWS - 5;
+}
+
+TEST(MoveCursor, Commands) {
+  struct Case {
+    int command, first, cursor, count;
+    int want_first, want_cursor;
+  };
+  const Case cases[] = {
+      {CMD_NAV_HOME, 7, 9, 50, 0, 0},
+      {CMD_NAV_UP, 0, 0, 50, 0, 0},
+      {CMD_NAV_UP, 5, 9, 50, 5, 8},
+      {CMD_NAV_UP, 5, 5, 50, 4, 4},
+      {CMD_NAV_PAGE_UP, 10, 25, 50, 5, 5},
+      {CMD_NAV_PAGE_UP, 10, 12, 50, 0, 0},
+      {CMD_NAV_END, 0, 0, 50, 30, 49},
+      {CMD_NAV_END, 0, 0, 10, 0, 9},
+      {CMD_NAV_DOWN, 0, 0, 50, 0, 1},
+      {CMD_NAV_DOWN, 0, 19, 50, 1, 20},  // the local panel scrolls below offset 19
+      {CMD_NAV_DOWN, 0, 18, 50, 0, 19},
+      {CMD_NAV_DOWN, 30, 49, 50, 30, 49},
+      {CMD_NAV_DOWN, 0, 0, 1, 0, 0},
+      {CMD_NAV_PAGE_DOWN, 0, 0, 50, 1, 20},
+      {CMD_NAV_PAGE_DOWN, 0, 40, 50, 30, 49},
+      {CMD_NAV_PAGE_DOWN, 0, 0, 5, 0, 4},
+      {CMD_NAV_END, 3, 1, 0, 3, 1},  // an empty panel changes nothing
+      {CMD_NAV_DOWN, 0, 0, 0, 0, 0},
+      {CMD_SORT_NAME, 3, 5, 50, 3, 5},
+  };
+  for (const Case& c : cases) {
+    int first = c.first, cursor = c.cursor;
+    move_cursor(c.command, first, cursor, c.count, PAGE);
+    EXPECT_EQ(first, c.want_first) << c.command << " from " << c.cursor;
+    EXPECT_EQ(cursor, c.want_cursor) << c.command << " from " << c.cursor;
+  }
+}
+
+TEST(ScrollToCursor, KeepsTheCursorWithinReach) {
+  struct Case {
+    int first, cursor, want;
+  };
+  const Case cases[] = {
+      {0, 0, 0},   {0, 18, 0},  {0, 19, 1}, {0, 20, 2}, {5, 2, 0},
+      {30, 20, 2}, {10, 15, 10}, {0, 49, 31},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(first_for_cursor(c.first, c.cursor, ROWS), c.want) << c.first << "," << c.cursor;
+  // A screen too small for any reach keeps the cursor on the first row.
+  EXPECT_EQ(first_for_cursor(0, 5, 7), 5);
+  EXPECT_EQ(first_for_cursor(3, 0, 5), 0);
+}
+
+TEST(ScrollToCursor, RemoteDownKeysScrollBelowOffset18) {
+  int first = 0, cursor = 0;
+  for (int press = 1; press <= 25; press++) {
+    move_cursor(CMD_NAV_DOWN, first, cursor, 100, PAGE);
+    first = first_for_cursor(first, cursor, ROWS);
+    EXPECT_EQ(cursor, press);
+    EXPECT_EQ(cursor - first, std::min(press, 18)) << press;
+  }
+  move_cursor(CMD_NAV_END, first, cursor, 100, PAGE);
+  first = first_for_cursor(first, cursor, ROWS);
+  EXPECT_EQ(cursor, 99);
+  EXPECT_EQ(first, 81);  // the last entry on offset 18, two empty rows below
+}

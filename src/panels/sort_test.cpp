@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ftp/site.h"
+#include "panels/panel.h"
+
+namespace {
+
+struct Spec {
+  const char* name;
+  int flags;
+  std::int64_t size;
+  int year;  // years since 1900; the month is January
+  int index;
+};
+
+FileEntry make(const Spec& s) {
+  FileEntry e;
+  e.name = s.name;
+  e.ext_offset = ext_offset_of(s.name);
+  e.flags = s.flags;
+  e.size = s.size;
+  e.time.tm_year = s.year;
+  e.time.tm_mday = 1;
+  e.index = s.index;
+  return e;
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+std::vector<std::string> sorted_names(std::vector<Spec> specs, int mode, int direction) {
+  std::vector<FileEntry> entries;
+  for (const Spec& s : specs) entries.push_back(make(s));
+  sort_entries(entries, static_cast<int>(entries.size()), mode, direction);
+  std::vector<std::string> names;
+  for (const FileEntry& e : entries) names.push_back(e.name);
+  return names;
+}
+
+constexpr int D = FE_DIR, F = FE_FILE;
+
+}  // namespace
+
+TEST(CompareEntries, SignsOverModesAndDirections) {
+  struct Case {
+    int mode, direction;
+    Spec a, b;
+    int expected;  // sign of compare_entries(a, b)
+  };
+  const Case cases[] = {
+      // ".." goes first in every mode and direction.
+      {SORT_NAME, 1, {"..", D, 0, 90, 5}, {"a", F, 0, 90, 0}, -1},
+      {SORT_NAME, -1, {"a", D, 0, 90, 0}, {"..", D, 0, 90, 5}, 1},
+      {SORT_NONE, 1, {"a", F, 0, 90, 0}, {"..", D, 0, 90, 3}, 1},
+      {SORT_SIZE, -1, {"..", D, 0, 90, 9}, {"zz", F, 9, 90, 0}, -1},
+      {SORT_TIME, 1, {"..", D, 0, 90, 0}, {"..", D, 0, 90, 1}, 0},
+      // Listing order: the index alone, directories not first.
+      {SORT_NONE, 1, {"b", F, 0, 90, 1}, {"a", D, 0, 90, 2}, -1},
+      {SORT_NONE, -1, {"b", F, 0, 90, 1}, {"a", F, 0, 90, 2}, -1},
+      {SORT_NONE, 1, {"b", F, 0, 90, 2}, {"a", F, 0, 90, 2}, 0},
+      // Directories first in both directions.
+      {SORT_NAME, 1, {"z", D, 0, 90, 0}, {"a", F, 0, 90, 0}, -1},
+      {SORT_NAME, -1, {"a", F, 0, 90, 0}, {"z", D, 0, 90, 0}, 1},
+      {SORT_SIZE, 1, {"z", D, 0, 90, 0}, {"a", F, 99, 90, 0}, -1},
+      // Names without regard to case; the direction reverses.
+      {SORT_NAME, 1, {"B", F, 0, 90, 0}, {"a", F, 0, 90, 0}, 1},
+      {SORT_NAME, -1, {"B", F, 0, 90, 0}, {"a", F, 0, 90, 0}, -1},
+      {SORT_NAME, 1, {"Readme", F, 0, 90, 0}, {"README", F, 5, 80, 1}, 0},
+      // Extensions first, then names.
+      {SORT_EXT, 1, {"b.c", F, 0, 90, 0}, {"a.h", F, 0, 90, 0}, -1},
+      {SORT_EXT, 1, {"a.c", F, 0, 90, 0}, {"b.c", F, 0, 90, 0}, -1},
+      {SORT_EXT, 1, {".profile", F, 0, 90, 0}, {"a.b", F, 0, 90, 0}, -1},  // no extension
+      {SORT_EXT, -1, {"b.c", F, 0, 90, 0}, {"a.h", F, 0, 90, 0}, 1},
+      // Sizes: largest first, ties by name; directories by name only.
+      {SORT_SIZE, 1, {"a", F, 1, 90, 0}, {"b", F, 2, 90, 0}, 1},
+      {SORT_SIZE, 1, {"a", F, 2, 90, 0}, {"b", F, 2, 90, 0}, -1},
+      {SORT_SIZE, -1, {"a", F, 1, 90, 0}, {"b", F, 2, 90, 0}, -1},
+      {SORT_SIZE, 1, {"b", D, 1, 90, 0}, {"a", D, 5000, 90, 0}, 1},
+      {SORT_SIZE, 1, {"a", F, 5000000000, 90, 0}, {"b", F, 4, 90, 0}, -1},
+      // Times: oldest first, ties by name.
+      {SORT_TIME, 1, {"z", F, 0, 80, 0}, {"a", F, 0, 90, 0}, -1},
+      {SORT_TIME, -1, {"z", F, 0, 80, 0}, {"a", F, 0, 90, 0}, 1},
+      {SORT_TIME, 1, {"b", F, 0, 90, 0}, {"a", F, 0, 90, 0}, 1},
+      // An unknown mode keeps only directories first.
+      {9, 1, {"b", F, 1, 80, 0}, {"a", F, 2, 90, 1}, 0},
+      {9, 1, {"b", F, 1, 80, 0}, {"a", D, 2, 90, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    compare_mode = c.mode;
+    compare_direction = c.direction;
+    EXPECT_EQ(sign(compare_entries(make(c.a), make(c.b))), c.expected)
+        << c.a.name << " vs " << c.b.name << " mode " << c.mode << " dir " << c.direction;
+  }
+}
+
+TEST(CompareEntries, TimeKeyUsesEveryField) {
+  FileEntry a = make({"a", F, 0, 90, 0}), b = a;
+  compare_mode = SORT_TIME;
+  compare_direction = 1;
+  int std::tm::*fields[] = {&std::tm::tm_mon, &std::tm::tm_mday, &std::tm::tm_hour,
+                            &std::tm::tm_min, &std::tm::tm_sec};
+  for (auto field : fields) {
+    b = a;
+    b.time.*field += 1;
+    EXPECT_LT(compare_entries(a, b), 0);
+    EXPECT_GT(compare_entries(b, a), 0);
+  }
+}
+
+TEST(SortEntries, WholeListings) {
+  const std::vector<Spec> listing = {
+      {"small", F, 10, 90, 1}, {"zdir", D, 0, 90, 2}, {"big", F, 900, 80, 3},
+      {"..", D, 0, 90, 0},     {"adir", D, 0, 95, 4}, {"same", F, 10, 85, 5},
+  };
+  struct Case {
+    int mode, direction;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {SORT_SIZE, 1, {"..", "adir", "zdir", "big", "same", "small"}},
+      {SORT_SIZE, -1, {"..", "zdir", "adir", "small", "same", "big"}},
+      {SORT_NAME, 1, {"..", "adir", "zdir", "big", "same", "small"}},
+      {SORT_NAME, -1, {"..", "zdir", "adir", "small", "same", "big"}},
+      {SORT_TIME, 1, {"..", "zdir", "adir", "big", "same", "small"}},
+      {SORT_NONE, -1, {"..", "small", "zdir", "big", "adir", "same"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sorted_names(listing, c.mode, c.direction), c.order)
+        << "mode " << c.mode << " dir " << c.direction;
+}
+
+TEST(SortEntries, RemoteDirAndLocate) {
+  Site saved = site;
+  site.dir_cache.assign(2, RemoteDir{});
+  site.cur_dir = 1;
+  site.dir_count = 2;
+  RemoteDir& dir = site.dir_cache[1];
+  for (const char* name : {"c", "A", "b"}) dir.entries.push_back(make({name, F, 0, 90, dir.count++}));
+  dir.cursor = 2;
+  dir.first = 1;
+  site.remote_sort = SORT_NAME;
+  site.remote_sort_dir = 1;
+  sort_remote_dir();
+  EXPECT_STREQ(dir.entries[0].name, "A");
+  EXPECT_EQ(dir.cursor, 0);
+  EXPECT_EQ(dir.first, 0);
+  locate_remote_entry("C");
+  EXPECT_EQ(dir.cursor, 2);
+  dir.first = 1;
+  locate_remote_entry("nothing");
+  EXPECT_EQ(dir.cursor, 0);
+  EXPECT_EQ(dir.first, 1);  // left alone without a match
+  site = saved;
+}
