@@ -4,11 +4,11 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
+#include "core/dispatch.h"
 #include "core/display.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
-#include "bookmarks/browser.h"
 #include "transfer/dircache.h"
 #include "transfer/file_transfer.h"
 #include "ui/bell.h"
@@ -86,7 +86,7 @@ int login_to_address(const std::string& address, const char* user) {
 
 void run_command_line(const std::vector<std::string>& args) {
   if (args.empty()) {
-    open_bookmark_browser_at_start();
+    login_from_bookmark();
     return;
   }
   const std::string& first = args[0];

@@ -14,3 +14,6 @@ int general_command(KeyCode key);
 // The log's scroll position after a movement command in the control-connection
 // view; top -1 follows the end. Commands that do not move return top.
 int cc_scroll_after(CommandCode command, int top, int count, int rows);
+
+// Opens the bookmark browser and logs in to the chosen bookmark.
+void login_from_bookmark();

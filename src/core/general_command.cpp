@@ -66,19 +66,6 @@ int ask_address(std::string& host, std::string& path, int& port, int& cancelled)
   return !host.empty();
 }
 
-void login_from_bookmark() {
-  std::string host, path, user, password;
-  int port = 0;
-  if (!bookmark_browser(host, port, path, user, password) ||
-      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, 0) == EDIT_CANCELLED) {
-    refresh_display(REDRAW_ALL);
-    return;
-  }
-  if (!confirm_logoff()) return;
-  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path) != 0) return;
-  show_site(true);
-}
-
 void login_anonymous() {
   if (!confirm_logoff()) return;
   refresh_display(REDRAW_ALL);
@@ -176,6 +163,20 @@ int done(void (*command)()) {
 }
 
 }  // namespace
+
+// Also the start without arguments: the browser, then the chosen site.
+void login_from_bookmark() {
+  std::string host, path, user, password;
+  int port = 0;
+  if (!bookmark_browser(host, port, path, user, password) ||
+      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, 0) == EDIT_CANCELLED) {
+    refresh_display(REDRAW_ALL);
+    return;
+  }
+  if (!confirm_logoff()) return;
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path) != 0) return;
+  show_site(true);
+}
 
 int general_command(KeyCode key) {
   switch (bound_command(key)) {

@@ -290,7 +290,7 @@ int setup_site(const char* host, const char* user, const char* password, int por
     return FTP_ABORTED;
   reset_site_state();
   site.host = cut(host, SITE_HOST_MAX);
-  site.user = cut(user ? user : settings.anonymous_name.c_str(), SITE_USER_MAX);
+  site.user = cut(user && *user ? user : settings.anonymous_name.c_str(), SITE_USER_MAX);
   site.password = typed;
   site.port = port ? port : 21;
   str_trim(site.host, BLANKS);
