@@ -36,16 +36,16 @@ double monotonic_seconds() {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads one number of at most three digits, no larger than 255.
+// Reads one number no larger than 255; longer digit runs stop at once.
 bool read_byte(const std::string& text, size_t* at, unsigned* value) {
   unsigned v = 0;
-  size_t digits = 0;
+  const size_t start = *at;
   while (*at < text.size() && is_digit(text[*at])) {
-    if (++digits > 3) return false;
     v = v * 10 + static_cast<unsigned>(text[*at] - '0');
+    if (v > 255) return false;
     ++*at;
   }
-  if (digits == 0 || v > 255) return false;
+  if (*at == start) return false;
   *value = v;
   return true;
 }

@@ -1,0 +1,343 @@
+#include "transfer/transfer2.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/settings.h"
+#include "core/display.h"
+#include "ftp/site.h"
+#include "term/keys.h"
+
+namespace {
+
+std::vector<KeyCode> pending_keys;
+KeyCode scripted_key(int) {
+  if (pending_keys.empty()) return 0;
+  KeyCode key = pending_keys.front();
+  pending_keys.erase(pending_keys.begin());
+  return key;
+}
+
+sockaddr_in loopback_address(unsigned port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  return a;
+}
+
+int listen_on_loopback(unsigned* port) {
+  int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback_address(0);
+  socklen_t length = sizeof a;
+  if (bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(sock, 4) != 0) return -1;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&a), &length);
+  *port = ntohs(a.sin_port);
+  return sock;
+}
+
+std::string read_all(int fd) {
+  std::string all;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+  return all;
+}
+
+void send_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A scripted FTP server on loopback: enough of the protocol for one data
+// transfer, passive or active. Its PASV reply names a host other than the
+// control connection's peer, which the client must ignore.
+class FakeServer {
+ public:
+  std::string rest_reply = "350 Restarting", command_reply = "150 Opening",
+              final_reply = "226 Done", data;
+  std::vector<std::string> commands;
+  std::string stored;
+
+  int start() {
+    unsigned port = 0;
+    int listener = listen_on_loopback(&port);
+    int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback_address(port);
+    connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    control_ = accept(listener, nullptr, nullptr);
+    close(listener);
+    thread_ = std::thread([this] { serve(); });
+    return client;
+  }
+  void join() {
+    if (thread_.joinable()) thread_.join();
+    close(control_);
+  }
+
+ private:
+  bool read_line(std::string* line) {
+    line->clear();
+    char c;
+    while (read(control_, &c, 1) == 1) {
+      if (c == '\n') return true;
+      if (c != '\r') *line += c;
+    }
+    return false;
+  }
+  void reply(const std::string& text) { send_all(control_, text + "\r\n"); }
+
+  int data_connection() {
+    if (pasv_listener_ >= 0) {
+      int sock = accept(pasv_listener_, nullptr, nullptr);
+      close(pasv_listener_);
+      pasv_listener_ = -1;
+      return sock;
+    }
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback_address(port_port_);
+    connect(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return sock;
+  }
+
+  void serve() {
+    std::string line;
+    while (read_line(&line)) {
+      commands.push_back(line);
+      const std::string word = line.substr(0, 4);
+      if (word == "PASV") {
+        unsigned port = 0;
+        pasv_listener_ = listen_on_loopback(&port);
+        reply("227 Entering Passive Mode (127,9,8,7," + std::to_string(port >> 8) + "," +
+              std::to_string(port & 255) + ")");
+      } else if (word == "PORT") {
+        unsigned a, b, c, d, hi, lo;
+        std::sscanf(line.c_str(), "PORT %u,%u,%u,%u,%u,%u", &a, &b, &c, &d, &hi, &lo);
+        port_port_ = hi * 256 + lo;
+        reply("200 PORT command successful");
+      } else if (word == "REST") {
+        reply(rest_reply);
+      } else {
+        reply(command_reply);
+        if (command_reply[0] == '1') {
+          int sock = data_connection();
+          if (word == "STOR")
+            stored = read_all(sock);
+          else
+            send_all(sock, data);
+          close(sock);
+          reply(final_reply);
+        } else if (pasv_listener_ >= 0) {
+          close(pasv_listener_);
+          pasv_listener_ = -1;
+        }
+      }
+    }
+  }
+
+  int control_ = -1, pasv_listener_ = -1;
+  unsigned port_port_ = 0;
+  std::thread thread_;
+};
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_settings_ = settings;
+    settings.network_timeout = 10;
+    settings.auto_switch_to_control = 0;
+    settings.debug = 0;
+    display_mode = DM_REMOTE;
+    pending_keys.clear();
+    set_key_source(&scripted_key);
+    std::snprintf(path_, sizeof path_, "/tmp/tarn_transfer_test_%d", static_cast<int>(getpid()));
+  }
+  void TearDown() override {
+    set_key_source(nullptr);
+    settings = saved_settings_;
+    unlink(path_);
+    if (site.control_socket >= 0) close(site.control_socket);
+    site.control_socket = -1;
+    site.connected = 0;
+    site.set_up = 0;
+  }
+
+  void connect_to(FakeServer& server, bool passive) {
+    site.set_up = 1;
+    site.connected = 1;
+    site.passive = passive ? 1 : 0;
+    site.control_socket = server.start();
+    site.local_address.s_addr = htonl(INADDR_LOOPBACK);
+    site.remote_address.s_addr = htonl(INADDR_LOOPBACK);
+  }
+
+  // The local file with the given contents, open for reading and writing.
+  int local_file(const std::string& contents) {
+    int fd = open(path_, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    send_all_file(fd, contents);
+    return fd;
+  }
+  static void send_all_file(int fd, const std::string& text) {
+    ssize_t n = write(fd, text.data(), text.size());
+    (void)n;
+  }
+  std::string file_contents() {
+    int fd = open(path_, O_RDONLY);
+    std::string all = read_all(fd);
+    close(fd);
+    return all;
+  }
+
+  Settings saved_settings_;
+  char path_[64];
+};
+
+std::string sample_data(size_t size) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>('a' + i % 23);
+  return data;
+}
+
+}  // namespace
+
+TEST_F(TransferTest, ReceiveOutcomes) {
+  const std::string data = sample_data(100000);  // several blocks
+  struct Case {
+    const char* name;
+    bool passive;
+    const char* command;
+    std::string old_contents, rest_reply, command_reply, final_reply;
+    int result;
+    std::string contents;
+    int files_done;
+    bool rest_sent;
+  };
+  const std::vector<Case> cases = {
+      {"resumed", true, "RETR f", "abc", "350 Restarting at 3", "150 Opening", "226 Done", 0,
+       "abc" + data, 1, true},
+      {"resume refused", true, "RETR f", std::string(data.size() + 10, 'z'), "502 Not implemented", "150 Opening",
+       "226 Done", 0, data, 1, true},
+      {"server reports failure", true, "RETR f", "", "", "150 Opening", "451 Local error", 2, data,
+       0, false},
+      {"command refused", true, "RETR f", "abc", "350 Restarting", "550 No such file", "", 3, "abc",
+       0, true},
+      {"listing never resumes", true, "LIST", "", "", "150 Here it comes", "226 Done", 0, data, 1,
+       false},
+      {"active", false, "RETR f", "", "", "150 Opening", "226 Done", 0, data, 1, false},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.rest_reply = c.rest_reply;
+    server.command_reply = c.command_reply;
+    server.final_reply = c.final_reply;
+    server.data = data;
+    connect_to(server, c.passive);
+    int fd = local_file(c.old_contents);
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    EXPECT_EQ(transfer2(TRANSFER_RECEIVE, c.command, fd, data.size(), DISPLAY_POPUP, &batch, 1,
+                        &done, "f"),
+              c.result)
+        << c.name;
+    close(fd);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    EXPECT_EQ(file_contents(), c.contents) << c.name;
+    EXPECT_EQ(done, c.files_done) << c.name;
+    bool rest_sent = false;
+    for (const std::string& line : server.commands) rest_sent |= line.rfind("REST ", 0) == 0;
+    EXPECT_EQ(rest_sent, c.rest_sent) << c.name;
+    if (c.files_done) {
+      EXPECT_EQ(batch.resumed + batch.transferred, c.contents.size()) << c.name;
+    }
+    if (!c.passive) {
+      EXPECT_EQ(server.commands[0].rfind("PORT 127,0,0,1,", 0), 0u) << c.name;
+    }
+    close(site.control_socket);
+    site.control_socket = -1;
+  }
+}
+
+TEST_F(TransferTest, SendsTheWholeFileFromItsStart) {
+  FakeServer server;
+  connect_to(server, true);
+  const std::string data = sample_data(70000);
+  int fd = local_file(data);  // the position is at the end: sending starts over
+  int done = 0;
+  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f"), 0);
+  close(fd);
+  shutdown(site.control_socket, SHUT_RDWR);
+  server.join();
+  EXPECT_EQ(server.stored, data);
+  EXPECT_EQ(done, 1);
+  for (const std::string& line : server.commands) EXPECT_NE(line.rfind("REST", 0), 0u);
+}
+
+TEST_F(TransferTest, CopyEnds) {
+  struct Case {
+    const char* name;
+    int display_kind;
+    KeyCode key;
+    bool writable;
+    int end;
+  };
+  const std::vector<Case> cases = {
+      {"end of data", DISPLAY_POPUP, 0, true, COPY_DONE},
+      {"local write fails", DISPLAY_POPUP, 0, false, COPY_FAILED},
+      {"S skips", DISPLAY_SCREEN, 's', true, COPY_SKIP},
+      {"Q halts", DISPLAY_SCREEN, 'Q', true, COPY_HALT},
+      {"Esc halts a popup", DISPLAY_POPUP, 27, true, COPY_HALT},
+      {"Q means nothing to a popup", DISPLAY_POPUP, 'q', true, COPY_DONE},
+  };
+  for (const Case& c : cases) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    send_all(pair[1], "some data");
+    close(pair[1]);
+    pending_keys = {c.key};
+    int local = c.writable ? local_file("") : open("/dev/full", O_WRONLY);
+    TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
+    int done = 0;
+    const TransferJob job{TRANSFER_RECEIVE, c.display_kind, &batch, 1, &done, "f"};
+    EXPECT_EQ(copy_data(job, pair[0], local, &file), c.end) << c.name;
+    EXPECT_EQ(file.transferred, c.end == COPY_FAILED ? 0u : 9u) << c.name;
+    close(local);
+    close(pair[0]);
+  }
+}
+
+TEST_F(TransferTest, SilentServerStalls) {
+  settings.network_timeout = 1;
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  int local = local_file("");
+  TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
+  int done = 0;
+  const TransferJob job{TRANSFER_RECEIVE, DISPLAY_POPUP, &batch, 1, &done, "f"};
+  EXPECT_EQ(copy_data(job, pair[0], local, &file), COPY_STALLED);
+  close(local);
+  close(pair[0]);
+  close(pair[1]);
+}
+
+TEST_F(TransferTest, FdSizeKeepsThePosition) {
+  int fd = local_file("0123456789");
+  lseek(fd, 4, SEEK_SET);
+  EXPECT_EQ(fd_size(fd), 10);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
+  close(fd);
+  EXPECT_EQ(fd_size(-1), -1);
+}
