@@ -3,10 +3,12 @@
 #include "transfer/dircache.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -93,6 +95,17 @@ int receive_listing(std::string& name) {
   debug_log("directory contents transferred, attempting to load it\n");
   if (result != FTP_OK) unlink(name.c_str());
   return result;
+}
+
+// Room for size bytes; false when memory cannot be had.
+bool allocate(std::string& text, std::int64_t size) {
+  if (static_cast<std::uint64_t>(size) >= text.max_size()) return false;
+  try {
+    text.assign(static_cast<std::size_t>(size), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -182,15 +195,15 @@ int retrieve_dir(const char* path, int slot) {
 std::int64_t load_file(const char* name, std::string& contents) {
   const int fd = open(name, O_RDONLY);
   if (fd < 0) return -1;
-  const std::int64_t size = fd_size(fd);
+  struct stat info;
+  // Only a regular file has a size to trust (a directory's can be absurd).
+  std::int64_t size = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fd_size(fd) : -1;
   std::int64_t got = 0;
-  if (size >= 0) {
-    contents.assign(static_cast<std::size_t>(size), '\0');
-    while (got < size) {
-      const ssize_t n = read(fd, contents.data() + got, static_cast<std::size_t>(size - got));
-      if (n <= 0) break;
-      got += n;
-    }
+  if (size >= 0 && !allocate(contents, size)) size = -1;
+  while (size >= 0 && got < size) {
+    const ssize_t n = read(fd, contents.data() + got, static_cast<std::size_t>(size - got));
+    if (n <= 0) break;
+    got += n;
   }
   close(fd);
   if (size < 0 || got != size) {
