@@ -54,7 +54,7 @@ def test_cached_directories_cost_no_command(start_tarn, ftp_server, messages):
     at_path(tarn, "/pub")
     tarn.wait_for_text("readme.txt")
     assert ftp_server.args("CWD") == ["/pub"]
-    assert len(ftp_server.args("LIST")) == 1
+    assert ftp_server.args("LIST") == ["-lLa"]  # Unix servers get the options
 
     change_to(tarn, messages, "/pub/linux")
     at_path(tarn, "/pub/linux")
@@ -190,6 +190,12 @@ def test_listing_forms_in_parsed_and_raw_view(start_tarn, ftp_server, syst, line
     ftp_server.raw_listing(unix_listing(*lines))
     tarn = start_tarn(args=[address(ftp_server, "/")])
     at_path(tarn, "/")
+    assert ftp_server.args("LIST") == [""]  # options are for Unix servers only
+    # Windows NT and OS/2 servers name their directories themselves: PWD
+    # follows the CWD.
+    names = [c.name for c in ftp_server.log()]
+    assert ("PWD" in names) == ("A Series" not in syst)
+    assert names.index("CWD") < names.index("LIST")
     for parts in rows:
         row = tarn.wait_for_text(parts[-1])[0]
         shown = tarn.lines()[row]
@@ -208,7 +214,9 @@ def test_reread_shows_a_new_file(start_tarn, ftp_server, messages):
     at_path(tarn, "/pub")
     tarn.wait_for_text("readme.txt")
     (ftp_server.root / "pub" / "later.txt").write_text("new\n")
+    tarn.type("F")  # useflags: no more LIST options
     tarn.press("ctrl-r")
     ftp_server.wait_for_command("LIST", 2)
     tarn.wait_for_text("later.txt")
     at_path(tarn, "/pub")
+    assert ftp_server.args("LIST") == ["-lLa", ""]
