@@ -1,7 +1,9 @@
 // State and operations the two file panels share: views, horizontal
 // offsets, sort orders, cursor movement and the remote panel's drawing.
 #pragma once
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,13 +43,39 @@ extern int compare_mode, compare_direction;
 // listing order), then the mode's keys times the direction.
 int compare_entries(const FileEntry& a, const FileEntry& b);
 // Sorts the first count entries with mode and direction.
-void sort_entries(std::vector<FileEntry>& entries, int count, int mode, int direction);
+void sort_entries(FileEntry* entries, int count, int mode, int direction);
+// Index of the first of count entries named name, ignoring case, or -1.
+int find_entry(const FileEntry* entries, int count, const char* name);
+
+// A panel directory (RemoteDir or the local one): entries, count, cursor
+// and first. Its count is never trusted beyond the entries it holds.
+template <class Dir>
+int entries_held(const Dir& dir) {
+  return std::clamp(dir.count, 0, static_cast<int>(std::size(dir.entries)));
+}
+// Sorts dir and puts cursor and first row on 0; nothing when it is empty.
+template <class Dir>
+void sort_panel_dir(Dir& dir, int mode, int direction) {
+  if (entries_held(dir) <= 0) return;
+  sort_entries(std::data(dir.entries), entries_held(dir), mode, direction);
+  dir.cursor = 0;
+  dir.first = 0;
+}
+// Cursor to 0, then to the first entry named name (ignoring case); returns
+// its index or -1.
+template <class Dir>
+int locate_entry(Dir& dir, const char* name) {
+  dir.cursor = 0;
+  const int found = find_entry(std::data(dir.entries), entries_held(dir), name);
+  if (found >= 0) dir.cursor = found;
+  return found;
+}
+
 // Sorts the remote panel's directory by the site's order; cursor and first
 // row go to 0. Nothing for an empty directory.
 void sort_remote_dir();
-// Index of the first of count entries named name, ignoring case, or -1.
-int find_entry(const std::vector<FileEntry>& entries, int count, const char* name);
-// Cursor to the entry named name (ignoring case), else to 0.
+// Cursor to the entry named name (ignoring case) and into view, else to 0
+// with the first row left alone.
 void locate_remote_entry(const char* name);
 
 // --- Cursor ---

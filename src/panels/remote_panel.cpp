@@ -54,7 +54,7 @@ void draw_description(const FileEntry& entry, int text_len, bool under_cursor, i
 }
 
 void draw_remote_row(const RemoteDir* dir, int index, int row, const std::tm& now) {
-  if (dir == nullptr || index < 0 || index >= std::min<int>(dir->count, dir->entries.size())) {
+  if (dir == nullptr || index < 0 || index >= entries_held(*dir)) {
     put_cell_repeat(Cell{' ', settings.colours.regular_file}, screen_cols, row, 0);
     return;
   }
@@ -128,7 +128,7 @@ void draw_remote_status() {
   std::int64_t total = 0, marked_total = 0;
   const RemoteDir* dir = site.set_up ? remote_panel_dir() : nullptr;
   if (dir != nullptr) {
-    const int count = std::min<int>(dir->count, dir->entries.size());
+    const int count = entries_held(*dir);
     for (int i = 0; i < count; i++) {
       const FileEntry& entry = dir->entries[i];
       if (entry.flags & FE_DIR) continue;

@@ -59,35 +59,26 @@ int compare_entries(const FileEntry& a, const FileEntry& b) {
   return keys * compare_direction - 1000 * dirs;
 }
 
-void sort_entries(std::vector<FileEntry>& entries, int count, int mode, int direction) {
-  count = std::clamp(count, 0, static_cast<int>(entries.size()));
+void sort_entries(FileEntry* entries, int count, int mode, int direction) {
+  if (entries == nullptr || count <= 0) return;
   compare_mode = mode;
   compare_direction = direction;
-  std::stable_sort(entries.begin(), entries.begin() + count,
+  std::stable_sort(entries, entries + count,
                    [](const FileEntry& a, const FileEntry& b) { return compare_entries(a, b) < 0; });
 }
 
-void sort_remote_dir() {
-  RemoteDir* dir = remote_panel_dir();
-  if (dir == nullptr || dir->count <= 0) return;
-  sort_entries(dir->entries, dir->count, site.remote_sort, site.remote_sort_dir);
-  dir->cursor = 0;
-  dir->first = 0;
-}
-
-int find_entry(const std::vector<FileEntry>& entries, int count, const char* name) {
-  count = std::min(count, static_cast<int>(entries.size()));
+int find_entry(const FileEntry* entries, int count, const char* name) {
   for (int i = 0; i < count; i++)
     if (strcasecmp(entries[i].name, name) == 0) return i;
   return -1;
 }
 
+void sort_remote_dir() {
+  RemoteDir* dir = remote_panel_dir();
+  if (dir != nullptr) sort_panel_dir(*dir, site.remote_sort, site.remote_sort_dir);
+}
+
 void locate_remote_entry(const char* name) {
   RemoteDir* dir = remote_panel_dir();
-  if (dir == nullptr) return;
-  dir->cursor = 0;
-  const int found = find_entry(dir->entries, dir->count, name);
-  if (found < 0) return;
-  dir->cursor = found;
-  scroll_to_cursor();
+  if (dir != nullptr && locate_entry(*dir, name) >= 0) scroll_to_cursor();
 }

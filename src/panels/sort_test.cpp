@@ -33,7 +33,7 @@ int sign(int v) { return (v > 0) - (v < 0); }
 std::vector<std::string> sorted_names(std::vector<Spec> specs, int mode, int direction) {
   std::vector<FileEntry> entries;
   for (const Spec& s : specs) entries.push_back(make(s));
-  sort_entries(entries, static_cast<int>(entries.size()), mode, direction);
+  sort_entries(entries.data(), static_cast<int>(entries.size()), mode, direction);
   std::vector<std::string> names;
   for (const FileEntry& e : entries) names.push_back(e.name);
   return names;

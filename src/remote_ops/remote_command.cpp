@@ -29,9 +29,7 @@ constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
 // The entry under the cursor, or none in an empty directory.
 const FileEntry* cursor_entry() {
   const RemoteDir* dir = remote_panel_dir();
-  if (dir == nullptr || dir->cursor < 0 || dir->cursor >= dir->count ||
-      dir->cursor >= static_cast<int>(dir->entries.size()))
-    return nullptr;
+  if (dir == nullptr || dir->cursor < 0 || dir->cursor >= entries_held(*dir)) return nullptr;
   return &dir->entries[dir->cursor];
 }
 
@@ -52,7 +50,7 @@ void navigate(CommandCode command) {
   quick_search.clear();
   RemoteDir* dir = remote_panel_dir();
   if (dir != nullptr) {
-    move_cursor(command, dir->first, dir->cursor, dir->count, screen_rows - 5);
+    move_cursor(command, dir->first, dir->cursor, entries_held(*dir), screen_rows - 5);
     scroll_to_cursor();
   }
   if (command == CMD_NAV_HOME) remote_hscroll = 0;
