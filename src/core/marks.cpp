@@ -40,6 +40,6 @@ int confirm_logoff() {
   MarkedCount marked = count_marked(0);
   if (marked.files > 0)
     return message_box(MB_YESNO, msg(M_LOGOFF_MARKED), marked.files, marked.dirs,
-                       static_cast<unsigned>(marked.bytes));
+                       static_cast<unsigned long long>(marked.bytes));
   return message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str());
 }

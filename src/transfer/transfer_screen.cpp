@@ -38,10 +38,8 @@ long seconds_left(std::uint64_t bytes, double rate) {
   return static_cast<long>(std::min(static_cast<double>(bytes) / rate, double(TIME_LIMIT)));
 }
 
-// The popup's texts take 32-bit numbers; larger ones show as the largest.
-unsigned as_shown(std::uint64_t n) {
-  return static_cast<unsigned>(std::min<std::uint64_t>(n, UINT_MAX));
-}
+// The popup's texts take unsigned long long byte counts.
+unsigned long long as_shown(std::uint64_t n) { return static_cast<unsigned long long>(n); }
 
 int text_length(MessageId id) { return static_cast<int>(std::strlen(msg(id))); }
 
