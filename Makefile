@@ -29,7 +29,7 @@ unit: deps $(BUILD_TEST)/build.ninja
 release: deps $(BUILD_RELEASE)/build.ninja
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)
 
-# Starts Tarn in a private demo home with the shipped language file and settings.
+# Starts Tarn in a private demo home, logged in to a demo FTP server on loopback.
 demo: release
 	@bash scripts/demo.sh $(BUILD_RELEASE)/tarn
 

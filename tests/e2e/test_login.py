@@ -176,6 +176,7 @@ def test_logoff_sends_quit(start_tarn, ftp_server, messages):
     tarn.press("enter")
     ftp_server.wait_for_command("QUIT")
     harness.wait_until(lambda: shown(messages, "M_RESP_CLOSING") in tarn.text())
+    harness.wait_until(lambda: tarn.cmdline().startswith("tarn: " + messages["M_NOT_CONNECTED"]))
 
 
 def test_exit_while_connected_logs_off(start_tarn, ftp_server, messages):
