@@ -15,6 +15,7 @@
 #include "core/dispatch.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "panels/panel.h"
 #include "panels/refresh.h"
 #include "term/keys.h"
 #include "term/screen.h"
@@ -55,6 +56,7 @@ static void enter_download_path() {
   open_debug_log();
   init_process_status(argc, argv, envp);
   open_terminal();
+  init_panel_state();
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);
