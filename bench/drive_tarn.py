@@ -12,11 +12,12 @@ child = pexpect.spawn("/usr/bin/time", ["-v", "-o", time_out, tarn, url],
                       dimensions=(25, 80), env={"HOME": __import__("os").environ["HOME"],
                                                 "TERM": "xterm", "LC_ALL": "C"},
                       timeout=120)
+child.delaybeforesend = None
 # The status line of the remote panel counts the entries once the listing is
 # in (".." may be one of them).
-child.expect(r" (%s|%d) files" % (count, int(count) + 1))
+child.expect(r"(?<![0-9])(%s|%d) files" % (count, int(count) + 1))
 child.send("\x1b[21~")       # F10
-child.expect("\x1b")         # the question box
+child.expect("Log off")      # the question box (connected: log off and exit?)
 child.send("\r")             # Yes
 child.expect(pexpect.EOF)
 child.close()
