@@ -23,7 +23,7 @@ cp "$top"/src/ftp/*.cpp "$root/pub/src/" 2>/dev/null || true
 head -c 3000000 /dev/urandom > "$root/pub/random.bin"
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m pyftpdlib -i 127.0.0.1 -p "$port" -d "$root" >"$top/build/demo-ftp.log" 2>&1 &
+/usr/bin/python3 "$top/scripts/demo_server.py" "$port" "$root" >"$top/build/demo-ftp.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
