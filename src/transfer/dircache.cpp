@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -183,11 +184,11 @@ int retrieve_dir(const char* path, int slot) {
 
   // The path may live in the slot that the parser reloads.
   const std::string dir_path = path;
-  if (parse_listing(site.server_kind, text.c_str(), slot, dir_path.c_str()) != 0)
+  // The text becomes the storage of the rows, so it is handed over, not copied.
+  if (parse_listing(site.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
     fatal_error(" Internal error: wrong systemtype ");
   current_dir().path = pool_strdup(dir_path);
   sort_remote_dir();
-  text = std::string();
   if (settings.descriptions_on && interactive) offer_descriptions();
   return FTP_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "config/messages.h"
 #include "core/app.h"
@@ -58,15 +59,18 @@ FileEntry parent_entry() {
   return e;
 }
 
-FileEntry make_entry(const std::string& line, const ListingLine& got) {
+// line is already terminated in the text; a name that ends where the line
+// ends shares its characters, any other (a link's, a Unisys name) is copied.
+FileEntry make_entry(std::string_view line, const ListingLine& got) {
   FileEntry e;
-  e.raw_line = pool_strdup(line.c_str());
+  e.raw_line = line.data();
   e.flags = got.flags;
   std::memcpy(e.rights, got.rights, sizeof e.rights);
   e.rights[10] = '\0';
   e.size = got.size;
   e.time = got.time;
-  e.name = pool_strdup(got.name.c_str());
+  const bool tail = got.name.data() + got.name.size() == line.data() + line.size();
+  e.name = tail ? got.name.data() : pool_strdup(got.name);
   e.ext_offset = ext_offset_of(got.name);
   return e;
 }
@@ -74,7 +78,7 @@ FileEntry make_entry(const std::string& line, const ListingLine& got) {
 bool only_blanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Whether the name rules of the frame drop an entry of this form.
-bool drop_by_name(int form, const std::string& name, const char* dir_path) {
+bool drop_by_name(int form, std::string_view name, const char* dir_path) {
   if (only_blanks(name)) return true;  // the line had no name
   if (form == LISTING_UNISYS) return false;
   if (name == ".") return true;
@@ -84,15 +88,17 @@ bool drop_by_name(int form, const std::string& name, const char* dir_path) {
 }
 
 // Some servers put the day first; a first date field above 12 betrays them,
-// and then every date of the listing is read that way.
-void apply_day_first(std::vector<FileEntry>& entries, const std::vector<ListingLine>& got) {
+// and then every date of the listing is read that way. dates holds the two
+// date fields of each entry.
+void apply_day_first(std::vector<FileEntry>& entries,
+                     const std::vector<std::pair<int, int>>& dates) {
   bool day_first = false;
-  for (const ListingLine& g : got)
-    if (g.time.tm_mon > 11) day_first = true;
+  for (const auto& [first, second] : dates)
+    if (first > 12) day_first = true;
   if (!day_first) return;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    entries[i].time.tm_mday = got[i].date1;
-    entries[i].time.tm_mon = got[i].date2 - 1;
+    entries[i].time.tm_mday = dates[i].first;
+    entries[i].time.tm_mon = dates[i].second - 1;
   }
 }
 
@@ -119,7 +125,7 @@ RemoteDir* listing_slot(int slot) {
   return &site.dir_cache[site.cur_dir];
 }
 
-int parse_listing(int server_kind, const char* text, int slot, const char* dir_path) {
+int parse_listing(int server_kind, std::string text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
   status_popup("%s", msg(M_PARSING_LISTING));
   std::time_t now_seconds = std::time(nullptr);
@@ -131,35 +137,39 @@ int parse_listing(int server_kind, const char* text, int slot, const char* dir_p
     message_box(4, "%s", kCacheFullText);
     program_exit(1);
   }
-  read_listing(server_kind, text, dir_path, now, dir->entries);
+  read_listing(server_kind, std::move(text), dir_path, now, dir->entries);
   dir->count = static_cast<int>(dir->entries.size());
   dir->cursor = 0;
   dir->first = 0;
   return 0;
 }
 
-int read_listing(int server_kind, const char* text, const char* dir_path, const std::tm& now,
+int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
                  std::vector<FileEntry>& entries) {
   int form = listing_form(server_kind);
   if (form < 0) return -1;
   if (form == LISTING_UNISYS) debug_log("Unisys parser entered\n");
-  std::string_view all = text != nullptr ? std::string_view(text) : std::string_view();
+  // The rows point into the text itself, which the pool keeps: no line or
+  // name is copied, each kept line is only terminated where it is cut.
+  char* all = pool_adopt(std::move(text));
+  const std::size_t size = std::strlen(all);
   LineReader reader = reader_of(form);
 
   entries.clear();
-  entries.reserve(static_cast<std::size_t>(count_line_ends(all)) + 2);
+  entries.reserve(static_cast<std::size_t>(count_line_ends({all, size})) + 2);
   if (form == LISTING_UNIX) entries.push_back(parent_entry());
-  std::vector<ListingLine> got;  // beside each entry, for the day-first switch
+  const bool numeric_dates = form == LISTING_OS2 || form == LISTING_NT || form == LISTING_UNISYS;
+  std::vector<std::pair<int, int>> dates;  // beside each entry, for the day-first switch
 
   std::size_t pos = 0;
-  std::string line;
-  while (pos < all.size()) {
-    while (pos < all.size() && is_line_end(all[pos])) ++pos;
-    std::size_t end = pos;
-    while (end < all.size() && !is_line_end(all[end])) ++end;
-    if (end == all.size()) break;  // no line end: not a complete line
-    line.assign(all.substr(pos, std::min<std::size_t>(end - pos, LISTING_LINE_MAX)));
-    pos = end;
+  while (pos < size) {
+    while (pos < size && is_line_end(all[pos])) ++pos;
+    // Up to the next line end, or to the terminator after the text.
+    const std::size_t start = pos;
+    const std::size_t end = start + std::strcspn(all + start, "\r\n");
+    if (end >= size) break;  // no line end: not a complete line
+    const std::string_view line(all + start, std::min<std::size_t>(end - start, LISTING_LINE_MAX));
+    pos = end + 1;  // past the line end, which may become the terminator below
 
     if (line.size() < 2 || line[0] == 26) continue;
     if (form == LISTING_UNISYS && line[0] == ' ') continue;
@@ -168,6 +178,7 @@ int read_listing(int server_kind, const char* text, const char* dir_path, const 
     if (!reader(line, now, parsed)) continue;
     if (drop_by_name(form, parsed.name, dir_path)) continue;
 
+    all[start + line.size()] = '\0';
     FileEntry e = make_entry(line, parsed);
     if (form == LISTING_UNIX && parsed.name == "..") {
       e.index = 0;  // the server's own ".." replaces the made-up one
@@ -176,11 +187,10 @@ int read_listing(int server_kind, const char* text, const char* dir_path, const 
     }
     e.index = static_cast<int>(entries.size());
     entries.push_back(std::move(e));
-    got.push_back(std::move(parsed));
+    if (numeric_dates) dates.emplace_back(parsed.date1, parsed.date2);
   }
 
-  if (form == LISTING_OS2 || form == LISTING_NT || form == LISTING_UNISYS)
-    apply_day_first(entries, got);
+  if (numeric_dates) apply_day_first(entries, dates);
   if (form == LISTING_UNISYS) debug_log("Unisys parser ended\n");
   return 0;
 }
@@ -268,7 +278,7 @@ int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine
   out.time.tm_year = two_digit_year(pair_at(c.year));
   out.time.tm_hour = pair_at(c.hour);
   out.time.tm_min = pair_at(c.minute);
-  out.name.assign(name);
+  out.name = name;
   return 1;
 }
 

@@ -25,11 +25,13 @@ int listing_form(int server_kind);
 
 // Reads a listing into the cache: slot -1 puts it into a new slot that
 // becomes current, any other value reloads the current slot. The text ends at
-// its first NUL; a last line without a line end is not read. dir_path only
+// its first NUL; a last line without a line end is not read. The text goes
+// into the string pool as the storage of the rows' lines and names, so
+// callers hand it over with std::move. dir_path only
 // serves the rules for ".." at a drive root. Shows the parsing popup. A full
 // cache ends the program with status 1. Returns 0, or -1 for a server kind
 // outside 0 to 9 (nothing changed; the caller reports it).
-int parse_listing(int server_kind, const char* text, int slot, const char* dir_path);
+int parse_listing(int server_kind, std::string text, int slot, const char* dir_path);
 
 // The slot a listing goes into: for slot -1 a new slot, which becomes
 // current; otherwise the current slot. nullptr when the cache is full.
@@ -37,8 +39,9 @@ RemoteDir* listing_slot(int slot);
 
 // The reading itself, without the cache and the screen: fills entries from
 // text as the reader of server_kind sees it, with now as the current local
-// time. Returns 0, or -1 for a server kind outside 0 to 9 (entries untouched).
-int read_listing(int server_kind, const char* text, const char* dir_path, const std::tm& now,
+// time; the text goes into the pool as for parse_listing(). Returns 0, or -1
+// for a server kind outside 0 to 9 (entries untouched).
+int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
                  std::vector<FileEntry>& entries);
 
 // What a form's line reader found in one accepted line.
@@ -47,7 +50,7 @@ struct ListingLine {
   char rights[11] = "";
   std::int64_t size = 0;
   std::tm time{};            // cleared, then filled
-  std::string name;
+  std::string_view name;     // part of the line read
   int date1 = 0, date2 = 0;  // first and second date fields as listed (forms with numeric dates)
 };
 

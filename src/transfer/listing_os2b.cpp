@@ -19,6 +19,6 @@ int read_os2b_line(std::string_view line, const std::tm& now, ListingLine& out) 
   out.time.tm_mon = month_from_name(listing_columns(line, 19, 21), 0);
   out.time.tm_mday = listing_int(listing_columns(line, 23, 24));
   set_time_or_year(listing_columns(line, 26, 30), now, out.time);
-  out.name.assign(name);
+  out.name = name;
   return 1;
 }

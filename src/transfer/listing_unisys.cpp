@@ -56,7 +56,7 @@ int read_unisys_line(std::string_view line, const std::tm& now, ListingLine& out
   out.time.tm_year = two_digit_year(listing_int(date.substr(6, 2)));
   out.time.tm_hour = listing_int(listing_columns(time, 0, 1));
   out.time.tm_min = listing_int(listing_columns(time, 3, 4));
-  out.name.assign(name);
-  debug_log("70. file added: %s\n", out.name.c_str());
+  out.name = name;
+  debug_log("70. file added: %s\n", text(out.name).c_str());
   return 1;
 }

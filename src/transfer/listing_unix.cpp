@@ -71,6 +71,6 @@ int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) 
   // A link shows as "name -> target"; only the name is kept.
   std::size_t arrow = name.find(" ->");
   if (arrow != std::string_view::npos) name = name.substr(0, arrow);
-  out.name.assign(name);
+  out.name = name;
   return 1;
 }

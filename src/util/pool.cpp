@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,14 @@ struct PoolBlock {
 };
 
 PoolBlock* newest_block = nullptr;
+
+// Adopted texts, chained for the same reason as the blocks.
+struct Adopted {
+  Adopted* previous;
+  std::string text;
+};
+
+Adopted* newest_adopted = nullptr;
 
 PoolBlock* new_block(std::size_t size) {
   auto* block = static_cast<PoolBlock*>(std::malloc(sizeof(PoolBlock) + size));
@@ -51,4 +60,9 @@ const char* pool_strdup(std::string_view text) {
 
 const char* pool_strdup(const char* text) {
   return pool_strdup(std::string_view(text == nullptr ? "" : text));
+}
+
+char* pool_adopt(std::string&& text) {
+  newest_adopted = new Adopted{newest_adopted, std::move(text)};
+  return newest_adopted->text.data();
 }

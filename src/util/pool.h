@@ -1,8 +1,13 @@
 // The string pool: long-lived texts, never freed one by one.
 #pragma once
+#include <string>
 #include <string_view>
 
 // Copies text (a null pointer counts as empty) into the pool and returns the
 // copy, terminated. The copy lives until the process ends.
 const char* pool_strdup(const char* text);
 const char* pool_strdup(std::string_view text);
+// Takes text into the pool as it is, without copying its characters, and
+// returns them (terminated after text.size()); the caller may change them
+// in place. They live until the process ends.
+char* pool_adopt(std::string&& text);

@@ -35,3 +35,15 @@ TEST(PoolTest, OversizedEmptyAndNullTexts) {
   EXPECT_STREQ("hello", part);
   EXPECT_EQ(big, big_copy);
 }
+
+TEST(PoolTest, AdoptedTextKeepsItsCharacters) {
+  std::string text(100000, 'y');
+  text[5] = '\0';  // inner NULs stay
+  const char* before = text.data();
+  char* adopted = pool_adopt(std::move(text));
+  EXPECT_EQ(before, adopted);  // taken over, not copied
+  EXPECT_EQ(adopted[5], '\0');
+  EXPECT_EQ(adopted[99999], 'y');
+  EXPECT_EQ(adopted[100000], '\0');
+  EXPECT_STREQ("", pool_adopt(std::string()));
+}
