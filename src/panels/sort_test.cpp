@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -153,4 +154,29 @@ TEST(SortEntries, RemoteDirAndLocate) {
   EXPECT_EQ(dir.cursor, 0);
   EXPECT_EQ(dir.first, 1);  // left alone without a match
   site = saved;
+}
+
+// Many ties and long cycles: every mode and direction gives the order of a
+// stable sort of whole entries, equal entries in listing order.
+TEST(SortEntries, AgreesWithStableSortOfEntries) {
+  const char* names[] = {"b.c", "A.h", "a.c", "B", "..", "c.tar.gz", "b.C"};
+  std::vector<FileEntry> listing;
+  unsigned seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    seed = seed * 1103515245 + 12345;
+    const int flags = (seed >> 12 & 1) ? D : F;
+    const int year = 90 + static_cast<int>(seed >> 20 & 1);
+    listing.push_back(make({names[(seed >> 8) % 7], flags, seed >> 16 & 3, year, i}));
+  }
+  for (int mode : {SORT_NONE, SORT_NAME, SORT_EXT, SORT_SIZE, SORT_TIME})
+    for (int direction : {1, -1}) {
+      std::vector<FileEntry> got = listing, want = listing;
+      sort_entries(got.data(), static_cast<int>(got.size()), mode, direction);
+      std::stable_sort(want.begin(), want.end(), [](const FileEntry& a, const FileEntry& b) {
+        return compare_entries(a, b) < 0;
+      });
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i].index, want[i].index) << "mode " << mode << " dir " << direction
+                                               << " at " << i;
+    }
 }
