@@ -102,6 +102,8 @@ int receive_listing(std::string& name) {
 bool allocate(std::string& text, std::int64_t size) {
   if (static_cast<std::uint64_t>(size) >= text.max_size()) return false;
   try {
+    text.reserve(static_cast<std::size_t>(size));
+    use_huge_pages(text.data(), static_cast<std::size_t>(size));
     text.assign(static_cast<std::size_t>(size), '\0');
   } catch (const std::bad_alloc&) {
     return false;

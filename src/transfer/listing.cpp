@@ -40,11 +40,23 @@ constexpr char kCacheFullText[] =
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
-// Each run of line ends that follows another character counts once.
-int count_line_ends(std::string_view text) {
+// The next complete line of text (which ends at text[size], a NUL) at or
+// after pos: from start to the line end at end, which is not part of it.
+// Runs of line ends count as one. False when no line end follows.
+bool next_line(const char* text, std::size_t size, std::size_t& pos, std::size_t& start,
+               std::size_t& end) {
+  while (pos < size && is_line_end(text[pos])) ++pos;
+  start = pos;
+  end = start + std::strcspn(text + start, "\r\n");
+  if (end >= size) return false;
+  pos = end + 1;
+  return true;
+}
+
+int count_lines(const char* text, std::size_t size) {
   int n = 0;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (is_line_end(text[i]) && !is_line_end(text[i - 1])) ++n;
+  std::size_t pos = 0, start = 0, end = 0;
+  while (next_line(text, size, pos, start, end)) ++n;
   return n;
 }
 
@@ -59,10 +71,10 @@ FileEntry parent_entry() {
   return e;
 }
 
-// line is already terminated in the text; a name that ends where the line
-// ends shares its characters, any other (a link's, a Unisys name) is copied.
-FileEntry make_entry(std::string_view line, const ListingLine& got) {
-  FileEntry e;
+// Fills a fresh entry; line is already terminated in the text. A name that
+// ends where the line ends shares its characters, any other (a link's, a
+// Unisys name) is copied.
+void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got) {
   e.raw_line = line.data();
   e.flags = got.flags;
   std::memcpy(e.rights, got.rights, sizeof e.rights);
@@ -72,7 +84,6 @@ FileEntry make_entry(std::string_view line, const ListingLine& got) {
   const bool tail = got.name.data() + got.name.size() == line.data() + line.size();
   e.name = tail ? got.name.data() : pool_strdup(got.name);
   e.ext_offset = ext_offset_of(got.name);
-  return e;
 }
 
 bool only_blanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -156,21 +167,15 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
   LineReader reader = reader_of(form);
 
   entries.clear();
-  entries.reserve(static_cast<std::size_t>(count_line_ends({all, size})) + 2);
+  entries.reserve(static_cast<std::size_t>(count_lines(all, size)) + 2);
+  use_huge_pages(entries.data(), entries.capacity() * sizeof(FileEntry));
   if (form == LISTING_UNIX) entries.push_back(parent_entry());
   const bool numeric_dates = form == LISTING_OS2 || form == LISTING_NT || form == LISTING_UNISYS;
   std::vector<std::pair<int, int>> dates;  // beside each entry, for the day-first switch
 
-  std::size_t pos = 0;
-  while (pos < size) {
-    while (pos < size && is_line_end(all[pos])) ++pos;
-    // Up to the next line end, or to the terminator after the text.
-    const std::size_t start = pos;
-    const std::size_t end = start + std::strcspn(all + start, "\r\n");
-    if (end >= size) break;  // no line end: not a complete line
+  std::size_t pos = 0, start = 0, end = 0;
+  while (next_line(all, size, pos, start, end)) {
     const std::string_view line(all + start, std::min<std::size_t>(end - start, LISTING_LINE_MAX));
-    pos = end + 1;  // past the line end, which may become the terminator below
-
     if (line.size() < 2 || line[0] == 26) continue;
     if (form == LISTING_UNISYS && line[0] == ' ') continue;
     ListingLine parsed;
@@ -178,15 +183,16 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
     if (!reader(line, now, parsed)) continue;
     if (drop_by_name(form, parsed.name, dir_path)) continue;
 
-    all[start + line.size()] = '\0';
-    FileEntry e = make_entry(line, parsed);
+    all[start + line.size()] = '\0';  // the line end, or where the line is cut
     if (form == LISTING_UNIX && parsed.name == "..") {
-      e.index = 0;  // the server's own ".." replaces the made-up one
-      entries[0] = std::move(e);
+      // The server's own ".." replaces the made-up one.
+      entries[0] = FileEntry{};
+      fill_entry(entries[0], line, parsed);
       continue;
     }
-    e.index = static_cast<int>(entries.size());
-    entries.push_back(std::move(e));
+    FileEntry& e = entries.emplace_back();
+    fill_entry(e, line, parsed);
+    e.index = static_cast<int>(entries.size() - 1);
     if (numeric_dates) dates.emplace_back(parsed.date1, parsed.date2);
   }
 

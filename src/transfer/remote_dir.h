@@ -1,6 +1,7 @@
 // The records of the remote directory cache: one cached listing and its rows.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -44,7 +45,8 @@ struct RemoteDir {
 // Where the extension of a name starts: just after its last ".", unless that
 // dot is the first character; otherwise the length of the name.
 inline int ext_offset_of(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return static_cast<int>(name.size());
-  return static_cast<int>(dot + 1);
+  const void* found = name.empty() ? nullptr : memrchr(name.data(), '.', name.size());
+  const char* dot = static_cast<const char*>(found);
+  if (dot == nullptr || dot == name.data()) return static_cast<int>(name.size());
+  return static_cast<int>(dot - name.data() + 1);
 }

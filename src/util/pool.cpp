@@ -2,6 +2,9 @@
 // are packed into large blocks instead of being allocated one by one.
 #include "util/pool.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,4 +68,13 @@ const char* pool_strdup(const char* text) {
 char* pool_adopt(std::string&& text) {
   newest_adopted = new Adopted{newest_adopted, std::move(text)};
   return newest_adopted->text.data();
+}
+
+void use_huge_pages(void* start, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+  const auto begin = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHuge - 1);
+  if (size < kHuge || first >= last) return;
+  madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }

@@ -11,3 +11,9 @@ const char* pool_strdup(std::string_view text);
 // returns them (terminated after text.size()); the caller may change them
 // in place. They live until the process ends.
 char* pool_adopt(std::string&& text);
+
+// Asks the kernel to back the 2 MiB-aligned middle of a large block that is
+// about to be filled with huge pages: then one page fault maps 2 MiB instead
+// of 4 KiB, and faults are most of the cost of filling fresh memory. Does
+// nothing for small blocks or where the kernel does not take the advice.
+void use_huge_pages(void* start, std::size_t size);

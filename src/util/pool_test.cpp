@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -46,4 +47,12 @@ TEST(PoolTest, AdoptedTextKeepsItsCharacters) {
   EXPECT_EQ(adopted[99999], 'y');
   EXPECT_EQ(adopted[100000], '\0');
   EXPECT_STREQ("", pool_adopt(std::string()));
+}
+
+TEST(PoolTest, HugePageAdviceKeepsContents) {
+  std::vector<char> block(5 << 20, 'z');  // spans at least one aligned 2 MiB stretch
+  use_huge_pages(block.data(), block.size());
+  use_huge_pages(block.data() + 1, 100);  // too small: nothing
+  use_huge_pages(nullptr, 0);
+  EXPECT_EQ(std::count(block.begin(), block.end(), 'z'), static_cast<long>(block.size()));
 }
