@@ -58,14 +58,15 @@ int by_keys(int mode, const FileEntry& a, const FileEntry& b) {
   return first != 0 ? first : by_name(a, b);
 }
 
+bool goes_before(const FileEntry& a, const FileEntry& b) { return compare_entries(a, b) < 0; }
+
 // Positions 0 to count - 1 of entries in the order of compare_entries();
 // equal entries keep their listing order.
 std::vector<int> sorted_positions(const FileEntry* entries, int count) {
   std::vector<int> order(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [entries](int a, int b) {
-    return compare_entries(entries[a], entries[b]) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [entries](int a, int b) { return goes_before(entries[a], entries[b]); });
   return order;
 }
 
@@ -103,6 +104,9 @@ void sort_entries(FileEntry* entries, int count, int mode, int direction) {
   if (entries == nullptr || count <= 0) return;
   compare_mode = mode;
   compare_direction = direction;
+  // Servers mostly list by name already: then a stable sort would move
+  // nothing, and one pass tells.
+  if (std::is_sorted(entries, entries + count, goes_before)) return;
   // Sorting positions moves 4-byte numbers instead of whole entries, and
   // needs no copy of the entries.
   std::vector<int> order = sorted_positions(entries, count);

@@ -175,8 +175,13 @@ TEST(SortEntries, AgreesWithStableSortOfEntries) {
       std::stable_sort(want.begin(), want.end(), [](const FileEntry& a, const FileEntry& b) {
         return compare_entries(a, b) < 0;
       });
-      for (std::size_t i = 0; i < got.size(); ++i)
+      // A sorted listing, sorted again, stays as it is.
+      std::vector<FileEntry> again = got;
+      sort_entries(again.data(), static_cast<int>(again.size()), mode, direction);
+      for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i].index, want[i].index) << "mode " << mode << " dir " << direction
                                                << " at " << i;
+        ASSERT_EQ(again[i].index, got[i].index);
+      }
     }
 }
