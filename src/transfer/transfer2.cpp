@@ -30,6 +30,7 @@ namespace {
 constexpr size_t BUFFER_SIZE = 32768;
 constexpr double DATA_WAIT = 2.0;       // seconds between key checks while data is slow
 constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped transfer
+constexpr double REDRAW_INTERVAL = 0.1;  // seconds between two redraws of the progress
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
 constexpr int RETRY = -1;               // an attempt that should be made again
 
@@ -281,7 +282,14 @@ std::int64_t fd_size(int fd) {
 int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file) {
   std::vector<char> buffer(BUFFER_SIZE);
   size_t from = 0, pending = 0;
+  // On a fast link a redraw for every block costs more than the block
+  // itself (most of it in terminal output), and nobody reads the figures
+  // faster than this; the last figures are drawn when the file is counted.
+  double last_shown = -1;
   const auto show = [&] {
+    const double now = time_now();
+    if (last_shown >= 0 && now >= last_shown && now - last_shown < REDRAW_INTERVAL) return;
+    last_shown = now;
     show_transfer_status(*job.batch, *file, job.files_in_batch, *job.files_done, job.name,
                          job.display_kind, job.direction);
   };
