@@ -220,3 +220,26 @@ def test_reread_shows_a_new_file(start_tarn, ftp_server, messages):
     tarn.wait_for_text("later.txt")
     at_path(tarn, "/pub")
     assert ftp_server.args("LIST") == ["-lLa", ""]
+
+
+@pytest.mark.skip(reason="marking a directory (select) does not walk the tree yet")
+def test_marking_an_unseen_tree_walks_it_once(start_tarn, ftp_server, messages):
+    deepest = ftp_server.root / "tree" / "a" / "b" / "c"
+    deepest.mkdir(parents=True)
+    (ftp_server.root / "tree" / "top.txt").write_text("t\n")
+    for directory, name in ((deepest.parent.parent, "f1"), (deepest.parent, "f2"), (deepest, "f3")):
+        (directory / name).write_text(name + "\n")
+    tarn = start_tarn(args=[address(ftp_server, "/tree")])
+    at_path(tarn, "/tree")
+    tarn.wait_for_text("top.txt")
+    tarn.press("down")  # from ".." to the directory a
+    tarn.type("M")
+    tarn.wait_for_text(messages["M_WALK_TREE"].split("%s")[0].strip().split("\n")[0])
+    tarn.press("enter")
+    statistics = harness.printf_regex(messages["M_MARKED_STATISTICS"].split("\n")[0])
+    tarn.wait_for_text(statistics)
+    tarn.press("enter")
+    at_path(tarn, "/tree")
+    # Every directory entered once, and back where the walk began.
+    assert ftp_server.args("CWD") == ["/tree", "/tree/a", "/tree/a/b", "/tree/a/b/c"]
+    assert len(ftp_server.args("LIST")) == 4
