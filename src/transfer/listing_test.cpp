@@ -44,7 +44,7 @@ TEST(ListingFrame, LinesAndLineEnds) {
     for (std::size_t i = 0; i < c.names.size(); ++i) {
       EXPECT_EQ(got[i + 1].name, c.names[i]);
       EXPECT_EQ(got[i + 1].index, static_cast<int>(i + 1));
-      EXPECT_EQ(got[i + 1].contents, "");
+      EXPECT_EQ(got[i + 1].contents, nullptr);
       EXPECT_EQ(got[i + 1].description, nullptr);
     }
   }

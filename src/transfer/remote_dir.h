@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,19 @@ constexpr int DIR_CACHE_SLOTS = 8192;
 // Longest listing line kept; longer lines are cut.
 constexpr int LISTING_LINE_MAX = 1023;
 
-// One row of a listing.
+// One row of a listing. A large directory holds 100,000 of them, so the
+// members are ordered to leave no padding and the contents are a pointer.
 struct FileEntry {
   int index = 0;                  // position in the listing as received; ".." has 0
-  const char* name = "";          // string pool
   int ext_offset = 0;             // see ext_offset_of()
+  const char* name = "";          // string pool
   char rights[11] = "";           // such as "drwxr-xr-x"
+  int flags = 0;                  // FE_* bits
   std::int64_t size = 0;          // bytes; 64-bit so that files of 4 GiB and more keep their size
   std::tm time{};                 // modification time as listed, local time
   const char* raw_line = "";      // string pool, at most LISTING_LINE_MAX characters
-  int flags = 0;                  // FE_* bits
-  std::string contents;           // the file's data once fetched; empty while not in memory
-  const char* description = nullptr;  // string pool, or none
+  std::shared_ptr<std::string> contents;  // the file's data once fetched; null while not in memory
+  const char* description = nullptr;      // string pool, or none
 };
 
 // One cached remote directory.
