@@ -27,10 +27,10 @@ int listing_form(int server_kind);
 // becomes current, any other value reloads the current slot. The text ends at
 // its first NUL; a last line without a line end is not read. The text goes
 // into the string pool as the storage of the rows' lines and names, so
-// callers hand it over with std::move. dir_path only
-// serves the rules for ".." at a drive root. Shows the parsing popup. A full
-// cache ends the program with status 1. Returns 0, or -1 for a server kind
-// outside 0 to 9 (nothing changed; the caller reports it).
+// callers hand it over with std::move. dir_path only serves the rules for
+// ".." at a drive root. Shows the parsing popup. A full cache ends the
+// program with status 1. Returns 0, or -1 for a server kind outside 0 to 9
+// (nothing changed; the caller reports it).
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path);
 
 // The slot a listing goes into: for slot -1 a new slot, which becomes
