@@ -13,6 +13,7 @@ child = pexpect.spawn("/usr/bin/time", ["-v", "-o", time_out, tarn, url],
                                                 "TERM": "xterm", "LC_ALL": "C"},
                       timeout=120)
 child.delaybeforesend = None
+child.ptyproc.delayafterclose = 0
 # The status line of the remote panel counts the entries once the listing is
 # in (".." may be one of them).
 child.expect(r"(?<![0-9])(%s|%d) files" % (count, int(count) + 1))

@@ -64,13 +64,16 @@ sed -e 's/^anonymous-password *=.*/anonymous-password = bench@example.org/' \
 
 url=ftp://127.0.0.1:$port/dir/
 peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }
+# Wall time of the measured process itself, in milliseconds, from time -v
+# ("h:mm:ss" or "m:ss.ss"), so the driver's own start-up does not count.
+elapsed() {
+  awk '/Elapsed \(wall clock\)/ {n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000}' "$1"
+}
 for r in $(seq "$rounds"); do
-  s=$(date +%s%N); /usr/bin/time -v -o "$work/curl.time" curl -s "$url" -o "$work/curl.out"; e=$(date +%s%N)
-  echo "curl $(( (e - s) / 1000000 )) $(peak "$work/curl.time")" >> "$work/results"
-  s=$(date +%s%N)
+  /usr/bin/time -v -o "$work/curl.time" curl -s "$url" -o "$work/curl.out"
+  echo "curl $(elapsed "$work/curl.time") $(peak "$work/curl.time")" >> "$work/results"
   HOME=$home /usr/bin/python3 "$top/bench/drive_tarn.py" "$work/tarn.time" "$tarn" "$url" "$files"
-  e=$(date +%s%N)
-  echo "tarn $(( (e - s) / 1000000 )) $(peak "$work/tarn.time")" >> "$work/results"
+  echo "tarn $(elapsed "$work/tarn.time") $(peak "$work/tarn.time")" >> "$work/results"
 done
 lines=$(wc -l < "$work/curl.out")
 /usr/bin/python3 - "$work/results" "$lines" <<'PY'
