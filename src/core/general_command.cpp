@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int MB_INFO = 4;
 constexpr int HOST_TEXT_SIZE = 4096;       // typed address, 4095 characters
 constexpr int DIRECTORY_TEXT_SIZE = 4096;  // typed remote path
 constexpr int BOOKMARK_DIR_SIZE = 512;     // bookmark directory, 511 characters

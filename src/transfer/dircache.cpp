@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int MB_ERROR = 5;
 
 // These servers name their directories in their own form: only PWD tells
 // the path they settled on.
@@ -156,7 +155,7 @@ int get_dirname(std::string& out) {
   if (result != FTP_OK) return result;
   if (code != 2) {
     if (interactive) message_box(MB_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
-    out = ".";
+    out.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) on that
     return FTP_OK;
   }
   if (reply.size() > PWD_REPLY_MAX) reply.resize(PWD_REPLY_MAX);

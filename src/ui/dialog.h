@@ -6,6 +6,8 @@
 // 4 information, 5 error.
 constexpr int MB_WARN = 1;
 constexpr int MB_YESNO = 2;
+constexpr int MB_INFO = 4;   // information box
+constexpr int MB_ERROR = 5;  // error box, in warning colours
 
 constexpr int DIALOG_MAX_BUTTONS = 16;
 
