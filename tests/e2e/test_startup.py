@@ -133,6 +133,30 @@ def test_settings_file_missing(make_home, messages):
     assert not (home / ".tarn" / "tarn.ini").exists()
 
 
+@needs_no_system_dir
+def test_settings_template_is_copied_on_first_run(make_home):
+    system_dir = SYSTEM_DIRS[1]
+    try:
+        system_dir.mkdir(parents=True)
+    except OSError:
+        pytest.skip("cannot create %s" % system_dir)
+    try:
+        template = (SOURCE_DIR / "etc" / "tarn.ini").read_text("latin-1")
+        (system_dir / "tarn.ini").write_text(template.replace(
+            "anonymous-password =", "anonymous-password = first@example.org", 1))
+        home = make_home(ini=False)
+        status, _, err = run_plain(home, ["-test"])
+        settings = home / ".tarn" / "tarn.ini"
+        assert status == 0, err
+        assert str(settings) in err and "loading %s......" % settings in err
+        assert stat.S_IMODE(settings.stat().st_mode) == 0o600
+        assert "first@example.org" in settings.read_text("latin-1")
+    finally:
+        for f in system_dir.iterdir():
+            f.unlink()
+        system_dir.rmdir()
+
+
 # -- the debug log ---------------------------------------------------------------
 
 @pytest.mark.parametrize("debug,size", [("yes", (25, 80)), ("yes", (30, 100)), ("no", (25, 80))])
