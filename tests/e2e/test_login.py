@@ -177,6 +177,13 @@ def test_logoff_sends_quit(start_tarn, ftp_server, messages):
     ftp_server.wait_for_command("QUIT")
     harness.wait_until(lambda: shown(messages, "M_RESP_CLOSING") in tarn.text())
     harness.wait_until(lambda: tarn.cmdline().startswith("tarn: " + messages["M_NOT_CONNECTED"]))
+    # A second logoff finds the connection closed: QUIT is not sent, and
+    # QUIT never logs in again to be sent.
+    tarn.press("ctrl-k")
+    tarn.type("A")  # NOOP does reconnect; it proves the QUIT before it went nowhere
+    tarn.wait_for_text(messages["M_CONNECTION_OK"])
+    assert len(ftp_server.args("QUIT")) == 1
+    assert [c.name for c in ftp_server.log()].count("USER") == 2
 
 
 def test_exit_while_connected_logs_off(start_tarn, ftp_server, messages):
