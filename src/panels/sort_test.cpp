@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Spec {
+struct Row {
   const char* name;
   int flags;
   std::int64_t size;
@@ -17,7 +17,7 @@ struct Spec {
   int index;
 };
 
-FileEntry make(const Spec& s) {
+FileEntry make(const Row& s) {
   FileEntry e;
   e.name = s.name;
   e.ext_offset = ext_offset_of(s.name);
@@ -31,9 +31,9 @@ FileEntry make(const Spec& s) {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-std::vector<std::string> sorted_names(std::vector<Spec> specs, int mode, int direction) {
+std::vector<std::string> sorted_names(std::vector<Row> rows, int mode, int direction) {
   std::vector<FileEntry> entries;
-  for (const Spec& s : specs) entries.push_back(make(s));
+  for (const Row& s : rows) entries.push_back(make(s));
   sort_entries(entries.data(), static_cast<int>(entries.size()), mode, direction);
   std::vector<std::string> names;
   for (const FileEntry& e : entries) names.push_back(e.name);
@@ -47,7 +47,7 @@ constexpr int D = FE_DIR, F = FE_FILE;
 TEST(CompareEntries, SignsOverModesAndDirections) {
   struct Case {
     int mode, direction;
-    Spec a, b;
+    Row a, b;
     int expected;  // sign of compare_entries(a, b)
   };
   const Case cases[] = {
@@ -111,7 +111,7 @@ TEST(CompareEntries, TimeKeyUsesEveryField) {
 }
 
 TEST(SortEntries, WholeListings) {
-  const std::vector<Spec> listing = {
+  const std::vector<Row> listing = {
       {"small", F, 10, 90, 1}, {"zdir", D, 0, 90, 2}, {"big", F, 900, 80, 3},
       {"..", D, 0, 90, 0},     {"adir", D, 0, 95, 4}, {"same", F, 10, 85, 5},
   };

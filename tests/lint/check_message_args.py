@@ -25,13 +25,13 @@ SKIP_AFTER_FORMAT = {"ask_box": 1}
 CONVERSION = re.compile(r"(hh|h|ll|l|q|L|z|j|t)?([diouxXcsfeEgGaA])")
 
 
-def conversions(spec):
+def conversions(listed):
     """'sllu' -> ['s', 'llu']"""
     out, pos = [], 0
-    while pos < len(spec):
-        m = CONVERSION.match(spec, pos)
+    while pos < len(listed):
+        m = CONVERSION.match(listed, pos)
         if not m:
-            raise ValueError("bad conversion list %r" % spec)
+            raise ValueError("bad conversion list %r" % listed)
         out.append(m.group(0))
         pos = m.end()
     return out
