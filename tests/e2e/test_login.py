@@ -213,3 +213,22 @@ def test_debug_log_masks_the_password(start_tarn, make_home, ftp_server, message
     assert "CC: sending [USER anonymous\r\n]\n" in log
     assert "CC: sending [PASS *]\n" in log
     assert ANON not in log
+
+
+@pytest.mark.parametrize("toggles, shows_view", [(0, False), (1, True)])
+def test_autocontrol_shows_the_dialogue_during_an_exchange(start_tarn, ftp_server, messages,
+                                                           toggles, shows_view):
+    tarn = start_tarn(args=[address(ftp_server)])
+    ftp_server.wait_for_command("TYPE")
+    status = messages["M_STATUS"].split("%d")[1].split(",")[0]  # " files"
+    tarn.wait_for_text(status)
+    for _ in range(toggles):
+        tarn.type("J")
+    header = messages["M_CCLINES"].split("%d")[0].strip()
+    before = len(tarn.raw)
+    tarn.type("A")
+    tarn.wait_for_text(messages["M_CONNECTION_OK"])
+    assert (header.encode() in bytes(tarn.raw[before:])) == shows_view
+    tarn.press("enter")
+    tarn.wait_for_gone(messages["M_CONNECTION_OK"])
+    assert tarn.find(status) and header not in tarn.text()
