@@ -168,12 +168,18 @@ def test_typed_command_is_sent_unchanged(start_tarn, ftp_server, messages):
     assert tarn.alive()
 
 
-def test_logoff_sends_quit(start_tarn, ftp_server, messages):
+def logged_in_then_confirmed(start_tarn, ftp_server, messages, key):
+    """Logs in, presses key and answers Yes to the logoff question."""
     tarn = start_tarn(args=[address(ftp_server)])
     logged_in(tarn, ftp_server, messages)
-    tarn.press("ctrl-k")
+    tarn.press(key)
     tarn.wait_for_text(messages["M_REALLY_LOGOFF"] % "127.0.0.1")
     tarn.press("enter")
+    return tarn
+
+
+def test_logoff_sends_quit(start_tarn, ftp_server, messages):
+    tarn = logged_in_then_confirmed(start_tarn, ftp_server, messages, "ctrl-k")
     ftp_server.wait_for_command("QUIT")
     harness.wait_until(lambda: shown(messages, "M_RESP_CLOSING") in tarn.text())
     harness.wait_until(lambda: tarn.cmdline().startswith("tarn: " + messages["M_NOT_CONNECTED"]))
@@ -187,11 +193,7 @@ def test_logoff_sends_quit(start_tarn, ftp_server, messages):
 
 
 def test_exit_while_connected_logs_off(start_tarn, ftp_server, messages):
-    tarn = start_tarn(args=[address(ftp_server)])
-    logged_in(tarn, ftp_server, messages)
-    tarn.press("F10")
-    tarn.wait_for_text(messages["M_REALLY_LOGOFF"] % "127.0.0.1")
-    tarn.press("enter")
+    tarn = logged_in_then_confirmed(start_tarn, ftp_server, messages, "F10")
     assert tarn.wait_exit() == 0
     assert "QUIT" in ftp_server.lines()
 
