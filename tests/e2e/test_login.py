@@ -19,8 +19,12 @@ def address(server, path="/"):
 
 
 def logged_in(tarn, server, messages, user="anonymous"):
-    server.wait_for_command("TYPE")
-    tarn.press("space")  # the control-connection view, from wherever the login left us
+    """Waits until the login has ended in the remote panel (keys pressed
+    earlier would go to the transfer of the listing), then shows the
+    control-connection view."""
+    tarn.wait_for_text(" 127.0.0.1:/")  # the remote panel's bottom line
+    tarn.press("space")
+    tarn.wait_for_text(messages["M_CCLINES"].split("%d")[0].strip())
     tarn.wait_for_text(shown(messages, "M_RESP_LOGIN", user, "127.0.0.1"))
 
 
