@@ -6,6 +6,7 @@
 #include "term/screen.h"
 
 constexpr const char* TARN_VERSION = " 1.20 ";
+constexpr const char* TARN_BUILD_DATE = "Feb 25 1998";
 
 extern std::string user_dir;    // $HOME/.tarn
 extern std::string system_dir;  // /usr/lib/tarn, /usr/local/lib/tarn or user_dir

@@ -11,7 +11,6 @@
 #include "panels/refresh.h"
 #include "transfer/dircache.h"
 #include "transfer/file_transfer.h"
-#include "ui/bell.h"
 #include "ui/dialog.h"
 
 namespace {
@@ -25,12 +24,6 @@ Address parse_or_usage(std::string text) {
   Address a;
   if (parse_ftp_address(text, a.host, a.path, a.port) != 0 || a.host.empty()) program_exit(1);
   return a;
-}
-
-void show_remote_panel() {
-  if (settings.login_bell) ring_bell(3);
-  if (site.connected) display_mode = DM_REMOTE;
-  refresh_display(REDRAW_ALL);
 }
 
 // Logs in, enters dir and downloads name into the local directory.
@@ -80,7 +73,7 @@ int login_to_address(const std::string& address, const char* user) {
                   a.port) != FTP_OK)
     return 1;
   if (change_dir(a.path.c_str()) != FTP_OK) return 1;
-  show_remote_panel();
+  show_site(true);
   return 0;
 }
 

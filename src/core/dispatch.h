@@ -15,5 +15,9 @@ int general_command(KeyCode key);
 // view; top -1 follows the end. Commands that do not move return top.
 int cc_scroll_after(CommandCode command, int top, int count, int rows);
 
+// After a login: the login bell when ring (and login-bell) is on, and the
+// remote panel when connected.
+void show_site(bool ring);
+
 // Opens the bookmark browser and logs in to the chosen bookmark.
 void login_from_bookmark();

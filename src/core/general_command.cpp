@@ -36,7 +36,7 @@ constexpr int LOGIN_BELL = 3;
 const char* remote_path() { return site.dir_cache.empty() ? "" : current_dir().path; }
 
 void show_version() {
-  message_box(MB_INFO, "TARN - Version%sof %s, %s", TARN_VERSION, "Feb 25 1998", "14:53:28");
+  message_box(MB_INFO, "TARN - Version%sof %s, %s", TARN_VERSION, TARN_BUILD_DATE, "14:53:28");
 }
 
 // Connects and enters path; 0 when the site was set up and logged in.
@@ -45,12 +45,6 @@ int connect_and_enter(const std::string& host, const char* user, const char* pas
   if (ConnectSite(host.c_str(), user, password, port) != FTP_OK) return 1;
   change_dir(path.c_str());
   return 0;
-}
-
-void show_site(bool ring) {
-  if (ring && settings.login_bell) ring_bell(LOGIN_BELL);
-  if (site.connected) display_mode = DM_REMOTE;
-  refresh_display(REDRAW_ALL);
 }
 
 // Asks for an ftp address on the current host name. 1 with a host to log in
@@ -162,6 +156,12 @@ int done(void (*command)()) {
 }
 
 }  // namespace
+
+void show_site(bool ring) {
+  if (ring && settings.login_bell) ring_bell(LOGIN_BELL);
+  if (site.connected) display_mode = DM_REMOTE;
+  refresh_display(REDRAW_ALL);
+}
 
 // Also the start without arguments: the browser, then the chosen site.
 void login_from_bookmark() {

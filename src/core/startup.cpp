@@ -46,7 +46,7 @@ static void enter_download_path() {
 }
 
 [[noreturn]] void tarn_main(int argc, char** argv, char** envp) {
-  std::fprintf(stderr, "\nTARN - Version%sof %s, %s\n", TARN_VERSION, "Feb 25 1998", "14:52:59");
+  std::fprintf(stderr, "\nTARN - Version%sof %s, %s\n", TARN_VERSION, TARN_BUILD_DATE, "14:52:59");
   std::fputs("A full-screen FTP client for text terminals.\n", stderr);
   setup_paths();
   load_language(system_dir.c_str(), user_dir.c_str());

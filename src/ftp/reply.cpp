@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ftp/exchange.h"
+#include "ftp/login.h"
 
 void ReplyReader::reset() {
   current_.clear();
@@ -40,10 +41,8 @@ int reply_class(const std::string& line) {
 }
 
 std::size_t find_nocase(const std::string& text, const std::string& word) {
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-  };
-  return lower(text).find(lower(word));
+  std::string lower_text = text, lower_word = word;
+  str_lower(lower_text);
+  str_lower(lower_word);
+  return lower_text.find(lower_word);
 }
