@@ -1,6 +1,29 @@
-// Transfer of one file between the current remote and local directories.
+// Transfer of one file between a remote and a local directory.
 #pragma once
+#include <cstdint>
+#include <ctime>
 #include <string>
+
+#include "transfer/transfer2.h"
+
+// direction: TRANSFER_RECEIVE (download) or TRANSFER_SEND (upload).
+// remote_dir: made current with CWD first; empty uses the server's current
+// directory. local_dir: empty means the working directory. size and time:
+// the remote entry's for a download, the local file's for an upload.
+// batch, files_in_batch and files_done are handed to transfer2. Returns an
+// FtpResult: 0 done, 3 refused or skipped, 4 aborted, others failed.
+int transfer_file(int direction, const char* remote_name, const char* remote_dir,
+                  const char* local_name, const char* local_dir, std::int64_t size,
+                  const std::tm& time, TransferProgress* batch, int files_in_batch,
+                  int* files_done);
+
+// Decides what to do with an existing local file at path before a download
+// of remote_size bytes listed at remote_time. 0 with *fd open and positioned
+// for writing, 3 skip, 4 abort.
+int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
+
+// Appends one dated line to the transfer log when `log-transfers` is on.
+void log_transfer(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Downloads the entry called name (exact comparison) of the current remote
 // directory, logging the outcome. Returns an FtpResult.
