@@ -13,3 +13,7 @@ void local_quick_search_locate();
 // Status line, file rows and bottom line of the local panel; refresh_display
 // draws the frame around them.
 void draw_local_panel();
+
+// Set at start-up by the batch transfers: runs `upload` from the local panel.
+// Null until then, and the command beeps.
+extern void (*local_upload_hook)();

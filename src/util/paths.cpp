@@ -70,3 +70,8 @@ int make_dirs(std::string path) {
   }
   return ensure_dir(path);
 }
+
+int is_safe_local_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return 0;
+  return name.find_first_of(std::string_view("/\0\r\n", 4)) == std::string_view::npos;
+}

@@ -102,3 +102,13 @@ TEST_F(MakeDirsTest, RelativePathsAndTrivialInput) {
   EXPECT_EQ(0, make_dirs("/"));
   ASSERT_EQ(0, chdir(old));
 }
+
+TEST(SafeLocalName, RefusesNamesThatLeaveTheDirectory) {
+  struct Case { std::string_view name; int safe; };
+  const Case cases[] = {
+      {"file.txt", 1}, {".bashrc", 1}, {"...", 1}, {"a b", 1},
+      {"", 0}, {".", 0}, {"..", 0}, {"../x", 0}, {"a/b", 0}, {"/etc", 0},
+      {std::string_view("a\0b", 3), 0}, {"a\rb", 0}, {"a\nb", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_safe_local_name(c.name), c.safe) << c.name;
+}
