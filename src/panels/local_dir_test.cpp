@@ -136,13 +136,19 @@ TEST_F(LocalDirTest, AVanishedWorkingDirectoryGivesWayToHomeThenRoot) {
 }
 
 TEST_F(LocalDirTest, AnUnreadableWorkingDirectoryGivesWayToHome) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every directory";
   make_dir("home");
   make_dir("locked");
+  ASSERT_EQ(0, chmod(root_.c_str(), 0755));
+  ASSERT_EQ(0, chmod(at("locked").c_str(), 0111));  // enterable, not readable
   setenv("HOME", at("home").c_str(), 1);
-  ASSERT_EQ(0, chmod(at("locked").c_str(), 0100));
-  read_at("locked");
-  EXPECT_STREQ(local_dir.path, at("home").c_str());
+  // Root reads every directory: read as nobody, in a child.
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && setuid(65534) != 0) std::_Exit(2);
+        read_at("locked");
+        std::_Exit(at("home") == local_dir.path ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   chmod(at("locked").c_str(), 0755);
 }
 
