@@ -98,6 +98,11 @@ def test_tab_shows_the_working_directory_in_its_own_colour(start_tarn, tmp_path,
     line = tarn.lines()[FIRST_ROW + 3]
     assert line.startswith("      2100 |") and line.rstrip().endswith("| notes.txt"), line
     assert tarn.lines()[FIRST_ROW + 1].startswith(" " * 11 + "|")
+    # Sideways by one and by ten; never left of the start.
+    for key, shift in [("right", 1), (">", 11), ("<", 1), ("left", 0), ("left", 0)]:
+        tarn.press(key) if len(key) > 1 else tarn.type(key)
+        want = line[shift:].rstrip()
+        shows(tarn, lambda: tarn.lines()[FIRST_ROW + 3].rstrip() == want)
     # Back to where the panel was entered from; space and Tab bring it back.
     tarn.press("tab")
     tarn.wait_for_text(printf_regex(messages["M_CCLINES"]))
@@ -222,7 +227,32 @@ def test_mkdir_rename_and_delete_on_disk(start_tarn, tmp_path, messages):
     tarn.wait_for_text(messages["M_CANT_DELETE"].replace("%s", "full"))
     tarn.press("enter")
     assert (work / "full" / "keep").exists()
-    assert names(tarn) == ["..", "full", "b.txt"]
+    # The cursor is on the entry after the one that stayed.
+    shows(tarn, lambda: names(tarn) == ["..", "full", "b.txt"] and cursor_name(tarn) == "b.txt")
+
+    # A reread shows what changed on disk; the cursor stays on its entry.
+    (work / "a-new.txt").write_bytes(b"n")
+    tarn.press("ctrl-r")
+    shows(tarn, lambda: names(tarn) == ["..", "full", "a-new.txt", "b.txt"])
+    assert cursor_name(tarn) == "b.txt"
+
+
+@pytest.mark.skip(reason="the internal viewer is not built yet")
+def test_view_int_shows_a_file_and_never_opens_a_fifo(start_tarn, tmp_path, messages):
+    work = tmp_path / "work"
+    work.mkdir()
+    (work / "hello.txt").write_bytes(b"hello from the viewer\n")
+    os.mkfifo(work / "pipe")
+    tarn = open_local(start_tarn, messages, work)
+    move_to(tarn, "hello.txt")
+    tarn.press("F3")
+    tarn.wait_for_text("hello from the viewer")
+    tarn.press("Esc")
+    at(tarn, work)
+    move_to(tarn, "pipe")
+    tarn.press("F3")  # not a file: nothing opens, nothing blocks
+    tarn.press("up")
+    shows(tarn, lambda: cursor_name(tarn) == "hello.txt")
 
 
 def test_marking_and_sorting(start_tarn, tmp_path, messages):
