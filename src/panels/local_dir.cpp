@@ -127,7 +127,7 @@ void read_local_dir(const char* previous) {
   local_dir.count = static_cast<int>(local_dir.entries.size());
   sort_local_dir();
   const std::string_view component = next_component(before, path);
-  if (previous != nullptr && !component.empty()) locate_local_entry(std::string(component).c_str());
+  if (!component.empty()) locate_local_entry(std::string(component).c_str());
   local_dir.first = std::max(0, local_dir.cursor - (screen_rows - 5));
 }
 
