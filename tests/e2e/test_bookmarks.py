@@ -88,11 +88,15 @@ def test_a_chosen_bookmark_logs_in_and_enters_its_directory(
     assert "CWD /sub" in ftp_server.lines()
 
 
-def test_the_directory_can_be_changed_before_the_login(start_tarn, make_home, ftp_server,
+def test_the_bookmarks_command_and_a_changed_directory(start_tarn, make_home, ftp_server,
                                                         messages):
     (ftp_server.root / "other").mkdir()
     home, _ = bookmark_home(make_home, "[Work]\n127.0.0.1:%d/sub : */*/ : \n" % ftp_server.port)
     tarn = open_browser(start_tarn, home, messages)
+    tarn.press("esc")
+    tarn.wait_for_gone(first_line(messages, "M_CURRENT_BOOKMARKS"))
+    tarn.press("ctrl-b")
+    tarn.wait_for_text(first_line(messages, "M_CURRENT_BOOKMARKS"))
     open_folder(tarn, messages, "Work")
     tarn.press("enter")
     tarn.wait_for_text(messages["M_SELECT_DIRECTORY"].strip())
@@ -258,7 +262,9 @@ def test_declined_changes_leave_the_file_untouched(start_tarn, make_home, messag
 
 
 def test_a_bad_line_is_shown_and_dropped_at_the_next_save(start_tarn, make_home, messages):
-    home, path = bookmark_home(make_home, "[A]\nnot a bookmark\na.example:/ : */*/ : x\n")
+    # The path is longer than the form is wide: editing keeps it whole.
+    entry = "a.example:/%s : */*/ : x\n" % ("p" * 150)
+    home, path = bookmark_home(make_home, "[A]\nnot a bookmark\n" + entry)
     tarn = start_tarn(home)
     tarn.wait_for_text("not a bookmark")
     tarn.press("enter")
@@ -269,7 +275,7 @@ def test_a_bad_line_is_shown_and_dropped_at_the_next_save(start_tarn, make_home,
     tarn.wait_for_text(messages["M_EDIT3"])
     tarn.press("enter")
     close_browser(tarn, messages, save=True)
-    wait_for_file(path, saved(messages, "\n[A]\na.example:/ : */*/ : x\n"))
+    wait_for_file(path, saved(messages, "\n[A]\n" + entry))
 
 
 @pytest.mark.parametrize("site", ["h.example:/a : b", "h.example:2121", ":/pub"])
@@ -291,6 +297,42 @@ def test_a_site_that_cannot_be_stored_keeps_the_form_open(start_tarn, make_home,
     start_line = messages["M_RESP_INIT_DONE"]
     tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
     assert path.read_text("latin-1") == text
+
+
+# -- files that cannot be read or written ------------------------------------------
+
+def test_an_unreadable_file_keeps_the_browser_closed(start_tarn, make_home, messages, tmp_path):
+    (tmp_path / "a-file").write_text("")
+    blocked = tmp_path / "a-file" / "tarn.bmk"  # below a file: never readable
+    home = make_home(overrides={"options": {"bookmarks-file": str(blocked)}})
+    tarn = start_tarn(home)
+    tarn.wait_for_text(first_line(messages, "M_CANTOPENBOOKMARKS2", blocked), timeout=30)
+    tarn.press("enter")
+    start_line = messages["M_RESP_INIT_DONE"]
+    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+    assert not tarn.find(first_line(messages, "M_CURRENT_BOOKMARKS"))
+
+
+def test_a_failed_save_keeps_the_old_file(start_tarn, make_home, messages, tmp_path):
+    text = "[A]\nh.example:/%s : */*/ : x\n" % ("x" * 2000)
+    home, path = bookmark_home(make_home, text)
+    # Files may not grow past 1 KiB: the new file fails part way through.
+    wrapper = tmp_path / "small-files"
+    wrapper.write_text("#!/bin/sh\ntrap '' XFSZ\nulimit -f 1\nexec '%s' \"$@\"\n" % harness.BINARY)
+    wrapper.chmod(0o755)
+    tarn = open_browser(start_tarn, home, messages, binary=wrapper)
+    tarn.press("insert")
+    tarn.wait_for_text(messages["M_NAME_FOLDER"].strip())
+    tarn.type("B")
+    tarn.press("enter")
+    tarn.wait_for_text("-> B")
+    tarn.press("esc")
+    tarn.wait_for_text(first_line(messages, "M_BOOKMARKS_CHANGED"))
+    tarn.press("enter")
+    tarn.wait_for_text(first_line(messages, "M_CANTOPENBOOKMARKS3"))
+    assert tarn.find(str(path)[:60])  # the box is cut at the screen's width
+    assert path.read_text("latin-1") == text
+    assert sorted(p.name for p in path.parent.iterdir()) == ["english.nls", "tarn.bmk", "tarn.ini"]
 
 
 # -- bookmarking the current site -------------------------------------------------
