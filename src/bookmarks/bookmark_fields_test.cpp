@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "bookmarks/bookmark_store.h"
+#include "bookmarks/default_port_test_util.h"
 #include "config/settings.h"
 
 namespace {
 class BookmarkFieldsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_port_ = settings.default_port;
-    settings.default_port = 21;
-  }
-  void TearDown() override { settings.default_port = saved_port_; }
-  int saved_port_ = 0;
+  DefaultPort21 port_;
 };
 
 Bookmark make(std::string host, int port, std::string path, std::string user = "",

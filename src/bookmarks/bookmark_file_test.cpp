@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "bookmarks/bookmark_store.h"
-#include "config/settings.h"
+#include "bookmarks/default_port_test_util.h"
 #include "util/scratch_dir_test_util.h"
 
 namespace {
 class BookmarkFileTest : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    ScratchDirTest::SetUp();
-    saved_port_ = settings.default_port;
-    settings.default_port = 21;
-  }
-  void TearDown() override {
-    settings.default_port = saved_port_;
-    ScratchDirTest::TearDown();
-  }
 
   BookmarkStore read(const std::string& text, std::vector<std::string>& bad) {
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
@@ -61,7 +52,7 @@ class BookmarkFileTest : public ScratchDirTest {
     return static_cast<int>(std::distance(begin(all), end(all)));
   }
 
-  int saved_port_ = 0;
+  DefaultPort21 port_;
 };
 }  // namespace
 

@@ -4,11 +4,10 @@
 
 #include <vector>
 
-#include "config/settings.h"
+#include "bookmarks/default_port_test_util.h"
 
 TEST(BookmarkWindowTest, RowTextAndHighlightedStretch) {
-  const int saved_port = settings.default_port;
-  settings.default_port = 21;
+  DefaultPort21 port;
   struct Case {
     Bookmark b;
     int show_server_info;
@@ -38,5 +37,4 @@ TEST(BookmarkWindowTest, RowTextAndHighlightedStretch) {
     EXPECT_EQ(row.highlight_start, c.row.highlight_start) << row.text;
     EXPECT_EQ(row.highlight_len, c.row.highlight_len) << row.text;
   }
-  settings.default_port = saved_port;
 }

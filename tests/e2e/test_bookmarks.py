@@ -49,15 +49,32 @@ def open_folder(tarn, messages, name):
     tarn.wait_for_text(first_line(messages, "M_FOLDER_TITLE", name))
 
 
+def answer(tarn, question, yes):
+    """Waits for a Yes/No question and answers it."""
+    tarn.wait_for_text(question)
+    tarn.press(*(["enter"] if yes else ["right", "enter"]))
+    tarn.wait_for_gone(question)
+
+
+def enter_text(tarn, prompt, text):
+    """Waits for an entry field and accepts text typed into it."""
+    tarn.wait_for_text(prompt.strip())
+    tarn.type(text)
+    tarn.press("enter")
+
+
+def wait_for_start_line(tarn, messages):
+    line = messages["M_RESP_INIT_DONE"]
+    tarn.wait_for_text(line[3:] if line[:3] in ("[-]", "(-)") else line)
+
+
 def close_browser(tarn, messages, save):
     """Esc from a folder and from the folder list, then the answer to the
     question about saving."""
     tarn.press("esc")
     tarn.wait_for_text(first_line(messages, "M_CURRENT_BOOKMARKS"))
     tarn.press("esc")
-    tarn.wait_for_text(first_line(messages, "M_BOOKMARKS_CHANGED"))
-    tarn.press(*(["enter"] if save else ["right", "enter"]))
-    tarn.wait_for_gone(first_line(messages, "M_BOOKMARKS_CHANGED"))
+    answer(tarn, first_line(messages, "M_BOOKMARKS_CHANGED"), save)
 
 
 def row(tarn, r):
@@ -99,9 +116,7 @@ def test_the_bookmarks_command_and_a_changed_directory(start_tarn, make_home, ft
     tarn.wait_for_text(first_line(messages, "M_CURRENT_BOOKMARKS"))
     open_folder(tarn, messages, "Work")
     tarn.press("enter")
-    tarn.wait_for_text(messages["M_SELECT_DIRECTORY"].strip())
-    tarn.type("/other")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_SELECT_DIRECTORY"], "/other")
     tarn.wait_for_text(" 127.0.0.1:/other")
     assert "CWD /sub" not in ftp_server.lines()
 
@@ -114,8 +129,7 @@ def test_esc_on_the_directory_stays_in_the_control_connection_view(
     tarn.press("enter")
     tarn.wait_for_text(messages["M_SELECT_DIRECTORY"].strip())
     tarn.press("esc")
-    start_line = messages["M_RESP_INIT_DONE"]
-    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+    wait_for_start_line(tarn, messages)
     tarn.wait_for_gone(messages["M_SELECT_DIRECTORY"].strip())
     assert ftp_server.connections() == 0
 
@@ -189,13 +203,11 @@ def test_bookmark_edits_are_saved(start_tarn, make_home, messages):
     tarn.press("ctrl-e")
     tarn.wait_for_text("c.example:2121/three")
     tarn.press("tab", "tab")
-    tarn.type("3")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_EDIT3"], "3")
     tarn.wait_for_text("3   [carol@")
     # Delete the first; D moves the edited one down; < moves it to B.
     tarn.press("home", "delete")
-    tarn.wait_for_text(messages["M_DELETE_BOOKMARK1"])
-    tarn.press("enter")
+    answer(tarn, messages["M_DELETE_BOOKMARK1"], yes=True)
     wait_until(lambda: row(tarn, 0).startswith("3 "))
     tarn.type("D")
     wait_until(lambda: row(tarn, 1).startswith("3 "))
@@ -214,32 +226,24 @@ def test_folder_edits_are_saved_and_the_last_folder_stays(start_tarn, make_home,
     home, path = bookmark_home(make_home, "[A]\na.example:/ : */*/ : x\n")
     tarn = open_browser(start_tarn, home, messages)
     tarn.press("insert")
-    tarn.wait_for_text(messages["M_NAME_FOLDER"].strip())
-    tarn.type("Z")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_NAME_FOLDER"], "Z")
     tarn.wait_for_text("-> Z")
     tarn.press("down", "ctrl-e")
-    tarn.wait_for_text(messages["M_ENTER_FOLDER_TITLE"].strip())
-    tarn.type("Zed")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_ENTER_FOLDER_TITLE"], "Zed")
     tarn.wait_for_text("-> Zed")
     question = first_line(messages, "M_DELETE_NONEMPTY_FOLDER", "A")
     tarn.press("home", "delete")
-    tarn.wait_for_text(question)
-    tarn.press("right", "enter")  # No
-    tarn.wait_for_gone(question)
+    answer(tarn, question, yes=False)
     assert tarn.find("-> A")
     tarn.press("delete")
-    tarn.wait_for_text(question)
-    tarn.press("enter")
+    answer(tarn, question, yes=True)
     tarn.wait_for_gone("-> A")
     bells = tarn.bell_count()
     tarn.press("delete")  # the last folder is refused
     assert wait_until(lambda: tarn.bell_count() > bells)
     assert tarn.find("-> Zed")
     tarn.press("esc")
-    tarn.wait_for_text(first_line(messages, "M_BOOKMARKS_CHANGED"))
-    tarn.press("enter")
+    answer(tarn, first_line(messages, "M_BOOKMARKS_CHANGED"), yes=True)
     wait_for_file(path, saved(messages, "\n[Zed]\n"))
 
 
@@ -250,12 +254,10 @@ def test_declined_changes_leave_the_file_untouched(start_tarn, make_home, messag
     tarn = open_browser(start_tarn, home, messages)
     open_folder(tarn, messages, "A")
     tarn.press("delete")
-    tarn.wait_for_text(messages["M_DELETE_BOOKMARK1"])
-    tarn.press("enter")
+    answer(tarn, messages["M_DELETE_BOOKMARK1"], yes=True)
     tarn.wait_for_gone("a.example")
     close_browser(tarn, messages, save=False)
-    start_line = messages["M_RESP_INIT_DONE"]
-    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+    wait_for_start_line(tarn, messages)
     assert path.read_text("latin-1") == text
     assert (path.stat().st_mtime_ns, stat.S_IMODE(path.stat().st_mode)) == (before.st_mtime_ns,
                                                                              0o644)
@@ -294,8 +296,7 @@ def test_a_site_that_cannot_be_stored_keeps_the_form_open(start_tarn, make_home,
     tarn.press("esc")
     tarn.wait_for_gone(messages["M_EDIT1"])
     tarn.press("esc", "esc")  # nothing changed: no question
-    start_line = messages["M_RESP_INIT_DONE"]
-    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+    wait_for_start_line(tarn, messages)
     assert path.read_text("latin-1") == text
 
 
@@ -308,8 +309,7 @@ def test_an_unreadable_file_keeps_the_browser_closed(start_tarn, make_home, mess
     tarn = start_tarn(home)
     tarn.wait_for_text(first_line(messages, "M_CANTOPENBOOKMARKS2", blocked), timeout=30)
     tarn.press("enter")
-    start_line = messages["M_RESP_INIT_DONE"]
-    tarn.wait_for_text(start_line[3:] if start_line[:3] in ("[-]", "(-)") else start_line)
+    wait_for_start_line(tarn, messages)
     assert not tarn.find(first_line(messages, "M_CURRENT_BOOKMARKS"))
 
 
@@ -322,13 +322,10 @@ def test_a_failed_save_keeps_the_old_file(start_tarn, make_home, messages, tmp_p
     wrapper.chmod(0o755)
     tarn = open_browser(start_tarn, home, messages, binary=wrapper)
     tarn.press("insert")
-    tarn.wait_for_text(messages["M_NAME_FOLDER"].strip())
-    tarn.type("B")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_NAME_FOLDER"], "B")
     tarn.wait_for_text("-> B")
     tarn.press("esc")
-    tarn.wait_for_text(first_line(messages, "M_BOOKMARKS_CHANGED"))
-    tarn.press("enter")
+    answer(tarn, first_line(messages, "M_BOOKMARKS_CHANGED"), yes=True)
     tarn.wait_for_text(first_line(messages, "M_CANTOPENBOOKMARKS3"))
     assert tarn.find(str(path)[:60])  # the box is cut at the screen's width
     assert path.read_text("latin-1") == text
@@ -339,9 +336,7 @@ def test_a_failed_save_keeps_the_old_file(start_tarn, make_home, messages, tmp_p
 
 def logged_in(tarn, ftp_server, messages, password=None):
     if password:
-        tarn.wait_for_text(messages["M_ENTER_PASSWORD"].strip())
-        tarn.type(password)
-        tarn.press("enter")
+        enter_text(tarn, messages["M_ENTER_PASSWORD"], password)
     tarn.wait_for_text(" 127.0.0.1:/")
 
 
@@ -357,9 +352,7 @@ def test_save_bookmark_writes_a_new_private_file(start_tarn, make_home, ftp_serv
     tarn.press("f4")
     tarn.wait_for_text(first_line(messages, "M_NO_BOOKMARKS"))
     tarn.press("enter")
-    tarn.wait_for_text(messages["M_ENTER_DESC"].strip())
-    tarn.type("mine")
-    tarn.press("enter")
+    enter_text(tarn, messages["M_ENTER_DESC"], "mine")
     tarn.wait_for_text(messages["M_SELECT_FOLDER"].strip())
     tarn.press("enter")
     default_folder = messages["M_DEFAULT_BMK_FOLDER"]
@@ -369,13 +362,8 @@ def test_save_bookmark_writes_a_new_private_file(start_tarn, make_home, ftp_serv
     assert "secret" not in path.read_text("latin-1")
 
 
-@pytest.mark.parametrize("at_logoff, answer, added", [
-    ("no", "no", False),
-    ("no", "yes", True),
-    ("yes", None, False),
-])
-def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages,
-                                   at_logoff, answer, added):
+@pytest.mark.parametrize("at_logoff, added", [("no", False), ("no", True), ("yes", None)])
+def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages, at_logoff, added):
     text = "[A]\n127.0.0.1:/old : */*/ : old\n"
     home, path = bookmark_home(make_home, text,
                                overrides={"options": {"save-bookmark-at-logoff": at_logoff}})
@@ -383,22 +371,19 @@ def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages,
     logged_in(tarn, ftp_server, messages)
     tarn.press("f4")
     question = first_line(messages, "M_ALREADY_BOOKMARKED", "127.0.0.1", "/old")
-    if answer is None:
+    if added is None:
         tarn.type("A")  # the next command runs: nothing was asked
         tarn.wait_for_text(messages["M_CONNECTION_OK"])
         assert question not in tarn.raw.decode("latin-1")
         assert path.read_text("latin-1") == text
         return
-    tarn.wait_for_text(question)
-    tarn.press(*(["enter"] if answer == "yes" else ["right", "enter"]))
-    tarn.wait_for_gone(question)
+    answer(tarn, question, yes=added)
     if not added:
         tarn.type("A")
         tarn.wait_for_text(messages["M_CONNECTION_OK"])
         assert path.read_text("latin-1") == text
         return
-    tarn.wait_for_text(messages["M_ENTER_DESC"].strip())
-    tarn.press("enter")
+    enter_text(tarn, messages["M_ENTER_DESC"], "")
     tarn.wait_for_text(messages["M_SELECT_FOLDER"].strip())
     tarn.press("enter")
     wait_for_file(path, saved(messages, "\n[A]\n127.0.0.1:/old : */*/ : old\n"
