@@ -134,6 +134,18 @@ def test_esc_on_the_directory_stays_in_the_control_connection_view(
     assert ftp_server.connections() == 0
 
 
+def test_a_bookmark_without_a_host_is_not_chosen(start_tarn, make_home, messages):
+    home, _ = bookmark_home(make_home, "[A]\n:/pub : */*/ : nowhere\n")
+    tarn = open_browser(start_tarn, home, messages)
+    open_folder(tarn, messages, "A")
+    tarn.wait_for_text("nowhere")
+    bells = tarn.bell_count()
+    tarn.press("enter")
+    assert wait_until(lambda: tarn.bell_count() > bells)
+    assert tarn.find(first_line(messages, "M_FOLDER_TITLE", "A"))
+    assert not tarn.find(messages["M_SELECT_DIRECTORY"].strip())
+
+
 # -- rows and colours -------------------------------------------------------------
 
 @pytest.mark.parametrize("show", ["yes", "no"])
