@@ -1,10 +1,12 @@
 // The command and reply exchange on the control connection.
 #include "ftp/exchange.h"
 
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,19 @@ namespace {
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
+
+// A server that stops answering would otherwise hold the program for ever:
+// a reply byte that takes longer than `network-timeout` counts as a lost
+// connection. Without a positive setting the wait has no end.
+bool reply_byte_arrives(int sock) {
+  const int timeout = settings.network_timeout > 0 ? settings.network_timeout * 1000 : -1;
+  pollfd waiting{sock, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&waiting, 1, timeout)) < 0 && errno == EINTR) {
+  }
+  if (ready == 0) debug_log("no reply within %d seconds\n", settings.network_timeout);
+  return ready != 0;
+}
 
 bool is_dropped(int cls, const std::string& last) {
   if (cls == 0 || cls == FTP_LOST) return true;
@@ -106,7 +121,7 @@ int ReadControlConnection(std::string* reply) {
   ReplyReader reader;
   for (;;) {
     char byte;
-    ssize_t got = read(site.control_socket, &byte, 1);
+    ssize_t got = reply_byte_arrives(site.control_socket) ? read(site.control_socket, &byte, 1) : 0;
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
     if (got <= 0) {
       CloseControlConnection();

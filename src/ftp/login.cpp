@@ -147,6 +147,7 @@ int connect_control() {
   setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   site.control_socket = sock;
   site.connected = 1;
+  ++site.connections;
   debug_log("going to read server prompt!\n");
   int result = SendToServer(nullptr, nullptr, nullptr);
   if (result != FTP_OK) return result;

@@ -45,6 +45,7 @@ constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
 
 struct Site {
   int connected = 0;
+  unsigned connections = 0;  // control connections opened so far
   int set_up = 0;
   int control_socket = -1;
   int transfer_type = TYPE_UNKNOWN;

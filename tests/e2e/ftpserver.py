@@ -8,6 +8,7 @@ Users: anonymous (any password) in `root`, and "alice"/"secret" in
 import collections
 import logging
 import os
+import socket
 import sys
 import threading
 import time
@@ -98,6 +99,11 @@ class _Handler(FTPHandler):
             self.respond(reply)
             self.close_when_done()
             return
+        if st._take_counted(st._silent_drops, cmd):
+            self.close()
+            return
+        if self._scripted_fault(cmd):
+            return
         if self.fw_stage != "done" and cmd != "QUIT":
             handled, line, cmd, arg = self._firewall(line, cmd, arg)
             if handled:
@@ -121,6 +127,68 @@ class _Handler(FTPHandler):
             super().pre_process_command(line, cmd, arg)
         finally:
             self.multi = None
+
+    # -- scripted data connections ---------------------------------------
+    def _scripted_fault(self, cmd):
+        """Plays a fault set with FtpServer.data_fault or no_data_connection;
+        True when the command was answered that way."""
+        st = self.state
+        if cmd in ("PASV", "PORT") and st._take_counted(st._no_data, "DATA"):
+            if cmd == "PORT":
+                self.respond("200 PORT command successful.")  # and never connect
+            else:
+                port = _closed_port()
+                self.respond("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (port >> 8, port & 0xFF))
+            return True
+        fault = st._take_counted(st._data_faults, cmd)
+        if not fault:
+            return False
+        self.respond("150 File status okay. About to open data connection.")
+        self._play_data_fault(*fault)
+        return True
+
+    def _play_data_fault(self, partial, then):
+        channel = self.data_channel
+        if channel is None:  # the data connection is still on its way
+            self.ioloop.call_later(0.05, self._play_data_fault, partial, then)
+            return
+        # Take the socket away from pyftpdlib: from here the script owns it.
+        self.data_channel = None
+        self.ioloop.unregister(channel._fileno)
+        idler = getattr(channel, "_idler", None)
+        if idler is not None and not idler.cancelled:
+            idler.cancel()
+        sock = channel.socket
+        self.state._hold(channel)
+        sock.setblocking(True)
+        try:
+            sock.sendall(partial)
+        except OSError:
+            pass
+        if then == "stall":
+            return
+        if then == "endless":
+            self._pump_listing(sock, 0)
+            return
+        sock.close()
+        if then == "426":
+            self.respond("426 Connection closed; transfer aborted.")
+        elif then == "drop":
+            self.close()
+        # "quiet": the data ends, the final reply never comes
+
+    def _pump_listing(self, sock, number):
+        """Listing lines without end, until the client closes."""
+        chunk = unix_listing(*[listing_line("endless%08d" % (number + i), 1) for i in range(100)])
+        sock.setblocking(False)  # a client that stops reading must not block the server
+        try:
+            sock.send(chunk)
+        except BlockingIOError:
+            pass
+        except OSError:
+            sock.close()
+            return
+        self.ioloop.call_later(0.01, self._pump_listing, sock, number + 100)
 
     def _firewall(self, line, cmd, arg):
         """Plays the firewall until the user's own login; returns (handled,
@@ -206,6 +274,7 @@ class FtpServer:
         self.port = None
         self._lock = threading.Lock()
         self._log = []
+        self._held = []
         self._connections = 0
         self.reset_options()
 
@@ -222,6 +291,9 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
+        self._silent_drops = {}
+        self._data_faults = {}
+        self._no_data = {}
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -254,6 +326,27 @@ class FtpServer:
         replies 426."""
         self.abort_partial = bytes(partial)
         self._aborts = times
+
+    def drop_on(self, cmd, times=1):
+        """The next `times` commands named cmd close the control connection
+        without any reply."""
+        self._silent_drops[cmd.upper()] = [times, True]
+
+    def data_fault(self, cmd, partial=b"", then="stall", times=1):
+        """The next `times` commands named cmd (LIST, RETR) are answered 150
+        and send partial on the data connection instead of the real data;
+        then "stall" keeps both connections open and silent, "426" closes
+        the data connection and replies 426, "drop" closes the data and the
+        control connection without a reply, "quiet" closes the data
+        connection and never replies, "endless" sends listing lines until
+        the client closes."""
+        self._data_faults[cmd.upper()] = [times, (bytes(partial), then)]
+
+    def no_data_connection(self, times=1):
+        """The next `times` PASV or PORT commands get a data connection that
+        never opens: PASV names a port nobody listens on, PORT is accepted
+        and never connected to."""
+        self._no_data["DATA"] = [times, True]
 
     def pasv_address(self, ip):
         """PASV replies name ip while the data listener stays on 127.0.0.1."""
@@ -288,6 +381,11 @@ class FtpServer:
             if entry[0] <= 0:
                 del table[key]
         return entry[-1]
+
+    def _hold(self, channel):
+        """Keeps a scripted data connection open until the server stops."""
+        with self._lock:
+            self._held.append(channel)
 
     def _take_once(self, cmd):
         return self._take_counted(self._once, cmd)
@@ -369,6 +467,18 @@ class FtpServer:
     def stop(self):
         self._stop.set()
         self._thread.join(10)
+        for channel in self._held:
+            try:
+                channel.socket.close()
+            except OSError:
+                pass
+
+
+def _closed_port():
+    """A loopback port that nobody listens on (just freed)."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def listing_line(name, size=0, directory=False, date="Jan 10 12:00"):

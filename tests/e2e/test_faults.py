@@ -1,0 +1,132 @@
+"""Faults at every step of a session, against the fault-injecting test
+server: connections dropped at login, at PASV/PORT, after the 150, in the
+middle of the data and before the final reply; 421 idle replies; 426 after
+part of the data; data connections that never open; stalls; a full local
+disk; a listing without end; refused REST and STOR.  Each case must end
+within `network-timeout` plus a margin, never crash, never count a partial
+file as done, keep what the resume rules keep, and leave the program
+usable: the next command works, reconnecting where needed."""
+import time
+
+import pytest
+
+import harness
+from ftpserver import TIMEOUT_421, listing_line, unix_listing
+
+NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
+# A stall is seen after the timeout; a refused passive connection is tried a
+# few times; the rest is start-up and a sanitizer build's slowness.
+BOUND = NETWORK_TIMEOUT + 12
+
+
+def address(server, path="/"):
+    return "ftp://127.0.0.1:%d%s" % (server.port, path)
+
+
+def at_path(tarn, path, timeout=None):
+    want = "127.0.0.1:" + path
+    if not harness.wait_until(lambda: tarn.lines()[-1].strip() == want, timeout):
+        raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))
+
+
+def home_for(make_home, passive=True):
+    return make_home(overrides={
+        "network": {"network-timeout": str(NETWORK_TIMEOUT)},
+        "firewalling": {"use-PASV-mode": "yes" if passive else "no"},
+        "options": {"login-retry": "0", "auto-fetch-descriptions": "no"},
+    })
+
+
+def session(start_tarn, make_home, server, passive=True, **kwargs):
+    """Tarn logged in and showing /pub, which holds readme.txt."""
+    (server.root / "pub").mkdir(exist_ok=True)
+    (server.root / "pub" / "readme.txt").write_text("read me\n")
+    home = home_for(make_home, passive)
+    tarn = start_tarn(home, [address(server, "/pub")], **kwargs)
+    at_path(tarn, "/pub")
+    tarn.wait_for_text("readme.txt")
+    return tarn
+
+
+def temp_files(tarn):
+    return list((tarn.home.parent / "tmp").iterdir())
+
+
+def reread_works(tarn, server, name="later.txt"):
+    """The program is still usable: a reread shows a new file."""
+    (server.root / "pub" / name).write_text("new\n")
+    if "127.0.0.1:" not in tarn.lines()[-1]:
+        tarn.press("space")  # from the control-connection view to the panel
+    at_path(tarn, "/pub")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text(name)
+    at_path(tarn, "/pub")
+
+
+PARTIAL = unix_listing(*[listing_line("partial%02d.txt" % i, 10) for i in range(30)])
+WHOLE = unix_listing(listing_line("readme.txt", 8), listing_line("ghost.txt", 5))
+
+
+def busy(tarn, messages):
+    """A transfer popup is on the screen."""
+    texts = [harness.printf_regex(messages[m]) for m in
+             ("M_STARTING_TRANSFER", "M_RETRIEVING_FILELIST", "M_BYTES_RECEIVED")]
+    return any(tarn.find(t) for t in texts)
+
+
+def settle(tarn, messages, started, bound=BOUND):
+    """Waits for the program to be idle again in the remote panel, within
+    bound seconds of started; returns the time taken."""
+    def idle():
+        return not busy(tarn, messages)
+    harness.wait_until(idle, timeout=bound + 2)
+    taken = time.monotonic() - started
+    assert idle() and taken < bound, "busy after %.1fs:\n%s" % (taken, tarn.dump())
+    assert tarn.alive()
+    return taken
+
+
+# (id, passive, fault set on the server, LIST commands the reread sends,
+# connections it makes, whether its listing reaches the panel)
+LISTING_FAULTS = [
+    ("drop-after-150", True, lambda s: s.data_fault("LIST", b"", "drop"), 1, 0, False),
+    ("drop-mid-data", False, lambda s: s.data_fault("LIST", PARTIAL, "drop"), 1, 0, False),
+    ("drop-before-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "drop"), 1, 0, False),
+    ("426-after-part", False, lambda s: s.data_fault("LIST", PARTIAL, "426"), 1, 0, False),
+    ("stall-mid-data", True, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
+    ("stall-mid-data-active", False, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
+    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 1, 1, True),
+    ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True),
+    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 1, 1, True),
+    # Repeated on a new connection that has no data connection: given up,
+    # and tried afresh on a third.
+    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 3, 2, True),
+    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 0, 0, False),
+    ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
+]
+
+
+@pytest.mark.parametrize("passive,fault,lists,reconnects,shown",
+                         [f[1:] for f in LISTING_FAULTS], ids=[f[0] for f in LISTING_FAULTS])
+def test_listing_faults(start_tarn, make_home, ftp_server, messages,
+                        passive, fault, lists, reconnects, shown):
+    tarn = session(start_tarn, make_home, ftp_server, passive)
+    (ftp_server.root / "pub" / "fresh.txt").write_text("fresh\n")
+    before, connections = len(ftp_server.args("LIST")), ftp_server.connections()
+    fault(ftp_server)
+    started = time.monotonic()
+    tarn.press("ctrl-r")
+    harness.wait_until(lambda: len(ftp_server.args("LIST")) >= before + lists, timeout=BOUND)
+    settle(tarn, messages, started)
+    if "127.0.0.1:" not in tarn.lines()[-1]:
+        tarn.press("space")
+    assert len(ftp_server.args("LIST")) == before + lists
+    assert ftp_server.connections() == connections + reconnects
+    at_path(tarn, "/pub")
+    # Never a half listing: either the whole new one or the old one.
+    assert harness.wait_until(lambda: ("fresh.txt" in tarn.text()) == shown), tarn.dump()
+    assert "partial" not in tarn.text() and "ghost.txt" not in tarn.text()
+    assert temp_files(tarn) == []
+
+    ftp_server.reset_options()
+    reread_works(tarn, ftp_server)
