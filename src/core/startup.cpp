@@ -17,8 +17,10 @@
 #include "ftp/cc_log.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
+#include "remote_ops/remote_descriptions.h"
 #include "term/keys.h"
 #include "term/screen.h"
+#include "transfer/dircache.h"
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
 
@@ -60,6 +62,8 @@ static void enter_download_path() {
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);
+  // The directory cache reads listings; index files are fetched from above it.
+  listing_read_hook = auto_fetch_descriptions;
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
