@@ -15,14 +15,8 @@ POINTER_ATTRS = {0x30, 0x31, 0x3E, 0x3A}
 MARKED_ATTRS = {0x0E, 0x3E, 0x0A, 0x3A}
 
 
-def address(server, path="/"):
-    return "ftp://127.0.0.1:%d%s" % (server.port, path)
-
-
-def at_path(tarn, path):
-    want = "127.0.0.1:" + path
-    if not harness.wait_until(lambda: tarn.lines()[-1].strip() == want):
-        raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))
+address = harness.ftp_address
+at_path = harness.wait_at_path
 
 
 def row_name(line):
@@ -311,13 +305,18 @@ def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messag
     tarn = open_at(start_tarn, ftp_server, "/pub")
     move_to(tarn, "readme.txt")
     ftp_server.clear_log()
-    tarn.press("ctrl-v")
+    ftp_server.refuse("RETR", times=1)
+    tarn.press("ctrl-v")  # refused: nothing kept
     ftp_server.wait_for_command("RETR")
     at_path(tarn, "/pub")
-    assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == ["CWD /pub", "RETR readme.txt"]
-    tarn.press("ctrl-v")  # the second view comes from memory
+    tarn.press("ctrl-v")
+    ftp_server.wait_for_command("RETR", 2)
+    at_path(tarn, "/pub")
+    assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == \
+        ["CWD /pub", "RETR readme.txt"] * 2
+    tarn.press("ctrl-v")  # the third view comes from memory
     quiet(ftp_server)
-    assert ftp_server.args("RETR") == ["readme.txt"]
+    assert len(ftp_server.args("RETR")) == 2
     assert temporary_files(tarn) == []
 
 
