@@ -164,6 +164,21 @@ def test_esc_stops_the_tree_walk(start_tarn, ftp_server, messages):
     assert cursor_name(tarn) == "top"
 
 
+def test_tree_walk_stops_64_levels_down(start_tarn, ftp_server, messages):
+    deepest = ftp_server.root.joinpath(*["d"] * 70)
+    deepest.mkdir(parents=True)
+    make_files(ftp_server.root / "d", "top.txt")
+    tarn = open_at(start_tarn, ftp_server, "/")
+    move_to(tarn, "d")
+    tarn.type("M")
+    answer_box(tarn, text_of(messages, "M_WALK_TREE", "/d"), "enter")
+    answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", 1, 1, "         10"), "enter")
+    at_path(tarn, "/")
+    entered = [path for path in ftp_server.args("CWD") if path.startswith("/d")]
+    assert max(path.count("/") for path in entered) == 64
+    assert is_marked(tarn, "d")
+
+
 # ---------------------------------------------------------------------------
 # Delete, mkdir, rename
 
