@@ -329,6 +329,7 @@ def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messag
     at_path(tarn, "/pub")
     assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == \
         ["CWD /pub", "RETR readme.txt"] * 2
+    quiet(ftp_server)
     tarn.press("ctrl-v")  # the third view comes from memory
     quiet(ftp_server)
     assert len(ftp_server.args("RETR")) == 2
@@ -347,16 +348,16 @@ def test_large_file_question_and_esc_during_the_fetch(start_tarn, ftp_server, me
     ftp_server.throttle(100000)
     tarn.press("ctrl-v")
     answer_box(tarn, question, "enter")
-    ftp_server.wait_for_command("RETR")
-    time.sleep(0.5)
+    progress = harness.printf_regex(messages["M_BYTES_REMAIN"])
+    tarn.wait_for_text(progress)
     tarn.press("esc")
-    at_path(tarn, "/pub")
+    tarn.wait_for_gone(progress)
     ftp_server.throttle(0)
     # Nothing was kept: the next view asks and fetches again, then holds it.
     tarn.press("ctrl-v")
     answer_box(tarn, question, "enter")
     ftp_server.wait_for_command("RETR", 2)
-    at_path(tarn, "/pub")
+    quiet(ftp_server, 1)
     tarn.press("ctrl-v")
     assert quiet(ftp_server, 1).count("RETR big.bin") == 2
     assert tarn.find(question[0]) is None
