@@ -315,6 +315,14 @@ def test_save_listing_and_a_failed_write(start_tarn, ftp_server, messages, tmp_p
 # ---------------------------------------------------------------------------
 # Viewing
 
+def leave_viewer(tarn, name):
+    """Leaves the internal viewer once it shows the file (titled with its
+    name); a build whose viewer shows nothing has nothing to leave."""
+    if harness.wait_until(lambda: tarn.lines()[0].startswith(name), timeout=3):
+        tarn.press("esc")
+    at_path(tarn, "/pub")
+
+
 def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messages):
     make_files(ftp_server.root / "pub", "readme.txt")
     tarn = open_at(start_tarn, ftp_server, "/pub")
@@ -326,12 +334,11 @@ def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messag
     at_path(tarn, "/pub")
     tarn.press("ctrl-v")
     ftp_server.wait_for_command("RETR", 2)
-    at_path(tarn, "/pub")
+    leave_viewer(tarn, "readme.txt")
     assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == \
         ["CWD /pub", "RETR readme.txt"] * 2
-    quiet(ftp_server)
     tarn.press("ctrl-v")  # the third view comes from memory
-    quiet(ftp_server)
+    leave_viewer(tarn, "readme.txt")
     assert len(ftp_server.args("RETR")) == 2
     assert temporary_files(tarn) == []
 
@@ -357,9 +364,10 @@ def test_large_file_question_and_esc_during_the_fetch(start_tarn, ftp_server, me
     tarn.press("ctrl-v")
     answer_box(tarn, question, "enter")
     ftp_server.wait_for_command("RETR", 2)
-    quiet(ftp_server, 1)
+    leave_viewer(tarn, "big.bin")
     tarn.press("ctrl-v")
-    assert quiet(ftp_server, 1).count("RETR big.bin") == 2
+    leave_viewer(tarn, "big.bin")
+    assert quiet(ftp_server).count("RETR big.bin") == 2
     assert tarn.find(question[0]) is None
     assert temporary_files(tarn) == []
 
