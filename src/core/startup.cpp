@@ -56,6 +56,7 @@ static void open_terminal() {
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // The directory cache reads listings; index files are fetched from above it.
   listing_read_hook = auto_fetch_descriptions;
   if (args.size() == 1 && args[0] == "-test") program_exit(0);

@@ -6,6 +6,7 @@ disk; a listing without end; refused REST and STOR.  Each case must end
 within `network-timeout` plus a margin, never crash, never count a partial
 file as done, keep what the resume rules keep, and leave the program
 usable: the next command works, reconnecting where needed."""
+import re
 import time
 
 import pytest
@@ -101,6 +102,7 @@ LISTING_FAULTS = [
     # Repeated on a new connection that has no data connection: given up,
     # and tried afresh on a third.
     ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 3, 2, True),
+    ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
     ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 0, 0, False),
     ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
 ]
@@ -130,3 +132,54 @@ def test_listing_faults(start_tarn, make_home, ftp_server, messages,
 
     ftp_server.reset_options()
     reread_works(tarn, ftp_server)
+
+
+def test_a_listing_without_end_stops_at_esc(start_tarn, make_home, ftp_server, messages):
+    tarn = session(start_tarn, make_home, ftp_server)
+    ftp_server.data_fault("LIST", b"", "endless")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text(harness.printf_regex(messages["M_BYTES_RECEIVED"]))
+    tarn.wait_for_text(re.compile(r"\d{6,} bytes received"))  # still coming
+    started = time.monotonic()
+    tarn.press("esc")
+    settle(tarn, messages, started, bound=5)
+    at_path(tarn, "/pub")
+    assert "endless" not in tarn.text()
+    assert temp_files(tarn) == []
+    reread_works(tarn, ftp_server)
+
+
+def test_a_full_disk_fails_the_listing_cleanly(start_tarn, make_home, ftp_server, messages):
+    limit = 64 * 1024
+    tarn = session(start_tarn, make_home, ftp_server, file_size_limit=limit)
+    big = unix_listing(*[listing_line("big%05d.txt" % i, i) for i in range(3000)])
+    assert len(big) > limit
+    ftp_server.raw_listing(big, "/pub")
+    started = time.monotonic()
+    tarn.press("ctrl-r")
+    ftp_server.wait_for_command("LIST", 2)
+    settle(tarn, messages, started)
+    at_path(tarn, "/pub")
+    assert "big0" not in tarn.text()
+    assert temp_files(tarn) == []
+    ftp_server.reset_options()
+    reread_works(tarn, ftp_server)
+
+
+@pytest.mark.parametrize("count", [0, 1], ids=["at-user", "at-pass"])
+def test_a_connection_dropped_at_login_leaves_a_usable_program(start_tarn, make_home, ftp_server,
+                                                               messages, count):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "readme.txt").write_text("read me\n")
+    ftp_server.drop_after(count)
+    started = time.monotonic()
+    tarn = start_tarn(home_for(make_home), [address(ftp_server, "/pub")])
+    tarn.wait_for_text(messages["M_RESP_CLOSING"].replace("[-]", "").strip())
+    settle(tarn, messages, started)
+    assert ftp_server.connections() == 1
+    tarn.press("ctrl-l")  # log in again by hand
+    tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
+    tarn.type("127.0.0.1:%d/pub" % ftp_server.port)
+    tarn.press("enter")
+    at_path(tarn, "/pub")
+    tarn.wait_for_text("readme.txt")
