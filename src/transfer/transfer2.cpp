@@ -88,10 +88,11 @@ int offer_port(int sock) {
 
 // The byte to start at: what the local file holds, when receiving a file and
 // the server agrees (REST). restart is set when the file must be emptied first.
-int agree_offset(int direction, const char* command, int local_fd, std::uint64_t* offset, bool* restart) {
+int agree_offset(int direction, const char* command, int local_fd, bool from_start,
+                 std::uint64_t* offset, bool* restart) {
   *offset = 0;
-  *restart = false;
-  if (direction != TRANSFER_RECEIVE || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
+  *restart = from_start;
+  if (direction != TRANSFER_RECEIVE || from_start || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
   const std::int64_t held = fd_size(local_fd);
   if (held <= 0) return FTP_OK;
   int code = 0;
@@ -152,8 +153,10 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
 }
 
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
-// *moved telling whether any data flowed.
-int attempt(const TransferJob& job, const char* command, int local_fd, std::uint64_t expected, bool* moved) {
+// *moved telling whether any data flowed. *from_start is cleared once the
+// old contents are gone, so that a later attempt resumes.
+int attempt(const TransferJob& job, const char* command, int local_fd, std::uint64_t expected,
+            bool* from_start, bool* moved) {
   *moved = false;
   if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
@@ -165,7 +168,8 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   int result = site.passive ? connect_passive(sock) : offer_port(sock);
   std::uint64_t offset = 0;
   bool restart = false;
-  if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, &offset, &restart);
+  if (result == FTP_OK)
+    result = agree_offset(job.direction, command, local_fd, *from_start, &offset, &restart);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
     int code = 0;
@@ -185,6 +189,7 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
 
   // The old contents go only now that new data is sure to come.
   if (restart && ftruncate(local_fd, 0) != 0) debug_log("truncating the local file failed\n");
+  *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
   if (job.display_kind == DISPLAY_SCREEN) draw_transfer_frame();
@@ -316,7 +321,7 @@ int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgr
 
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name) {
+              const char* display_name, int options) {
   debug_log("entered transfer2()\n");
   if (command == nullptr || local_fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
@@ -324,10 +329,11 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
                         files_done ? files_done : &own_done, display_name ? display_name : ""};
   int fruitless = 0;
+  bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {
     if (escape_pressed()) return FTP_ABORTED;
     bool moved = false;
-    const int result = attempt(job, command, local_fd, expected, &moved);
+    const int result = attempt(job, command, local_fd, expected, &from_start, &moved);
     if (result != RETRY) return result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;

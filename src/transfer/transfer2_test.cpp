@@ -341,3 +341,36 @@ TEST_F(TransferTest, FdSizeKeepsThePosition) {
   close(fd);
   EXPECT_EQ(fd_size(-1), -1);
 }
+
+TEST_F(TransferTest, FromStartEmptiesTheFileOnlyWhenTheServerSends) {
+  const std::string data = sample_data(50000);
+  struct Case {
+    const char* name;
+    std::string command_reply;
+    int result;
+    std::string contents;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", "150 Opening", 0, data},
+      {"refused", "550 No such file", 3, std::string(80000, 'o')},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.command_reply = c.command_reply;
+    server.data = data;
+    connect_to(server, true);
+    int fd = local_file(std::string(80000, 'o'));
+    int done = 0;
+    EXPECT_EQ(transfer2(TRANSFER_RECEIVE, "RETR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1,
+                        &done, "f", TRANSFER_FROM_START),
+              c.result)
+        << c.name;
+    close(fd);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    EXPECT_EQ(file_contents(), c.contents) << c.name;
+    for (const std::string& line : server.commands) EXPECT_NE(line.rfind("REST", 0), 0u) << c.name;
+    close(site.control_socket);
+    site.control_socket = -1;
+  }
+}
