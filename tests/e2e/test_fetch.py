@@ -78,9 +78,10 @@ def test_small_f_fetches_and_stays_in_the_remote_panel(start_tarn, ftp_server):
     data = sample(5000)
     serve_file(ftp_server, "/data.bin", data)
     tarn = start_tarn(args=["-f", address(ftp_server, "/data.bin")], env=UTC)
+    fetched = tarn.cwd / "data.bin"
+    assert harness.wait_until(lambda: fetched.exists() and fetched.read_bytes() == data)
     in_remote_panel(tarn, "/")
     tarn.wait_for_text("data.bin")
-    assert (tarn.cwd / "data.bin").read_bytes() == data
     assert tarn.alive()
 
 
@@ -112,8 +113,8 @@ def test_resume_answer_sends_rest_and_completes_the_file(start_tarn, make_home, 
     local = with_local_file(home, "data.bin", data[:1000])
     tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env=UTC)
     answer_box(tarn, messages, "M_REGET_RENAME_CANCEL")  # Resume is the first button
+    assert harness.wait_until(lambda: local.read_bytes() == data)
     in_remote_panel(tarn, "/pub")
-    assert local.read_bytes() == data
     assert ftp_server.args("REST") == ["1000"]
 
 
