@@ -7,9 +7,10 @@
 #   bench/download.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-tarn=${1:-$top/build/release/tarn}
+tarn=$(realpath -m "${1:-$top/build/release/tarn}")
 rounds=${2:-5}
 size_mib=${BENCH_MIB:-1024}
+sbuf=1048576   # socat's block: its fastest plain copy
 
 need=()
 for p in vsftpd curl socat time iproute2 python3-pexpect; do
@@ -79,11 +80,11 @@ for r in $(seq "$rounds"); do
   record tarn; check "$out/big.bin" tarn
 
   sport=$(free_port)
-  socat -u "OPEN:$root/big.bin,rdonly" "TCP-LISTEN:$sport,bind=127.0.0.1,reuseaddr" &
+  socat -b "$sbuf" -u "OPEN:$root/big.bin,rdonly" "TCP-LISTEN:$sport,bind=127.0.0.1,reuseaddr" &
   server=$!
   # Wait for the listener without connecting: it serves one connection only.
   for _ in $(seq 100); do [ -n "$(ss -Hltn "sport = :$sport")" ] && break; sleep 0.02; done
-  /usr/bin/time -v -o "$work/socat.time" socat -u "TCP:127.0.0.1:$sport" "CREATE:$out/big.bin"
+  /usr/bin/time -v -o "$work/socat.time" socat -b "$sbuf" -u "TCP:127.0.0.1:$sport" "CREATE:$out/big.bin"
   wait "$server" 2>/dev/null || true
   record socat; check "$out/big.bin" socat
 done

@@ -31,6 +31,8 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
 // Sends PASV and reads the address and port offered.
 int get_pasv_address(in_addr* address, unsigned* port);
 double time_now();
+// The `network-timeout` setting in seconds, at least 1.
+int transfer_timeout();
 // Size of an open file; the file position is kept. -1 when it cannot seek.
 std::int64_t fd_size(int fd);
 

@@ -374,3 +374,25 @@ TEST_F(TransferTest, FromStartEmptiesTheFileOnlyWhenTheServerSends) {
     site.control_socket = -1;
   }
 }
+
+TEST_F(TransferTest, CopiesEveryByteWhetherTheFileTakesSpliceOrNot) {
+  const std::string data = sample_data(3 * 1024 * 1024 + 17);  // several blocks and a bit
+  for (int extra_flags : {0, O_APPEND}) {  // O_APPEND files refuse splice
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread writer([&] {
+      send_all(pair[1], data);
+      close(pair[1]);
+    });
+    int local = open(path_, O_RDWR | O_CREAT | O_TRUNC | extra_flags, 0600);
+    TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
+    int done = 0;
+    const TransferJob job{TRANSFER_RECEIVE, DISPLAY_POPUP, &batch, 1, &done, "f"};
+    EXPECT_EQ(copy_data(job, pair[0], local, &file), COPY_DONE) << extra_flags;
+    writer.join();
+    EXPECT_EQ(file.transferred, data.size()) << extra_flags;
+    close(local);
+    close(pair[0]);
+    EXPECT_EQ(file_contents(), data) << extra_flags;
+  }
+}
