@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "config/message_table.h"
+#include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
@@ -72,6 +74,22 @@ TEST_F(FileTransferTest, RemoteNamesThatLeaveTheDirectoryAreRefused) {
   }
   EXPECT_EQ(entries_in(local), 0);
   EXPECT_EQ(entries_in(dir_), 1);  // only "in"
+}
+
+TEST_F(FileTransferTest, UploadOfWhatCannotBeReadIsReported) {
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  set_message(M_RESP_CANT_READ_LOCAL, "cannot read %s");
+  for (const char* name : {"missing", "pipe"}) {  // a FIFO would block the open
+    const int lines_before = cc_count;
+    std::tm t{};
+    EXPECT_EQ(transfer_file(TRANSFER_SEND, name, "/pub", name, dir_.c_str(), 10, t, nullptr, 1,
+                            nullptr),
+              FTP_REFUSED)
+        << name;
+    ASSERT_EQ(cc_count, lines_before + 1) << name;
+    EXPECT_EQ(std::string(cc_lines[cc_count - 1]), "cannot read " + dir_ + "/" + name) << name;
+  }
+  set_message(M_RESP_CANT_READ_LOCAL, nullptr);
 }
 
 TEST_F(FileTransferTest, ListedTimeKeepsTheClockTimeAcrossDaylightSaving) {
