@@ -7,21 +7,17 @@
 
 #include <string>
 
-#include "config/settings.h"
-#include "core/display.h"
 #include "ftp/site.h"
+#include "ftp/site_test_util.h"
 
 namespace {
 
 // The control connection is one end of a socket pair; the test plays the
 // server on the other.
-class SendToServerTest : public ::testing::Test {
+class SendToServerTest : public SiteTest {
  protected:
   void SetUp() override {
-    saved_ = settings;
-    settings.auto_switch_to_control = 0;
-    settings.debug = 0;
-    display_mode = DM_REMOTE;
+    SiteTest::SetUp();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
     fcntl(pair_[1], F_SETFL, O_NONBLOCK);
     site.set_up = 1;
@@ -29,12 +25,8 @@ class SendToServerTest : public ::testing::Test {
     site.control_socket = pair_[0];
   }
   void TearDown() override {
-    if (site.control_socket >= 0) close(site.control_socket);
-    site.control_socket = -1;
-    site.connected = 0;
-    site.set_up = 0;
     close(pair_[1]);
-    settings = saved_;
+    SiteTest::TearDown();
   }
   std::string received() {
     std::string all;
@@ -44,7 +36,6 @@ class SendToServerTest : public ::testing::Test {
     return all;
   }
   int pair_[2] = {-1, -1};
-  Settings saved_;
 };
 
 }  // namespace

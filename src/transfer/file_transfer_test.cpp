@@ -44,6 +44,17 @@ void in_zone(const char* zone, F body) {
   tzset();
 }
 
+// transfer_file of name between /pub and local_dir with nothing to go by:
+// its result, and whether it added exactly one line to the log.
+int transfer_alone(int direction, const char* name, const std::string& local_dir, bool* one_line) {
+  const int lines_before = cc_count;
+  std::tm t{};
+  const int result = transfer_file(direction, name, "/pub", name, local_dir.c_str(), 10, t,
+                                   nullptr, 1, nullptr);
+  *one_line = cc_count == lines_before + 1;
+  return result;
+}
+
 class FileTransferTest : public ScratchDirTest {
  protected:
   void SetUp() override {
@@ -64,13 +75,9 @@ TEST_F(FileTransferTest, RemoteNamesThatLeaveTheDirectoryAreRefused) {
   ASSERT_EQ(mkdir(local.c_str(), 0755), 0);
   const char* names[] = {"", ".", "..", "../escape", "a/b", "/etc/passwd", "a\rb", "a\nDELE b"};
   for (const char* name : names) {
-    const int lines_before = cc_count;
-    std::tm t{};
-    EXPECT_EQ(transfer_file(TRANSFER_RECEIVE, name, "/pub", name, local.c_str(), 10, t, nullptr, 1,
-                            nullptr),
-              FTP_REFUSED)
-        << name;
-    EXPECT_EQ(cc_count, lines_before + 1) << name;  // the refusal is in the log
+    bool logged = false;
+    EXPECT_EQ(transfer_alone(TRANSFER_RECEIVE, name, local, &logged), FTP_REFUSED) << name;
+    EXPECT_TRUE(logged) << name;
   }
   EXPECT_EQ(entries_in(local), 0);
   EXPECT_EQ(entries_in(dir_), 1);  // only "in"
@@ -80,13 +87,9 @@ TEST_F(FileTransferTest, UploadOfWhatCannotBeReadIsReported) {
   ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
   set_message(M_RESP_CANT_READ_LOCAL, "cannot read %s");
   for (const char* name : {"missing", "pipe"}) {  // a FIFO would block the open
-    const int lines_before = cc_count;
-    std::tm t{};
-    EXPECT_EQ(transfer_file(TRANSFER_SEND, name, "/pub", name, dir_.c_str(), 10, t, nullptr, 1,
-                            nullptr),
-              FTP_REFUSED)
-        << name;
-    ASSERT_EQ(cc_count, lines_before + 1) << name;
+    bool logged = false;
+    EXPECT_EQ(transfer_alone(TRANSFER_SEND, name, dir_, &logged), FTP_REFUSED) << name;
+    ASSERT_TRUE(logged) << name;
     EXPECT_EQ(std::string(cc_lines[cc_count - 1]), "cannot read " + dir_ + "/" + name) << name;
   }
   set_message(M_RESP_CANT_READ_LOCAL, nullptr);
@@ -128,17 +131,18 @@ TEST_F(FileTransferTest, LogLineHasDateStampAndRecord) {
 }
 
 TEST(TransferDateStamp, DayMonthYearHourMinute) {
-  std::tm t{};
-  t.tm_mday = 5;
-  t.tm_mon = 2;
-  t.tm_year = 121;
-  t.tm_hour = 7;
-  t.tm_min = 9;
-  EXPECT_EQ(transfer_date_stamp(t), "05/03/21 07:09");
-  t.tm_year = 100;
-  t.tm_mday = 31;
-  t.tm_mon = 11;
-  t.tm_hour = 23;
-  t.tm_min = 59;
-  EXPECT_EQ(transfer_date_stamp(t), "31/12/00 23:59");
+  struct Case {
+    int year, mon, mday, hour, min;
+    const char* stamp;
+  };
+  const Case cases[] = {{121, 2, 5, 7, 9, "05/03/21 07:09"}, {100, 11, 31, 23, 59, "31/12/00 23:59"}};
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_year = c.year;
+    t.tm_mon = c.mon;
+    t.tm_mday = c.mday;
+    t.tm_hour = c.hour;
+    t.tm_min = c.min;
+    EXPECT_EQ(transfer_date_stamp(t), c.stamp);
+  }
 }
