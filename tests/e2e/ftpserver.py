@@ -109,7 +109,7 @@ class _Handler(FTPHandler):
             self.respond(reply)
             self.close_when_done()
             return
-        if st._take_counted(st._silent_drops, cmd):
+        if st._take_fault(st._silent_drops, cmd):
             self.close()
             return
         if self._scripted_fault(cmd):
@@ -147,7 +147,7 @@ class _Handler(FTPHandler):
         """Plays a fault set with FtpServer.data_fault or no_data_connection;
         True when the command was answered that way."""
         st = self.state
-        if cmd in ("PASV", "PORT") and st._take_counted(st._no_data, "DATA"):
+        if cmd in ("PASV", "PORT") and st._take_fault(st._no_data, "DATA"):
             if cmd == "PORT":
                 self.respond("200 PORT command successful.")  # and never connect
             else:
@@ -354,10 +354,10 @@ class FtpServer:
         self.abort_partial = bytes(partial)
         self._aborts = times
 
-    def drop_on(self, cmd, times=1):
-        """The next `times` commands named cmd close the control connection
-        without any reply."""
-        self._silent_drops[cmd.upper()] = [times, True]
+    def drop_on(self, cmd, times=1, after=0):
+        """After `after` more commands named cmd, the next `times` of them
+        close the control connection without any reply."""
+        self._silent_drops[cmd.upper()] = [times, after, True]
 
     def data_fault(self, cmd, partial=b"", then="stall", times=1):
         """The next `times` commands named cmd (LIST, RETR) are answered 150
@@ -369,11 +369,11 @@ class FtpServer:
         the client closes."""
         self._data_faults[cmd.upper()] = [times, (bytes(partial), then)]
 
-    def no_data_connection(self, times=1):
-        """The next `times` PASV or PORT commands get a data connection that
-        never opens: PASV names a port nobody listens on, PORT is accepted
-        and never connected to."""
-        self._no_data["DATA"] = [times, True]
+    def no_data_connection(self, times=1, after=0):
+        """After `after` more PASV or PORT commands, the next `times` of them
+        get a data connection that never opens: PASV names a port nobody
+        listens on, PORT is accepted and never connected to."""
+        self._no_data["DATA"] = [times, after, True]
 
     def pasv_address(self, ip):
         """PASV replies name ip while the data listener stays on 127.0.0.1."""
@@ -413,6 +413,15 @@ class FtpServer:
         """Keeps a scripted data connection open until the server stops."""
         with self._lock:
             self._held.append(channel)
+
+    def _take_fault(self, table, key):
+        """_take_counted for entries [times, after, value]: the first
+        `after` matches pass untouched."""
+        entry = table.get(key)
+        if entry and entry[1] > 0:
+            entry[1] -= 1
+            return None
+        return self._take_counted(table, key)
 
     def _take_once(self, cmd):
         return self._take_counted(self._once, cmd)

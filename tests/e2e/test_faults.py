@@ -183,3 +183,123 @@ def test_a_connection_dropped_at_login_leaves_a_usable_program(start_tarn, make_
     tarn.press("enter")
     at_path(tarn, "/pub")
     tarn.wait_for_text("readme.txt")
+
+
+# ---------------------------------------------------------------------------
+# Downloads (the -f fetch, which stays in the remote panel)
+
+def sample(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+DATA = sample(300000)
+HALF = DATA[:100000]
+
+# (id, passive, fault, done: whether the download still ends whole and logged)
+RETR_FAULTS = [
+    ("drop-after-150", True, lambda s: s.data_fault("RETR", b"", "drop"), False),
+    ("drop-mid-data", False, lambda s: s.data_fault("RETR", HALF, "drop"), False),
+    ("drop-before-final-reply", True, lambda s: s.data_fault("RETR", DATA, "drop"), False),
+    ("426-after-part", False, lambda s: s.data_fault("RETR", HALF, "426"), False),
+    ("no-final-reply", True, lambda s: s.data_fault("RETR", DATA, "quiet"), False),
+    ("no-data-connection", True, lambda s: s.no_data_connection(times=None, after=1), False),
+    ("stall-mid-data", True, lambda s: s.data_fault("RETR", HALF, "stall"), True),
+    ("421-at-retr", False, lambda s: s.fail_once("RETR", TIMEOUT_421), True),
+    ("drop-at-port", False, lambda s: s.drop_on("PORT", after=1), True),
+]
+
+
+def fetch(start_tarn, home, server, messages, done):
+    """-f of /pub/data.bin; waits for its end. Returns the program and the
+    local file."""
+    started = time.monotonic()
+    tarn = start_tarn(home, ["-f", address(server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    if not done:
+        tarn.wait_for_text(harness.printf_regex(messages["M_TRANSFER_FAILED"].split("\n")[0]),
+                           timeout=BOUND)
+        tarn.press("enter")
+    at_path(tarn, "/pub", timeout=BOUND)
+    assert time.monotonic() - started < BOUND + 5 and tarn.alive()
+    return tarn, tarn.cwd / "data.bin"
+
+
+def transfer_log(home):
+    path = home / ".tarn" / "tarn.fls"
+    return path.read_text().splitlines() if path.exists() else []
+
+
+@pytest.mark.parametrize("passive,fault,done", [f[1:] for f in RETR_FAULTS],
+                         ids=[f[0] for f in RETR_FAULTS])
+def test_download_faults(start_tarn, make_home, ftp_server, messages, passive, fault, done):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home, passive)
+    fault(ftp_server)
+    tarn, local = fetch(start_tarn, home, ftp_server, messages, done)
+    if done:
+        assert harness.wait_until(lambda: len(transfer_log(home)) == 1)
+        assert local.read_bytes() == DATA
+        return
+    # Whatever arrived is kept for a later resume, and nothing claims success.
+    held = local.read_bytes() if local.exists() else b""
+    assert DATA.startswith(held)
+    assert transfer_log(home) == []
+    ftp_server.reset_options()
+    (ftp_server.root / "pub" / "later.txt").write_text("new\n")
+    tarn.press("ctrl-r")  # still usable
+    tarn.wait_for_text("later.txt")
+
+
+@pytest.mark.parametrize("fault", ["drop", "426"])
+def test_a_broken_download_resumes_next_time(start_tarn, make_home, ftp_server, messages, fault):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    ftp_server.data_fault("RETR", HALF, fault)
+    tarn, local = fetch(start_tarn, home, ftp_server, messages, False)
+    assert local.read_bytes() == HALF
+    tarn.close()
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())
+    tarn.press("enter")  # Resume
+    assert harness.wait_until(lambda: len(transfer_log(home)) == 1)
+    assert local.read_bytes() == DATA
+    assert ftp_server.args("REST") == [str(len(HALF))]
+
+
+def test_refused_rest_writes_the_file_from_its_start(start_tarn, make_home, ftp_server, messages):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    local = home.parent / "cwd" / "data.bin"
+    local.parent.mkdir(exist_ok=True)
+    local.write_bytes(b"Z" * 5000)  # not even the right bytes: must all go
+    ftp_server.refuse("REST", "502 Command not implemented.")
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())
+    tarn.press("enter")  # Resume, which the server cannot do
+    assert harness.wait_until(lambda: local.read_bytes() == DATA)
+    assert ftp_server.args("REST") == ["5000"]
+    tarn.press("space")
+    tarn.wait_for_text(messages["M_RESP_REGET_ISNT_SUPPORTED"].replace("[-]", "").strip())
+
+
+def test_a_full_disk_fails_the_download_and_keeps_what_fits(start_tarn, make_home, ftp_server, messages):
+    limit = 64 * 1024
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    started = time.monotonic()
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"},
+                      file_size_limit=limit)
+    tarn.wait_for_text(harness.printf_regex(messages["M_TRANSFER_FAILED"].split("\n")[0]),
+                       timeout=BOUND)
+    assert time.monotonic() - started < BOUND and tarn.alive()
+    tarn.press("enter")
+    local = tarn.cwd / "data.bin"
+    assert local.read_bytes() == DATA[:limit]
+    assert transfer_log(home) == []
+    (ftp_server.root / "pub" / "later.txt").write_text("new\n")
+    at_path(tarn, "/pub")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text("later.txt")
