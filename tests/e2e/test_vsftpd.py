@@ -180,3 +180,24 @@ def test_mkdir_rename_and_delete(start_tarn, make_home, vsftpd, messages):
         answer_box(tarn, text_of(messages, "M_REALLY_DELETE"), "enter")
         shows(tarn, lambda: name not in rows(tarn))
     assert list(vsftpd.user_root.iterdir()) == []
+
+
+@pytest.mark.parametrize("passive", [False, True], ids=["active", "passive"])
+def test_download_resumes_a_partial_file(start_tarn, make_home, vsftpd, messages, passive):
+    data = bytes((i * 13 + 5) % 256 for i in range(200000))
+    (vsftpd.anon_root / "pub").mkdir()
+    (vsftpd.anon_root / "pub" / "data.bin").write_bytes(data)
+    home = make_home(overrides={"firewalling": {"use-PASV-mode": "yes" if passive else "no"}})
+    local = home.parent / "cwd" / "data.bin"
+    local.parent.mkdir(exist_ok=True)
+    local.write_bytes(data[:70000])
+    tarn = start_tarn(home, ["-f", address(vsftpd, "/pub/data.bin")])
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())
+    tarn.press("enter")  # Resume
+    log = home / ".tarn" / "tarn.fls"
+    assert harness.wait_until(lambda: log.exists() and log.read_text().count("\n") == 1)
+    assert local.read_bytes() == data
+    at_path(tarn, "/pub")
+    tarn.press("space")  # the control-connection view: vsftpd agreed to resume
+    tarn.wait_for_text("REST 70000")
+    tarn.wait_for_text("350 Restart position accepted (70000).")
