@@ -431,6 +431,8 @@ class Tarn(Terminal):
         if file_size_limit is not None:
             def limit():
                 resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+                # Python ignores the signal of the limit; a shell would not.
+                signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         super().__init__([str(binary or BINARY)] + list(args), env=tarn_env(self.home, env),
                          cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path,
                          preexec_fn=limit)
