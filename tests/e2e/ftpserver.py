@@ -8,7 +8,6 @@ Users: anonymous (any password) in `root`, and "alice"/"secret" in
 import collections
 import logging
 import os
-import socket
 import sys
 import threading
 import time
@@ -18,6 +17,8 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
+
+from ftpfaults import FaultOptions, ScriptedFaults
 
 TIMEOUT_421 = "421 Timeout (900 seconds): closing control connection."
 ALICE, ALICE_PASSWORD = "alice", "secret"
@@ -57,7 +58,7 @@ class _ThrottledDataHandler(_DataHandler, ThrottledDTPHandler):
     """Sends at most write_limit bytes a second."""
 
 
-class _Handler(FTPHandler):
+class _Handler(ScriptedFaults, FTPHandler):
     """Per server a subclass with `state` set to the FtpServer."""
 
     state = None
@@ -142,68 +143,6 @@ class _Handler(FTPHandler):
         finally:
             self.multi = None
 
-    # -- scripted data connections ---------------------------------------
-    def _scripted_fault(self, cmd):
-        """Plays a fault set with FtpServer.data_fault or no_data_connection;
-        True when the command was answered that way."""
-        st = self.state
-        if cmd in ("PASV", "PORT") and st._take_fault(st._no_data, "DATA"):
-            if cmd == "PORT":
-                self.respond("200 PORT command successful.")  # and never connect
-            else:
-                port = _closed_port()
-                self.respond("227 Entering Passive Mode (127,0,0,1,%d,%d)." % (port >> 8, port & 0xFF))
-            return True
-        fault = st._take_counted(st._data_faults, cmd)
-        if not fault:
-            return False
-        self.respond("150 File status okay. About to open data connection.")
-        self._play_data_fault(*fault)
-        return True
-
-    def _play_data_fault(self, partial, then):
-        channel = self.data_channel
-        if channel is None:  # the data connection is still on its way
-            self.ioloop.call_later(0.05, self._play_data_fault, partial, then)
-            return
-        # Take the socket away from pyftpdlib: from here the script owns it.
-        self.data_channel = None
-        self.ioloop.unregister(channel._fileno)
-        idler = getattr(channel, "_idler", None)
-        if idler is not None and not idler.cancelled:
-            idler.cancel()
-        sock = channel.socket
-        self.state._hold(channel)
-        sock.setblocking(True)
-        try:
-            sock.sendall(partial)
-        except OSError:
-            pass
-        if then == "stall":
-            return
-        if then == "endless":
-            self._pump_listing(sock, 0)
-            return
-        sock.close()
-        if then == "426":
-            self.respond("426 Connection closed; transfer aborted.")
-        elif then == "drop":
-            self.close()
-        # "quiet": the data ends, the final reply never comes
-
-    def _pump_listing(self, sock, number):
-        """Listing lines without end, until the client closes."""
-        chunk = unix_listing(*[listing_line("endless%08d" % (number + i), 1) for i in range(100)])
-        sock.setblocking(False)  # a client that stops reading must not block the server
-        try:
-            sock.send(chunk)
-        except BlockingIOError:
-            pass
-        except OSError:
-            sock.close()
-            return
-        self.ioloop.call_later(0.01, self._pump_listing, sock, number + 100)
-
     def _firewall(self, line, cmd, arg):
         """Plays the firewall until the user's own login; returns (handled,
         line, cmd, arg) with the USER of a user@host rewritten."""
@@ -274,7 +213,7 @@ class _Handler(FTPHandler):
         return super().ftp_LIST(path)
 
 
-class FtpServer:
+class FtpServer(FaultOptions):
     """The server; start() and stop() run it in a thread.  Options can be
     changed at any time, also while a client is connected."""
 
@@ -288,7 +227,6 @@ class FtpServer:
         self.port = None
         self._lock = threading.Lock()
         self._log = []
-        self._held = []
         self._connections = 0
         self.reset_options()
 
@@ -305,9 +243,7 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
-        self._silent_drops = {}
-        self._data_faults = {}
-        self._no_data = {}
+        self._reset_faults()
         self._refused = {}
         self.write_limit = 0
 
@@ -354,27 +290,6 @@ class FtpServer:
         self.abort_partial = bytes(partial)
         self._aborts = times
 
-    def drop_on(self, cmd, times=1, after=0):
-        """After `after` more commands named cmd, the next `times` of them
-        close the control connection without any reply."""
-        self._silent_drops[cmd.upper()] = [times, after, True]
-
-    def data_fault(self, cmd, partial=b"", then="stall", times=1):
-        """The next `times` commands named cmd (LIST, RETR) are answered 150
-        and send partial on the data connection instead of the real data;
-        then "stall" keeps both connections open and silent, "426" closes
-        the data connection and replies 426, "drop" closes the data and the
-        control connection without a reply, "quiet" closes the data
-        connection and never replies, "endless" sends listing lines until
-        the client closes."""
-        self._data_faults[cmd.upper()] = [times, (bytes(partial), then)]
-
-    def no_data_connection(self, times=1, after=0):
-        """After `after` more PASV or PORT commands, the next `times` of them
-        get a data connection that never opens: PASV names a port nobody
-        listens on, PORT is accepted and never connected to."""
-        self._no_data["DATA"] = [times, after, True]
-
     def pasv_address(self, ip):
         """PASV replies name ip while the data listener stays on 127.0.0.1."""
         self.pasv_ip = ip
@@ -408,20 +323,6 @@ class FtpServer:
             if entry[0] <= 0:
                 del table[key]
         return entry[-1]
-
-    def _hold(self, channel):
-        """Keeps a scripted data connection open until the server stops."""
-        with self._lock:
-            self._held.append(channel)
-
-    def _take_fault(self, table, key):
-        """_take_counted for entries [times, after, value]: the first
-        `after` matches pass untouched."""
-        entry = table.get(key)
-        if entry and entry[1] > 0:
-            entry[1] -= 1
-            return None
-        return self._take_counted(table, key)
 
     def _take_once(self, cmd):
         return self._take_counted(self._once, cmd)
@@ -509,18 +410,7 @@ class FtpServer:
     def stop(self):
         self._stop.set()
         self._thread.join(10)
-        for channel in self._held:
-            try:
-                channel.socket.close()
-            except OSError:
-                pass
-
-
-def _closed_port():
-    """A loopback port that nobody listens on (just freed)."""
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+        self._release_held()
 
 
 def listing_line(name, size=0, directory=False, date="Jan 10 12:00"):

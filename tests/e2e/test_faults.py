@@ -80,8 +80,11 @@ def settle(tarn, messages, started, bound=BOUND):
     bound seconds of started; returns the time taken."""
     def idle():
         return not busy(tarn, messages)
-    harness.wait_until(idle, timeout=bound + 2)
-    taken = time.monotonic() - started
+
+    def idle_for_a_while():  # between two attempts no popup shows either
+        return idle() and not harness.wait_until(lambda: not idle(), timeout=1)
+    harness.wait_until(idle_for_a_while, timeout=bound + 2)
+    taken = time.monotonic() - started - 1
     assert idle() and taken < bound, "busy after %.1fs:\n%s" % (taken, tarn.dump())
     assert tarn.alive()
     return taken
