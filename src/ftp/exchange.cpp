@@ -14,6 +14,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
@@ -25,6 +26,8 @@ namespace {
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
+
+Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
 
 bool is_dropped(int cls, const std::string& last) {
   if (cls == 0 || cls == FTP_LOST) return true;
@@ -88,7 +91,8 @@ int WriteControlConnection(const char* line) {
       debug_log("CC: sending [PASS *]\n");
     else
       debug_log("CC: sending [%s]\n", line);
-    ssize_t sent = send(site.control_socket, line, length, MSG_NOSIGNAL);
+    Conn control = control_conn();
+    ssize_t sent = conn_send(control, line, length, false);
     debug_log("send() returned %d\n", static_cast<int>(sent));
     if (sent != -1) break;
     debug_log("CC is closed!\n");
@@ -104,11 +108,13 @@ int ReadControlConnection(std::string* reply) {
   if (!site.set_up) fatal_error("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
   ReplyReader reader;
+  Conn control = control_conn();
   for (;;) {
     char byte;
-    ssize_t got = read(site.control_socket, &byte, 1);
+    ssize_t got = conn_read(control, &byte, 1);
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
     if (got <= 0) {
+      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
       CloseControlConnection();
       set_process_status("%s", msg(M_NOT_CONNECTED));
       return FTP_LOST;
@@ -125,10 +131,12 @@ int ReadControlConnection(std::string* reply) {
 
 void CloseControlConnection() {
   debug_log("closing cc\n");
-  if (site.control_socket >= 0) {
-    close(site.control_socket);
-    site.control_socket = -1;
-  }
+  Conn control = control_conn();
+  conn_close(control);
+  site.control_socket = -1;
+  site.control_tls = nullptr;
+  site.protect_data = 0;
+  site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;

@@ -22,6 +22,7 @@
 #include "panels/status_popup.h"
 #include "term/key_codes.h"
 #include "transfer/data_connection.h"
+#include "transfer/data_tls.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 
@@ -183,14 +184,23 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
     return result;
   }
 
+  Conn data{data_sock, nullptr};
+  if (start_data_tls(&data) != FTP_OK) {
+    conn_close(data);
+    show_control_view();
+    settle_control_connection();
+    return FTP_FAILED;
+  }
   // The old contents go only now that new data is sure to come.
   if (restart && ftruncate(local_fd, 0) != 0) debug_log("truncating the local file failed\n");
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
   if (job.display_kind == DISPLAY_SCREEN) draw_transfer_frame();
-  const int end = copy_data(job, data_sock, local_fd, &file);
+  const int end = copy_data(job, data, local_fd, &file);
   debug_log("finished transfering\n\n");
-  close(data_sock);
+  // The server's final reply still decides whether all the data came.
+  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  conn_close(data);
   if (end != COPY_STALLED) return finish(job, end, file);
   show_control_view();
   settle_control_connection();
@@ -214,11 +224,11 @@ enum Step { STEP_IDLE, STEP_MOVED, STEP_END, STEP_FAILED };
 
 bool transient(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
 
-Step receive_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t* moved) {
-  const int ready = wait_socket(data_sock, false, DATA_WAIT);
+Step receive_step(Conn& data, int local_fd, std::vector<char>& buffer, size_t* moved) {
+  const int ready = conn_buffered(data) ? 1 : wait_socket(data.fd, false, DATA_WAIT);
   if (ready < 0) return STEP_FAILED;
   if (ready == 0) return STEP_IDLE;
-  const ssize_t got = read(data_sock, buffer.data(), buffer.size());
+  const ssize_t got = conn_read(data, buffer.data(), buffer.size());
   if (got == 0) return STEP_END;
   if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
   if (!write_all(local_fd, buffer.data(), static_cast<size_t>(got))) return STEP_FAILED;
@@ -228,7 +238,7 @@ Step receive_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t
 
 // The socket is only written when it can take data, so a server that stops
 // reading never blocks the program: the keys and the stall check still run.
-Step send_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t* from, size_t* pending,
+Step send_step(Conn& data, int local_fd, std::vector<char>& buffer, size_t* from, size_t* pending,
                size_t* moved) {
   if (*pending == 0) {
     const ssize_t got = read(local_fd, buffer.data(), buffer.size());
@@ -237,10 +247,10 @@ Step send_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t* f
     *from = 0;
     *pending = static_cast<size_t>(got);
   }
-  const int ready = wait_socket(data_sock, true, DATA_WAIT);
+  const int ready = wait_socket(data.fd, true, DATA_WAIT);
   if (ready < 0) return STEP_FAILED;
   if (ready == 0) return STEP_IDLE;
-  const ssize_t put = send(data_sock, buffer.data() + *from, *pending, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const ssize_t put = conn_send(data, buffer.data() + *from, *pending, true);
   if (put < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
   *from += static_cast<size_t>(put);
   *pending -= static_cast<size_t>(put);
@@ -279,7 +289,7 @@ std::int64_t fd_size(int fd) {
   return end;
 }
 
-int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file) {
+int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file) {
   std::vector<char> buffer(BUFFER_SIZE);
   size_t from = 0, pending = 0;
   // On a fast link a redraw for every block costs more than the block
@@ -299,8 +309,8 @@ int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgr
     show();
     size_t moved = 0;
     const Step step = job.direction == TRANSFER_RECEIVE
-                          ? receive_step(data_sock, local_fd, buffer, &moved)
-                          : send_step(data_sock, local_fd, buffer, &from, &pending, &moved);
+                          ? receive_step(data, local_fd, buffer, &moved)
+                          : send_step(data, local_fd, buffer, &from, &pending, &moved);
     if (step == STEP_END) return COPY_DONE;
     if (step == STEP_FAILED) return COPY_FAILED;
     if (step == STEP_MOVED) {

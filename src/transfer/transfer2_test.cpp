@@ -312,7 +312,8 @@ TEST_F(TransferTest, CopyEnds) {
     TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
     int done = 0;
     const TransferJob job{TRANSFER_RECEIVE, c.display_kind, &batch, 1, &done, "f"};
-    EXPECT_EQ(copy_data(job, pair[0], local, &file), c.end) << c.name;
+    Conn data{pair[0], nullptr};
+    EXPECT_EQ(copy_data(job, data, local, &file), c.end) << c.name;
     EXPECT_EQ(file.transferred, c.end == COPY_FAILED ? 0u : 9u) << c.name;
     close(local);
     close(pair[0]);
@@ -327,7 +328,8 @@ TEST_F(TransferTest, SilentServerStalls) {
   TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
   int done = 0;
   const TransferJob job{TRANSFER_RECEIVE, DISPLAY_POPUP, &batch, 1, &done, "f"};
-  EXPECT_EQ(copy_data(job, pair[0], local, &file), COPY_STALLED);
+  Conn data{pair[0], nullptr};
+  EXPECT_EQ(copy_data(job, data, local, &file), COPY_STALLED);
   close(local);
   close(pair[0]);
   close(pair[1]);
