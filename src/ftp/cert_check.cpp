@@ -25,17 +25,22 @@ std::string store_path() {
 int ask(const CertificateInfo& info, bool changed) {
   const std::string where = site.host + ":" + std::to_string(site.port);
   // The fingerprint is wider than a screen: shown in two halves.
-  const size_t half = info.fingerprint.size() / 2 / 3 * 3;
-  const std::string first = info.fingerprint.substr(0, half);
-  const std::string second = info.fingerprint.substr(half < info.fingerprint.size() ? half + 1 : half);
-  const int chosen =
-      ask_box(changed ? MB_ERROR : MB_YESNO, msg(changed ? M_TLS_CERT_CHANGED : M_TLS_CERT_UNVERIFIED),
-              msg(M_TLS_CERT_BUTTONS), where.c_str(), info.problem.c_str(), info.subject.c_str(),
-              info.issuer.c_str(), info.not_before.c_str(), info.not_after.c_str(), first.c_str(),
-              second.c_str());
-  if (chosen == 1) return ANSWER_ONCE;
-  if (chosen == 2) return ANSWER_ALWAYS;
-  return ANSWER_REFUSE;
+  // The fingerprint is "XX:" per byte but the last: cut at the middle colon.
+  const size_t bytes = (info.fingerprint.size() + 1) / 3;
+  const size_t cut = bytes >= 2 ? bytes / 2 * 3 - 1 : info.fingerprint.size();
+  const std::string first = info.fingerprint.substr(0, cut);
+  const std::string second = cut < info.fingerprint.size() ? info.fingerprint.substr(cut + 1) : "";
+  // A changed certificate offers Refuse first, so that Enter never lets it in.
+  static constexpr int kNew[] = {ANSWER_REFUSE, ANSWER_ONCE, ANSWER_ALWAYS, ANSWER_REFUSE};
+  static constexpr int kChanged[] = {ANSWER_REFUSE, ANSWER_REFUSE, ANSWER_ONCE, ANSWER_ALWAYS};
+  const MessageId text = changed ? M_TLS_CERT_CHANGED : M_TLS_CERT_UNVERIFIED;
+  const MessageId buttons = changed ? M_TLS_CERT_CHANGED_BUTTONS : M_TLS_CERT_BUTTONS;
+  const int chosen = ask_box(changed ? MB_ERROR : MB_YESNO, msg(text), msg(buttons), where.c_str(),
+                             info.problem.c_str(), info.subject.c_str(), info.issuer.c_str(),
+                             info.not_before.c_str(), info.not_after.c_str(), first.c_str(),
+                             second.c_str());
+  if (chosen < 0 || chosen > 3) return ANSWER_REFUSE;
+  return changed ? kChanged[chosen] : kNew[chosen];
 }
 
 void remember(const std::string& fingerprint) {

@@ -2,6 +2,9 @@
 // control-connection view and closes the connection before any password.
 #include "ftp/tls_login.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <string>
 
 #include "config/messages.h"
@@ -19,8 +22,20 @@ int fail() {
   return FTP_FAILED;
 }
 
+// Replies are read up to the CR of their last line; the LF after it must not
+// reach the handshake as the start of a TLS record.
+constexpr int LINE_END_WAIT_MS = 100;
+
+void drop_line_end(int fd) {
+  char byte = 0;
+  pollfd wait{fd, POLLIN, 0};
+  if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1 && poll(&wait, 1, LINE_END_WAIT_MS) != 1) return;
+  if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1 && byte == '\n') recv(fd, &byte, 1, 0);
+}
+
 // Handshake and certificate on the control connection.
 int secure_control() {
+  if (site.tls_mode != TLS_IMPLICIT) drop_line_end(site.control_socket);
   std::string reason;
   ssl_st* tls = nullptr;
   if (tls_handshake(site.control_socket, site.host, nullptr, settings.network_timeout, &tls, &reason) !=

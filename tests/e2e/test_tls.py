@@ -1,0 +1,164 @@
+"""FTP over TLS against real TLS servers on loopback: explicit AUTH TLS with
+protected data connections (passive and active), implicit ftps://, the
+use-TLS setting against servers without TLS, and the certificate questions
+with the store of always-trusted certificates."""
+import stat
+import subprocess
+
+import pytest
+
+import harness
+from ftpserver import FtpServer
+
+ANON = harness.ANON_PASSWORD
+HEADER_SIGN = "Encrypted: TLSv1."
+
+
+def shown(messages, name, *args):
+    text = messages[name] % args if args else messages[name]
+    return text[3:] if text.startswith(("[-]", "(-)")) else text
+
+
+def make_certificate(path, name="localhost"):
+    """A self-signed certificate with its key in one PEM; returns its
+    SHA-256 fingerprint as openssl writes it."""
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=%s" % name, "-keyout", str(path), "-out", str(path)],
+                   check=True, capture_output=True)
+    out = subprocess.run(["openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in", str(path)],
+                         check=True, capture_output=True, text=True).stdout
+    return out.strip().split("=", 1)[1]
+
+
+@pytest.fixture
+def certificate(tmp_path):
+    path = tmp_path / "server.pem"
+    return path, make_certificate(path)
+
+
+@pytest.fixture
+def tls_servers(tmp_path, certificate):
+    """start(implicit=False, required=True) -> a started pyftpdlib TLS server."""
+    started = []
+
+    def start(implicit=False, required=True):
+        server = FtpServer(tmp_path / ("ftps%d" % len(started)),
+                           tls={"certfile": certificate[0], "implicit": implicit,
+                                "required": required}).start()
+        started.append(server)
+        return server
+    yield start
+    for server in started:
+        server.stop()
+
+
+def trusting_home(make_home, server, fingerprint, use_tls="auto", passive=True):
+    home = make_home(use_tls=use_tls,
+                     overrides={"firewalling": {"use-PASV-mode": "yes" if passive else "no"}})
+    if fingerprint:
+        known = home / ".tarn" / "known_certs"
+        known.write_text("127.0.0.1 %d %s\n" % (server.port, fingerprint))
+    return home
+
+
+def in_remote_panel_then_control_view(tarn, messages):
+    tarn.wait_for_text(" 127.0.0.1:/")
+    tarn.press("space")
+    tarn.wait_for_text(messages["M_CCLINES"].split("%d")[0].strip())
+
+
+@pytest.mark.parametrize("passive", [True, False])
+def test_explicit_tls_login_and_protected_listing(start_tarn, make_home, tls_servers, certificate,
+                                                  messages, passive):
+    server = tls_servers()
+    (server.root / "secret-report.txt").write_text("x" * 1234)
+    tarn = start_tarn(trusting_home(make_home, server, certificate[1], passive=passive),
+                      ["ftp://127.0.0.1:%d/" % server.port])
+    tarn.wait_for_text("secret-report.txt")
+    in_remote_panel_then_control_view(tarn, messages)
+    assert server.lines()[:5] == ["AUTH TLS", "USER anonymous", "PASS " + ANON, "PBSZ 0", "PROT P"]
+    assert ("PASV" if passive else "PORT") in [c.name for c in server.log()]
+    tarn.wait_for_text(HEADER_SIGN)
+    assert shown(messages, "M_RESP_TLS_STARTED", "TLSv1.3") in tarn.text() or \
+        shown(messages, "M_RESP_TLS_STARTED", "TLSv1.2") in tarn.text()
+
+
+def test_implicit_tls_address(start_tarn, make_home, tls_servers, certificate, messages):
+    server = tls_servers(implicit=True)
+    (server.root / "over-ftps.bin").write_bytes(b"1")
+    # use-TLS no: the ftps:// address alone asks for TLS.
+    tarn = start_tarn(trusting_home(make_home, server, certificate[1], use_tls="no"),
+                      ["ftps://127.0.0.1:%d/" % server.port])
+    tarn.wait_for_text("over-ftps.bin")
+    in_remote_panel_then_control_view(tarn, messages)
+    assert "AUTH" not in [c.name for c in server.log()]
+    assert server.lines()[:4] == ["USER anonymous", "PASS " + ANON, "PBSZ 0", "PROT P"]
+    tarn.wait_for_text(HEADER_SIGN)
+
+
+def test_required_tls_against_a_plain_server_sends_no_password(start_tarn, make_home, ftp_server,
+                                                              messages):
+    tarn = start_tarn(make_home(use_tls="yes"), ["ftp://127.0.0.1:%d/" % ftp_server.port])
+    tarn.wait_for_text(shown(messages, "M_RESP_TLS_REFUSED"))
+    assert ftp_server.lines() == ["AUTH TLS"]
+    assert tarn.alive()
+
+
+def test_auto_falls_back_to_clear_with_a_note(start_tarn, make_home, ftp_server, messages):
+    tarn = start_tarn(make_home(use_tls="auto"), ["ftp://127.0.0.1:%d/" % ftp_server.port])
+    in_remote_panel_then_control_view(tarn, messages)
+    tarn.wait_for_text(shown(messages, "M_RESP_TLS_REFUSED_CLEAR"))
+    assert ftp_server.lines()[:3] == ["AUTH TLS", "USER anonymous", "PASS " + ANON]
+    assert "PBSZ" not in [c.name for c in ftp_server.log()]
+    assert HEADER_SIGN not in tarn.text()
+
+
+def question_line(messages, name):
+    return messages[name].split("\n")[0].split("%s")[0].strip()
+
+
+def test_unknown_certificate_asks_and_always_stores_it(start_tarn, make_home, tls_servers,
+                                                       certificate, messages):
+    server = tls_servers()
+    home = trusting_home(make_home, server, None)
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % server.port])
+    tarn.wait_for_text(question_line(messages, "M_TLS_CERT_UNVERIFIED"))
+    halves = certificate[1][:47], certificate[1][48:]
+    assert halves[0] in tarn.text() and halves[1] in tarn.text(), tarn.dump()
+    assert "CN = localhost" in tarn.text() or "CN=localhost" in tarn.text()
+    assert "USER" not in [c.name for c in server.log()]
+    tarn.press("right", "enter")  # Always
+    tarn.wait_for_text(" 127.0.0.1:/")
+    known = home / ".tarn" / "known_certs"
+    assert known.read_text() == "127.0.0.1 %d %s\n" % (server.port, certificate[1])
+    assert stat.S_IMODE(known.stat().st_mode) == 0o600
+
+
+@pytest.mark.parametrize("keys, logged_in", [(["enter"], False), (["esc"], False),
+                                             (["right", "enter"], True)])
+def test_changed_certificate_warns_and_enter_refuses(start_tarn, make_home, tls_servers,
+                                                     messages, keys, logged_in):
+    server = tls_servers()
+    stored = ":".join(["AB"] * 32)
+    home = trusting_home(make_home, server, stored)
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % server.port])
+    tarn.wait_for_text(question_line(messages, "M_TLS_CERT_CHANGED"))
+    tarn.press(*keys)
+    if logged_in:
+        tarn.wait_for_text(" 127.0.0.1:/")
+    else:
+        tarn.wait_for_text(shown(messages, "M_RESP_TLS_CERT_REFUSED"))
+        assert "USER" not in [c.name for c in server.log()]
+    # Accepting once never replaces what the user stored.
+    assert stored in (home / ".tarn" / "known_certs").read_text()
+
+
+def test_command_line_fetch_refuses_an_unknown_certificate(start_tarn, make_home, tls_servers,
+                                                          messages):
+    server = tls_servers()
+    home = trusting_home(make_home, server, None, use_tls="yes")
+    tarn = start_tarn(home, ["-F", "ftp://127.0.0.1:%d/pub/file" % server.port])
+    tarn.wait_for_text(messages["M_CANT_LOGIN"] % "127.0.0.1")
+    assert question_line(messages, "M_TLS_CERT_UNVERIFIED") not in tarn.text()
+    assert "USER" not in [c.name for c in server.log()]
+    assert not (home / ".tarn" / "known_certs").exists()
