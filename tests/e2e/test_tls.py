@@ -2,6 +2,10 @@
 protected data connections (passive and active), implicit ftps://, the
 use-TLS setting against servers without TLS, and the certificate questions
 with the store of always-trusted certificates."""
+import os
+import re
+import shutil
+import socket
 import stat
 import subprocess
 
@@ -162,3 +166,88 @@ def test_command_line_fetch_refuses_an_unknown_certificate(start_tarn, make_home
     assert question_line(messages, "M_TLS_CERT_UNVERIFIED") not in tarn.text()
     assert "USER" not in [c.name for c in server.log()]
     assert not (home / ".tarn" / "known_certs").exists()
+
+
+VSFTPD_CONF = """listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port={port}
+background=NO
+anonymous_enable=YES
+local_enable=NO
+anon_root={root}
+no_anon_password=YES
+ssl_enable=YES
+allow_anon_ssl=YES
+force_anon_logins_ssl=YES
+force_anon_data_ssl=YES
+force_local_logins_ssl=YES
+require_ssl_reuse=YES
+ssl_ciphers=HIGH
+rsa_cert_file={cert}
+rsa_private_key_file={cert}
+secure_chroot_dir={empty}
+seccomp_sandbox=NO
+connect_from_port_20=NO
+log_ftp_protocol=YES
+xferlog_enable=YES
+xferlog_std_format=NO
+vsftpd_log_file={log}
+"""
+
+
+class Vsftpd:
+    """vsftpd on loopback demanding TLS and the control session's reuse on
+    every data connection."""
+
+    def __init__(self, base, cert):
+        self.root, empty, self.log = base / "vroot", base / "vempty", base / "vsftpd.log"
+        for d in (self.root, empty):
+            d.mkdir(parents=True)
+            d.chmod(0o755)
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            self.port = probe.getsockname()[1]
+        conf = base / "vsftpd.conf"
+        conf.write_text(VSFTPD_CONF.format(port=self.port, root=self.root, cert=cert, empty=empty,
+                                           log=self.log))
+        self.proc = subprocess.Popen(["vsftpd", str(conf)], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        harness.wait_until(self._listening, 10)
+
+    def _listening(self):
+        with socket.socket() as probe:
+            return probe.connect_ex(("127.0.0.1", self.port)) == 0
+
+    def commands(self):
+        text = self.log.read_text() if self.log.exists() else ""
+        return re.findall(r'FTP command: Client "[^"]*", "([^"]*)"', text)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+@pytest.fixture
+def vsftpd(tmp_path, certificate):
+    if not shutil.which("vsftpd") or os.geteuid() != 0:
+        pytest.skip("vsftpd runs as root only")
+    server = Vsftpd(tmp_path, certificate[0])
+    yield server
+    server.stop()
+
+
+@pytest.mark.parametrize("passive", [True, False])
+def test_vsftpd_demanding_session_reuse_lists(start_tarn, make_home, vsftpd, certificate, messages,
+                                              passive):
+    (vsftpd.root / "from-vsftpd.txt").write_text("hello")
+    tarn = start_tarn(trusting_home(make_home, vsftpd, certificate[1], use_tls="yes",
+                                    passive=passive),
+                      ["ftp://127.0.0.1:%d/" % vsftpd.port])
+    tarn.wait_for_text("from-vsftpd.txt")
+    in_remote_panel_then_control_view(tarn, messages)
+    tarn.wait_for_text(HEADER_SIGN)
+    commands = vsftpd.commands()
+    # This vsftpd lets anonymous in without asking for a password.
+    assert commands[:4] == ["AUTH TLS", "USER anonymous", "PBSZ 0", "PROT P"]
+    assert ("PASV" if passive else "PORT") in " ".join(commands)
