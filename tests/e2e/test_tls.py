@@ -251,3 +251,21 @@ def test_vsftpd_demanding_session_reuse_lists(start_tarn, make_home, vsftpd, cer
     # This vsftpd lets anonymous in without asking for a password.
     assert commands[:4] == ["AUTH TLS", "USER anonymous", "PBSZ 0", "PROT P"]
     assert ("PASV" if passive else "PORT") in " ".join(commands)
+
+
+def test_implicit_tls_to_a_plain_server_fails_in_one_line(start_tarn, make_home, ftp_server,
+                                                         messages):
+    tarn = start_tarn(make_home(), ["ftps://127.0.0.1:%d/" % ftp_server.port])
+    tarn.wait_for_text(shown(messages, "M_RESP_TLS_HANDSHAKE_FAILED", ""))
+    assert ftp_server.lines() == []
+    assert tarn.alive()
+
+
+def test_a_silent_server_cannot_hold_the_handshake(start_tarn, make_home, messages):
+    with socket.socket() as silent:
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(1)
+        home = make_home(overrides={"network": {"network-timeout": "1"}})
+        tarn = start_tarn(home, ["ftps://127.0.0.1:%d/" % silent.getsockname()[1]])
+        tarn.wait_for_text(shown(messages, "M_RESP_TLS_HANDSHAKE_FAILED", "timed out"), timeout=10)
+        assert tarn.alive()
