@@ -225,7 +225,8 @@ class FtpServer:
 
     def __init__(self, base_dir, host="127.0.0.1", tls=None):
         """tls: None for plain FTP, or {"certfile": PEM with the key,
-        "implicit": bool, "required": bool} for FTP over TLS."""
+        "implicit": bool, "required": bool, "plain_data": bool} for FTP over
+        TLS (plain_data: data connections stay in clear whatever PROT says)."""
         self.tls = tls
         base = Path(base_dir)
         self.root = base / "ftproot"
@@ -406,6 +407,8 @@ class FtpServer:
                 "certfile": str(self.tls["certfile"]), "implicit": self.tls.get("implicit", False),
                 "tls_control_required": self.tls.get("required", False),
                 "tls_data_required": self.tls.get("required", False)})
+            if self.tls.get("plain_data"):
+                handler.dtp_handler = _DataHandler  # a server that accepts PROT P but ignores it
         else:
             handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
         self._server = FTPServer((self.host, 0), handler, ioloop=IOLoop())

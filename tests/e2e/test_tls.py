@@ -45,10 +45,10 @@ def tls_servers(tmp_path, certificate):
     """start(implicit=False, required=True) -> a started pyftpdlib TLS server."""
     started = []
 
-    def start(implicit=False, required=True):
+    def start(implicit=False, required=True, plain_data=False):
         server = FtpServer(tmp_path / ("ftps%d" % len(started)),
                            tls={"certfile": certificate[0], "implicit": implicit,
-                                "required": required}).start()
+                                "required": required, "plain_data": plain_data}).start()
         started.append(server)
         return server
     yield start
@@ -269,3 +269,15 @@ def test_a_silent_server_cannot_hold_the_handshake(start_tarn, make_home, messag
         tarn = start_tarn(home, ["ftps://127.0.0.1:%d/" % silent.getsockname()[1]])
         tarn.wait_for_text(shown(messages, "M_RESP_TLS_HANDSHAKE_FAILED", "timed out"), timeout=10)
         assert tarn.alive()
+
+
+def test_a_data_connection_without_tls_fails_in_one_line(start_tarn, make_home, tls_servers,
+                                                         certificate, messages):
+    server = tls_servers(plain_data=True)
+    (server.root / "never-shown.txt").write_text("x")
+    tarn = start_tarn(trusting_home(make_home, server, certificate[1]),
+                      ["ftp://127.0.0.1:%d/" % server.port])
+    tarn.wait_for_text(shown(messages, "M_RESP_TLS_DATA_FAILED", ""))
+    # The server's own word on the transfer is read; the listing is not asked again.
+    tarn.wait_for_text("226 ")
+    assert len(server.args("LIST")) == 1 and "never-shown.txt" not in tarn.text()
