@@ -1,8 +1,10 @@
 // Reading and writing a connection with or without TLS.
 #include "ftp/conn.h"
 
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +42,21 @@ ssize_t tls_failure(Conn& conn, int got) {
   }
 }
 
+// After an upload the close_notify tells the server the file is whole, so it
+// may wait briefly for room in the send buffer; the server's own
+// close_notify is never waited for.
+constexpr int CLOSE_NOTIFY_WAIT_MS = 5000;
+
+void send_close_notify(Conn& conn) {
+  const int flags = fcntl(conn.fd, F_GETFL);
+  if (flags >= 0) fcntl(conn.fd, F_SETFL, flags | O_NONBLOCK);
+  for (int waited = 0; SSL_shutdown(conn.tls) < 0 && waited < CLOSE_NOTIFY_WAIT_MS; waited += 100) {
+    if (SSL_get_error(conn.tls, -1) != SSL_ERROR_WANT_WRITE) break;
+    pollfd room{conn.fd, POLLOUT, 0};
+    poll(&room, 1, 100);
+  }
+}
+
 }  // namespace
 
 ssize_t conn_read(Conn& conn, void* buffer, std::size_t length) {
@@ -60,8 +77,7 @@ bool conn_buffered(const Conn& conn) { return conn.tls && SSL_pending(conn.tls) 
 
 void conn_close(Conn& conn) {
   if (conn.tls) {
-    // One close_notify; the server's own is not waited for.
-    SSL_shutdown(conn.tls);
+    send_close_notify(conn);
     SSL_free(conn.tls);
     ERR_clear_error();
     conn.tls = nullptr;
