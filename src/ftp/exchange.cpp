@@ -17,6 +17,7 @@
 #include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
+#include "ftp/tls.h"
 #include "panels/refresh.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
@@ -148,6 +149,7 @@ void CloseControlConnection() {
   site.control_socket = -1;
   site.control_tls = nullptr;
   site.protect_data = 0;
+  tls_forget_tickets();
   site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));

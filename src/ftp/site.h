@@ -45,6 +45,7 @@ constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
 
 struct ssl_st;
 struct ssl_ctx_st;
+struct ssl_session_st;
 
 struct Site {
   int connected = 0;
@@ -55,6 +56,9 @@ struct Site {
   int protect_data = 0;               // PROT P accepted: data connections in TLS
   std::string tls_version;            // shown while the control connection is encrypted
   ssl_ctx_st* tls_context = nullptr;  // made on first use, kept for the run
+  // Sessions the server offered for taking up, newest last: under TLS 1.3 a
+  // ticket is good for one data connection only.
+  std::vector<ssl_session_st*> tls_tickets;
   int transfer_type = TYPE_UNKNOWN;
   int unattended = 0;
   std::string host, user, password;

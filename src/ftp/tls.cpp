@@ -21,6 +21,29 @@
 
 namespace {
 
+// Bounds what a server that sends ticket after ticket can make us keep.
+constexpr size_t TICKETS_KEPT = 8;
+
+int keep_ticket(SSL*, SSL_SESSION* session) {
+  if (site.tls_tickets.size() >= TICKETS_KEPT) {
+    SSL_SESSION_free(site.tls_tickets.front());
+    site.tls_tickets.erase(site.tls_tickets.begin());
+  }
+  site.tls_tickets.push_back(session);
+  return 1;  // the reference is ours now
+}
+
+// A ticket not used before, else the control connection's session.
+SSL_SESSION* session_to_resume(SSL* control) {
+  while (!site.tls_tickets.empty()) {
+    SSL_SESSION* ticket = site.tls_tickets.back();
+    site.tls_tickets.pop_back();
+    if (SSL_SESSION_is_resumable(ticket)) return ticket;
+    SSL_SESSION_free(ticket);
+  }
+  return SSL_get1_session(control);
+}
+
 // The context is made on first use and lives as long as the run's site.
 SSL_CTX* context() {
   if (site.tls_context) return site.tls_context;
@@ -31,7 +54,8 @@ SSL_CTX* context() {
   SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
   SSL_CTX_set_default_verify_paths(ctx);
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-  SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT);
+  SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+  SSL_CTX_sess_set_new_cb(ctx, keep_ticket);
   site.tls_context = ctx;
   return ctx;
 }
@@ -140,7 +164,7 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
   }
   expect_host(ssl, host);
   if (resume) {
-    SSL_SESSION* session = SSL_get1_session(resume);
+    SSL_SESSION* session = session_to_resume(resume);
     if (session) {
       SSL_set_session(ssl, session);
       SSL_SESSION_free(session);
@@ -157,6 +181,11 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
   debug_log("TLS started: %s, resumed %d\n", SSL_get_version(ssl), SSL_session_reused(ssl));
   *tls = ssl;
   return TLS_STARTED;
+}
+
+void tls_forget_tickets() {
+  for (SSL_SESSION* ticket : site.tls_tickets) SSL_SESSION_free(ticket);
+  site.tls_tickets.clear();
 }
 
 std::string tls_version(ssl_st* tls) { return tls ? SSL_get_version(tls) : ""; }

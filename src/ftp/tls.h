@@ -24,10 +24,14 @@ enum TlsStart : int {
 
 // Starts TLS as the client on the connected socket fd, bounded by timeout
 // seconds. host is what the certificate must name; resume, when given, is
-// the session whose TLS session the new one takes up (data connections).
+// the control connection whose session a data connection takes up: by a
+// ticket not used before, else by the control connection's own session.
 // *tls receives the session on TLS_STARTED; *reason a short text otherwise.
 int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, ssl_st** tls,
                   std::string* reason);
+
+// Drops the tickets kept for data connections (the connection closed).
+void tls_forget_tickets();
 
 // "TLSv1.3" and the like.
 std::string tls_version(ssl_st* tls);

@@ -281,3 +281,37 @@ def test_a_data_connection_without_tls_fails_in_one_line(start_tarn, make_home, 
     # The server's own word on the transfer is read; the listing is not asked again.
     tarn.wait_for_text("226 ")
     assert len(server.args("LIST")) == 1 and "never-shown.txt" not in tarn.text()
+
+
+def sample(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+@pytest.mark.parametrize("passive", [True, False])
+def test_protected_download_resumes(start_tarn, make_home, tls_servers, certificate, messages,
+                                    passive):
+    server = tls_servers()
+    data = sample(300000)
+    (server.root / "pub").mkdir()
+    (server.root / "pub" / "data.bin").write_bytes(data)
+    home = trusting_home(make_home, server, certificate[1], passive=passive)
+    local = home.parent / "cwd" / "data.bin"
+    local.parent.mkdir()
+    local.write_bytes(data[:1000])
+    tarn = start_tarn(home, ["-f", "ftp://127.0.0.1:%d/pub/data.bin" % server.port])
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0])
+    tarn.press("enter")  # Resume
+    assert harness.wait_until(lambda: local.read_bytes() == data)
+    assert server.args("REST") == ["1000"]
+    assert server.lines()[3:5] == ["PBSZ 0", "PROT P"]
+
+
+@pytest.mark.parametrize("passive", [True, False])
+def test_vsftpd_download_with_session_reuse(start_tarn, make_home, vsftpd, certificate, passive):
+    data = sample(200000)
+    (vsftpd.root / "big.bin").write_bytes(data)
+    home = trusting_home(make_home, vsftpd, certificate[1], use_tls="yes", passive=passive)
+    tarn = start_tarn(home, ["-F", "ftp://127.0.0.1:%d/big.bin" % vsftpd.port])
+    assert tarn.wait_exit() == 0
+    assert (tarn.cwd / "big.bin").read_bytes() == data
+    assert "PROT P" in vsftpd.commands()
