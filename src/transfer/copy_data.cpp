@@ -97,8 +97,17 @@ class Copier {
     const ssize_t got = conn_read(conn_, buffer_.data(), buffer_.size());
     if (got == 0) return STEP_END;
     if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
-    if (!write_all(file_, buffer_.data(), static_cast<size_t>(got))) return STEP_FAILED;
-    *moved = static_cast<size_t>(got);
+    size_t filled = static_cast<size_t>(got);
+    // TLS hands out one record (16 KiB at most) a read: gather the records
+    // already here, so that a pass moves a block as it does in clear. An
+    // end or error met here comes again at the next read.
+    while (conn_.tls && filled < buffer_.size()) {
+      const ssize_t more = conn_read(conn_, buffer_.data() + filled, buffer_.size() - filled);
+      if (more <= 0) break;
+      filled += static_cast<size_t>(more);
+    }
+    if (!write_all(file_, buffer_.data(), filled)) return STEP_FAILED;
+    *moved = filled;
     return STEP_MOVED;
   }
 

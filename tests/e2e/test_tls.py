@@ -278,8 +278,9 @@ def test_a_data_connection_without_tls_fails_in_one_line(start_tarn, make_home, 
     tarn = start_tarn(trusting_home(make_home, server, certificate[1]),
                       ["ftp://127.0.0.1:%d/" % server.port])
     tarn.wait_for_text(shown(messages, "M_RESP_TLS_DATA_FAILED", ""))
-    # The server's own word on the transfer is read; the listing is not asked again.
-    tarn.wait_for_text("226 ")
+    # The server's own word on the transfer is read (complete, or aborted when
+    # the connection went first); the listing is not asked again.
+    tarn.wait_for_text(re.compile(r"^(226|426) "))
     assert len(server.args("LIST")) == 1 and "never-shown.txt" not in tarn.text()
 
 
