@@ -13,6 +13,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
+#include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "transfer/dircache.h"
 #include "transfer/file_transfer.h"
@@ -119,6 +120,8 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
     DisconnectSite();
     program_exit(0);
   }
+  // The fetched file belongs in the local panel the user continues with.
+  read_local_dir(nullptr);
   display_mode = DM_REMOTE;
   refresh_display(REDRAW_ALL);
   interactive = 1;

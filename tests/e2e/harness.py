@@ -423,6 +423,7 @@ class Tarn(Terminal):
     def __init__(self, home, args=(), env=None, cwd=None, rows=25, cols=80,
                  stderr=False, binary=None):
         self.home = Path(home)
+        self.args = list(args)
         self.cwd = Path(cwd) if cwd else self.home.parent / "cwd"
         self.cwd.mkdir(exist_ok=True)
         stderr_path = self.home.parent / ("stderr.%d.txt" % time.monotonic_ns()) if stderr else None

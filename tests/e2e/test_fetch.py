@@ -82,6 +82,9 @@ def test_small_f_fetches_and_stays_in_the_remote_panel(start_tarn, ftp_server):
     assert harness.wait_until(lambda: fetched.exists() and fetched.read_bytes() == data)
     in_remote_panel(tarn, "/")
     tarn.wait_for_text("data.bin")
+    tarn.press("tab")  # the local panel already lists the fetched file
+    assert harness.wait_until(lambda: any(l.rstrip().endswith("| data.bin") for l in tarn.lines())), \
+        tarn.dump()
     assert tarn.alive()
 
 
