@@ -3,7 +3,8 @@
 # With the argument "fuzz", also clang and its libFuzzer runtime (make fuzz).
 set -euo pipefail
 pkgs=(g++ cmake ninja-build make libncurses-dev libgtest-dev
-      python3 python3-pytest python3-pexpect python3-pyte python3-pyftpdlib vsftpd)
+      python3 python3-pytest python3-pexpect python3-pyte python3-pyftpdlib
+      libssl-dev openssl ca-certificates python3-openssl vsftpd)
 if [ "${1:-}" = fuzz ]; then pkgs+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do

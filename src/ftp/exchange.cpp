@@ -16,8 +16,10 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
+#include "ftp/tls.h"
 #include "panels/refresh.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
@@ -40,6 +42,8 @@ bool reply_byte_arrives(int sock) {
   if (ready == 0) debug_log("no reply within %d seconds\n", settings.network_timeout);
   return ready != 0;
 }
+
+Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
 
 // A command goes out whole and alone: a line break or NUL from a name would
 // smuggle in a second command, and a command cut to fit names another file.
@@ -115,7 +119,8 @@ int WriteControlConnection(const char* line) {
       debug_log("CC: sending [PASS *]\n");
     else
       debug_log("CC: sending [%s]\n", line);
-    ssize_t sent = send(site.control_socket, line, length, MSG_NOSIGNAL);
+    Conn control = control_conn();
+    ssize_t sent = conn_send(control, line, length, false);
     debug_log("send() returned %d\n", static_cast<int>(sent));
     if (sent != -1) break;
     debug_log("CC is closed!\n");
@@ -131,11 +136,17 @@ int ReadControlConnection(std::string* reply) {
   if (!site.set_up) fatal_error("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
   ReplyReader reader;
+  Conn control = control_conn();
   for (;;) {
     char byte;
-    ssize_t got = reply_byte_arrives(site.control_socket) ? read(site.control_socket, &byte, 1) : 0;
+    // Bytes TLS has already decrypted are there at once; otherwise wait on
+    // the socket, bounded by `network-timeout`.
+    ssize_t got = conn_buffered(control) || reply_byte_arrives(site.control_socket)
+                      ? conn_read(control, &byte, 1)
+                      : 0;
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
     if (got <= 0) {
+      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
       CloseControlConnection();
       set_process_status("%s", msg(M_NOT_CONNECTED));
       return FTP_LOST;
@@ -152,10 +163,13 @@ int ReadControlConnection(std::string* reply) {
 
 void CloseControlConnection() {
   debug_log("closing cc\n");
-  if (site.control_socket >= 0) {
-    close(site.control_socket);
-    site.control_socket = -1;
-  }
+  Conn control = control_conn();
+  conn_close(control);
+  site.control_socket = -1;
+  site.control_tls = nullptr;
+  site.protect_data = 0;
+  tls_forget_tickets();
+  site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;

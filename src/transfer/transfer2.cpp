@@ -19,6 +19,7 @@
 #include "ftp/site.h"
 #include "panels/status_popup.h"
 #include "transfer/data_connection.h"
+#include "transfer/data_tls.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 
@@ -198,6 +199,13 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
     return result;
   }
 
+  Conn data{data_sock, nullptr};
+  if (start_data_tls(&data) != FTP_OK) {
+    conn_close(data);
+    show_control_view();
+    settle_control_connection();
+    return FTP_FAILED;
+  }
   // Only now that new data is sure to come: what lies past the offset (a
   // listing read again from its start, a file written anew or not resumed)
   // must not stay behind.
@@ -207,9 +215,11 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
   if (job.display_kind == DISPLAY_SCREEN) draw_transfer_frame();
-  const int end = copy_data(job, data_sock, local_fd, &file);
+  const int end = copy_data(job, data, local_fd, &file);
   debug_log("finished transfering\n\n");
-  close(data_sock);
+  // The server's final reply still decides whether all the data came.
+  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  conn_close(data);
   if (end != COPY_STALLED) return finish(job, end, file);
   show_control_view();
   settle_control_connection();

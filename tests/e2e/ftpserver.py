@@ -14,7 +14,8 @@ import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import (DTPHandler, FTPHandler, ThrottledDTPHandler, TLS_DTPHandler,
+                                TLS_FTPHandler)
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -213,11 +214,27 @@ class _Handler(ScriptedFaults, FTPHandler):
         return super().ftp_LIST(path)
 
 
+class _TlsHandler(_Handler, TLS_FTPHandler):
+    """The same server over TLS (AUTH TLS); `implicit` starts TLS on connect."""
+
+    dtp_handler = TLS_DTPHandler
+    implicit = False
+
+    def handle(self):
+        if self.implicit:
+            self.secure_connection(self.ssl_context)
+        super().handle()
+
+
 class FtpServer(FaultOptions):
     """The server; start() and stop() run it in a thread.  Options can be
     changed at any time, also while a client is connected."""
 
-    def __init__(self, base_dir, host="127.0.0.1"):
+    def __init__(self, base_dir, host="127.0.0.1", tls=None):
+        """tls: None for plain FTP, or {"certfile": PEM with the key,
+        "implicit": bool, "required": bool, "plain_data": bool} for FTP over
+        TLS (plain_data: data connections stay in clear whatever PROT says)."""
+        self.tls = tls
         base = Path(base_dir)
         self.root = base / "ftproot"
         self.alice_home = base / "alice"
@@ -392,7 +409,16 @@ class FtpServer(FaultOptions):
         authorizer = DummyAuthorizer()
         authorizer.add_anonymous(str(self.root), perm=PERMS)
         authorizer.add_user(ALICE, ALICE_PASSWORD, str(self.alice_home), perm=PERMS)
-        handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
+        if self.tls:
+            handler = type("Handler", (_TlsHandler,), {
+                "state": self, "authorizer": authorizer, "ssl_context": None,
+                "certfile": str(self.tls["certfile"]), "implicit": self.tls.get("implicit", False),
+                "tls_control_required": self.tls.get("required", False),
+                "tls_data_required": self.tls.get("required", False)})
+            if self.tls.get("plain_data"):
+                handler.dtp_handler = _DataHandler  # a server that accepts PROT P but ignores it
+        else:
+            handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
         self._server = FTPServer((self.host, 0), handler, ioloop=IOLoop())
         self.port = self._server.address[1]
         self._stop = threading.Event()

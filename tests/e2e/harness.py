@@ -355,7 +355,8 @@ def ini_override(text, overrides):
     return "\n".join(lines)
 
 
-def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_PASSWORD):
+def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_PASSWORD,
+              use_tls="no"):
     """Creates base/home with .tarn/ (0700) and returns the home path.
 
     ini: None copies the shipped etc/tarn.ini (empty when there is none);
@@ -366,6 +367,8 @@ def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_
          (or bytes) is written as .tarn/english.nls; False writes none.
     anonymous_password: set in [network] unless the settings name one, so
          that the program asks nothing at start; None leaves it out.
+    use_tls: the [network] use-TLS set unless the settings name it (plain
+         FTP by default, for the servers without TLS); None leaves it out.
     """
     home = Path(base) / "home"
     tarn_dir = home / ".tarn"
@@ -384,13 +387,12 @@ def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_
     else:
         text = ini_text(ini)
     overrides = dict(overrides or {})
-    if anonymous_password is not None:
-        named = {key.lower() for source in (ini or {}, overrides)
-                 for section, keys in source.items() if section.lower() == "network"
-                 for key in keys}
-        if "anonymous-password" not in named:
-            overrides["network"] = dict(overrides.get("network", {}),
-                                        **{"anonymous-password": anonymous_password})
+    named = {key.lower() for source in (ini or {}, overrides)
+             for section, keys in source.items() if section.lower() == "network"
+             for key in keys}
+    for key, value in (("anonymous-password", anonymous_password), ("use-TLS", use_tls)):
+        if value is not None and key.lower() not in named:
+            overrides["network"] = dict(overrides.get("network", {}), **{key: value})
     (tarn_dir / "tarn.ini").write_text(ini_override(text, overrides) + "\n", "latin-1")
     return home
 
