@@ -152,6 +152,7 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
   }
   read_listing(server_kind, std::move(text), dir_path, now, dir->entries);
   dir->count = static_cast<int>(dir->entries.size());
+  dir->totals.forget();
   dir->cursor = 0;
   dir->first = 0;
   return 0;
