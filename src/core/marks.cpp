@@ -2,17 +2,10 @@
 #include "core/marks.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "config/messages.h"
 #include "ftp/site.h"
 #include "ui/dialog.h"
-
-int dir_contains(const char* dir, const char* path) {
-  if (std::strcmp(dir, "/") == 0) return path[0] == '/';
-  const std::size_t n = std::strlen(dir);
-  return std::strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
-}
 
 MarkedCount count_marked(int subtree_only) {
   MarkedCount count;

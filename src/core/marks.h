@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "util/paths.h"  // dir_contains
+
 struct MarkedCount {
   int files = 0;
   int dirs = 0;             // directories holding at least one marked file
@@ -12,9 +14,6 @@ struct MarkedCount {
 // Counts marked files in every cached directory, or with subtree_only in the
 // current directory and those below it.
 MarkedCount count_marked(int subtree_only);
-
-// 1 when path is dir or lies below it ("/" holds every absolute path).
-int dir_contains(const char* dir, const char* path);
 
 // 1 to go ahead (not connected, or the user said yes), 0 to stay.
 int confirm_logoff();

@@ -15,8 +15,10 @@
 #include "core/dispatch.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "panels/local_command.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
+#include "remote_ops/batch.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "ui/debug_log.h"
@@ -57,6 +59,7 @@ static void enter_download_path() {
   init_process_status(argc, argv, envp);
   open_terminal();
   init_panel_state();
+  local_upload_hook = upload;
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);

@@ -16,6 +16,7 @@
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/batch.h"
 #include "transfer/dircache.h"
 #include "transfer/transfer_mode.h"
 #include "ui/edit_line.h"
@@ -133,7 +134,10 @@ int site_command(CommandCode command) {
     case CMD_NAV_ENTER:
     case CMD_GO_ROOT:
     case CMD_GO_UP:
-    case CMD_CHANGE_DIRECTORY: break;
+    case CMD_CHANGE_DIRECTORY:
+    case CMD_DOWNLOAD:
+    case CMD_DOWNLOAD_ALL_DIRS:
+    case CMD_DOWNLOAD_BYNAME: break;
     default: return 0;
   }
   if (!site.set_up) return 1;
@@ -149,6 +153,9 @@ int site_command(CommandCode command) {
     case CMD_GO_ROOT: go_to(M_GOING_ROOT, "/"); break;
     case CMD_GO_UP: go_to(M_GOING_UP, ".."); break;
     case CMD_CHANGE_DIRECTORY: change_directory(); break;
+    case CMD_DOWNLOAD: download(); break;
+    case CMD_DOWNLOAD_ALL_DIRS: download_all_dirs(); break;
+    case CMD_DOWNLOAD_BYNAME: download_byname(); break;
     default: navigate(command); break;
   }
   return 1;
