@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -52,12 +52,22 @@ class _DataHandler(DTPHandler):
             super().handle_error()
 
 
+class _SlowDataHandler(ThrottledDTPHandler, _DataHandler):
+    """Data sent to the client at most `write_limit` bytes a second."""
+
+
 class _Handler(FTPHandler):
     """Per server a subclass with `state` set to the FtpServer."""
 
     state = None
     multi = None  # extra lines for the replies to the current command
-    dtp_handler = _DataHandler
+
+    @property
+    def dtp_handler(self):
+        limit = self.state.download_limit if self.state else 0
+        if not limit:
+            return _DataHandler
+        return type("SlowDataHandler", (_SlowDataHandler,), {"write_limit": limit})
     auth_failed_timeout = 0.1
     max_login_attempts = 1000
 
@@ -97,6 +107,10 @@ class _Handler(FTPHandler):
         if reply:
             self.respond(reply)
             self.close_when_done()
+            return
+        reply = st._take_refusal_of(cmd, arg)
+        if reply:
+            self.respond(reply)
             return
         if self.fw_stage != "done" and cmd != "QUIT":
             handled, line, cmd, arg = self._firewall(line, cmd, arg)
@@ -222,6 +236,8 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
+        self._command_refusals = []
+        self.download_limit = 0
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -254,6 +270,17 @@ class FtpServer:
         replies 426."""
         self.abort_partial = bytes(partial)
         self._aborts = times
+
+    def refuse(self, cmd, reply="550 Permission denied.", arg=None, times=1):
+        """Answers the next `times` commands named cmd (with that argument,
+        when arg is given) with reply, keeping the connection."""
+        with self._lock:
+            self._command_refusals.append([cmd.upper(), arg, times, reply])
+
+    def throttle_downloads(self, bytes_per_second):
+        """Data connections opened from now on send at most this many bytes
+        a second to the client; 0 lifts the limit."""
+        self.download_limit = bytes_per_second
 
     def pasv_address(self, ip):
         """PASV replies name ip while the data listener stays on 127.0.0.1."""
@@ -299,6 +326,14 @@ class FtpServer:
         entry = self._refusals.get(user)
         if entry and entry[1] == cmd:
             return self._take_counted(self._refusals, user)
+        return None
+
+    def _take_refusal_of(self, cmd, arg):
+        with self._lock:
+            for entry in self._command_refusals:
+                if entry[0] == cmd and entry[1] in (None, arg) and entry[2] > 0:
+                    entry[2] -= 1
+                    return entry[3]
         return None
 
     def _take_abort_list(self):
