@@ -6,6 +6,7 @@
 #   bench/listing.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/vsftpd.sh"
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 files=${BENCH_FILES:-100000}
@@ -22,7 +23,7 @@ fi
 work=$(mktemp -d /dev/shm/tarn-bench.XXXXXX)   # /dev/shm is tmpfs
 trap 'kill "$ftpd" 2>/dev/null || true; rm -rf "$work"' EXIT
 root=$work/root
-mkdir -p "$root/dir" /var/run/vsftpd/empty
+mkdir -p "$root/dir"
 chmod 755 "$work" "$root"
 /usr/bin/python3 - "$root/dir" "$files" <<'PY'
 import os, random, sys
@@ -34,26 +35,7 @@ for i in range(n):
     open(os.path.join(d, name[:200]), "w").close()
 PY
 
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=NO
-anon_root=$root
-pasv_address=127.0.0.1
-seccomp_sandbox=NO
-background=NO
-secure_chroot_dir=/var/run/vsftpd/empty
-xferlog_enable=NO
-CONF
-vsftpd "$work/vsftpd.conf" &
-ftpd=$!
-for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
+start_vsftpd "$work" "$root"
 
 home=$work/home
 mkdir -p "$home/.tarn"

@@ -8,6 +8,7 @@
 #   bench/tree.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/vsftpd.sh"
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 
@@ -26,7 +27,7 @@ work=$(mktemp -d /dev/shm/tarn-tree.XXXXXX)   # /dev/shm is tmpfs
 ftpd=
 trap '[ -n "$ftpd" ] && kill "$ftpd" 2>/dev/null; rm -rf "$work"' EXIT
 root=$work/root
-mkdir -p "$root" /var/run/vsftpd/empty
+mkdir -p "$root"
 chmod 755 "$work" "$root"
 # 10 directories of 4 subdirectories each: 50 directories, 40 files in
 # each, sizes 1 KiB to 1 MiB (log-uniform, scaled to 250 MiB in all).
@@ -49,29 +50,7 @@ for i, size in enumerate(sizes):
         f.write(rng.randbytes(size))
 PY
 
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=NO
-anon_root=$root
-pasv_address=127.0.0.1
-pasv_min_port=30000
-pasv_max_port=60000
-seccomp_sandbox=NO
-background=NO
-secure_chroot_dir=/var/run/vsftpd/empty
-xferlog_enable=NO
-max_per_ip=0
-CONF
-vsftpd "$work/vsftpd.conf" &
-ftpd=$!
-for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
+start_vsftpd "$work" "$root"
 
 home=$work/home
 mkdir -p "$home/.tarn"

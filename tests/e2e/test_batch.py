@@ -129,6 +129,25 @@ def log_line(messages, name, *args):
     return (messages[name] % args)[3:]
 
 
+def download_marked(tarn, messages, *names):
+    """Marks the files, downloads them after the question and waits for
+    the end of the batch."""
+    mark(tarn, *names)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    finish(tarn, messages)
+
+
+def upload_marked(tarn, messages, *names):
+    """The same for local files, from the local panel."""
+    mark(tarn, *names)
+    tarn.type("U")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
+    tarn.press("enter")
+    finish(tarn, messages)
+
+
 def marked_count(tarn):
     line = tarn.lines()[0]
     return int(line.split("Marked:", 1)[1].split("files")[0])
@@ -143,11 +162,7 @@ def test_two_marked_files_are_fetched_stamped_logged_and_unmarked(
     put(ftp_server.root, "b.txt", b"beta\n" * 7, when - 3600)
     put(ftp_server.root, "c.txt", b"not wanted")
     tarn = start(start_tarn, make_home, ftp_server)
-    mark(tarn, "a.txt", "b.txt")
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    download_marked(tarn, messages, "a.txt", "b.txt")
     shows(tarn, lambda: marked_count(tarn) == 0)
     assert not is_marked(tarn, "a.txt") and not is_marked(tarn, "b.txt")
     assert (tarn.cwd / "a.txt").read_bytes() == b"alpha\n" * 100
@@ -306,11 +321,7 @@ def test_unattended_conflicts_with_existing_local_files(start_tarn, make_home, f
     tarn = start(start_tarn, make_home, ftp_server)
     for name, (_, local, offset, _, _) in cases.items():
         put(tarn.cwd, name, local, when + offset)
-    mark(tarn, *sorted(cases))
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    download_marked(tarn, messages, *sorted(cases))
     for name, (_, _, _, after, _) in cases.items():
         assert (tarn.cwd / name).read_bytes() == after, name
     assert ftp_server.args("REST") == [str(len(c[1])) for c in cases.values() if c[4]]
@@ -331,11 +342,7 @@ def test_upload_of_marked_files_and_of_one_under_a_typed_name(
     for name in ("u1.txt", "u2.txt", "u3.txt"):
         put(tarn.cwd, name, name.encode() * 3)
     local_panel(tarn, messages)
-    mark(tarn, "u1.txt", "u2.txt")
-    tarn.type("U")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    upload_marked(tarn, messages, "u1.txt", "u2.txt")
     assert (ftp_server.root / "u1.txt").read_bytes() == b"u1.txt" * 3
     assert (ftp_server.root / "u2.txt").read_bytes() == b"u2.txt" * 3
     assert not (ftp_server.root / "u3.txt").exists()
@@ -355,11 +362,7 @@ def test_a_refused_stor_keeps_its_mark(start_tarn, make_home, ftp_server, messag
         put(tarn.cwd, name, b"data")
     ftp_server.refuse("STOR", "553 Not allowed.", arg="u1.txt")
     local_panel(tarn, messages)
-    mark(tarn, "u1.txt", "u2.txt")
-    tarn.type("U")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    upload_marked(tarn, messages, "u1.txt", "u2.txt")
     assert not (ftp_server.root / "u1.txt").exists()
     assert (ftp_server.root / "u2.txt").read_bytes() == b"data"
     shows(tarn, lambda: is_marked(tarn, "u1.txt") and not is_marked(tarn, "u2.txt"))
@@ -371,10 +374,6 @@ def test_an_upload_never_lands_in_another_directory(start_tarn, make_home, ftp_s
     put(tarn.cwd, "u1.txt", b"data")
     ftp_server.refuse("CWD", "550 No such directory.", arg="/pub")
     local_panel(tarn, messages)
-    mark(tarn, "u1.txt")
-    tarn.type("U")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    upload_marked(tarn, messages, "u1.txt")
     assert ftp_server.args("STOR") == []
     assert is_marked(tarn, "u1.txt")
