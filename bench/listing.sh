@@ -6,7 +6,7 @@
 #   bench/listing.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/bench/vsftpd.sh"
+. "$top/bench/common.sh"
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 files=${BENCH_FILES:-100000}
@@ -38,11 +38,7 @@ PY
 start_vsftpd "$work" "$root"
 
 home=$work/home
-mkdir -p "$home/.tarn"
-cp "$top/nls/english.nls" "$home/.tarn/"
-sed -e 's/^anonymous-password *=.*/anonymous-password = bench@example.org/' \
-    -e 's/^auto-fetch-descriptions *=.*/auto-fetch-descriptions = no/' \
-    -e 's/^login-bell *=.*/login-bell = no/' "$top/etc/tarn.ini" > "$home/.tarn/tarn.ini"
+bench_home "$home"
 
 url=ftp://127.0.0.1:$port/dir/
 peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }

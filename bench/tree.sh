@@ -8,7 +8,7 @@
 #   bench/tree.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/bench/vsftpd.sh"
+. "$top/bench/common.sh"
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 
@@ -53,14 +53,7 @@ PY
 start_vsftpd "$work" "$root"
 
 home=$work/home
-mkdir -p "$home/.tarn"
-cp "$top/nls/english.nls" "$home/.tarn/"
-sed -e 's/^anonymous-password *=.*/anonymous-password = bench@example.org/' \
-    -e 's/^auto-fetch-descriptions *=.*/auto-fetch-descriptions = no/' \
-    -e 's/^login-bell *=.*/login-bell = no/' \
-    -e 's/^transfer-bell *=.*/transfer-bell = yes/' \
-    -e 's/^transfer-pause *=.*/transfer-pause = no/' \
-    -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" "$top/etc/tarn.ini" > "$home/.tarn/tarn.ini"
+bench_home "$home" transfer-bell=yes transfer-pause=no "use-PASV-mode=${BENCH_PASV:-yes}"
 
 url=ftp://127.0.0.1:$port
 elapsed() {

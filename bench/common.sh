@@ -1,4 +1,6 @@
-# Sourced by the benchmarks: start_vsftpd WORK ROOT [CONFIG-LINE...] starts
+# Sourced by the benchmarks.
+#
+# start_vsftpd WORK ROOT [CONFIG-LINE...] starts
 # Debian's vsftpd on 127.0.0.1 and a free port, anonymous and read-only with
 # ROOT as its root, the extra lines added to its configuration, and waits
 # until it answers. Sets port and ftpd (its process id).
@@ -28,4 +30,21 @@ CONF
   vsftpd "$work/vsftpd.conf" &
   ftpd=$!
   for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
+}
+
+# bench_home HOME [SETTING=VALUE...]: a private home for Tarn with the
+# language file and the shipped settings, anonymous without a question,
+# no descriptions fetched, no login bell, and the given settings changed.
+bench_home() {
+  local home=$1; shift
+  mkdir -p "$home/.tarn"
+  cp "$top/nls/english.nls" "$home/.tarn/"
+  local edits=(-e 's/^anonymous-password *=.*/anonymous-password = bench@example.org/'
+               -e 's/^auto-fetch-descriptions *=.*/auto-fetch-descriptions = no/'
+               -e 's/^login-bell *=.*/login-bell = no/')
+  local setting
+  for setting in "$@"; do
+    edits+=(-e "s/^${setting%%=*} *=.*/${setting%%=*} = ${setting#*=}/")
+  done
+  sed "${edits[@]}" "$top/etc/tarn.ini" > "$home/.tarn/tarn.ini"
 }
