@@ -16,13 +16,13 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "panels/local_command.h"
+#include "panels/local_dir.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "ui/debug_log.h"
-#include "ui/dialog.h"
 
 static void open_debug_log() {
   if (!settings.debug) return;
@@ -39,12 +39,6 @@ static void open_terminal() {
   debug_log("screen buffer is %d lines x %d cols\n", rows, cols);
   screen_rows = rows ? rows : 25;
   screen_cols = cols ? cols : 80;
-}
-
-static void enter_download_path() {
-  const std::string& path = settings.default_download_path;
-  if (path.empty()) return;
-  if (chdir(path.c_str()) != 0) message_box(1, msg(M_DIRECTORY_DOESNT_EXIST), path.c_str());
 }
 
 [[noreturn]] void tarn_main(int argc, char** argv, char** envp) {
@@ -68,7 +62,9 @@ static void enter_download_path() {
   interactive = 1;
   cc_log("%s", msg(M_RESP_INIT_DONE));
   refresh_display(REDRAW_ALL);
-  enter_download_path();
+  if (!settings.default_download_path.empty())
+    change_local_dir(settings.default_download_path.c_str());
+  read_local_dir(nullptr);
   run_command_line(args);
   for (;;) dispatch_key(get_key());
 }

@@ -2,6 +2,7 @@
 // offsets, sort orders, cursor movement and the remote panel's drawing.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -88,13 +89,49 @@ int first_for_cursor(int first, int cursor, int rows);
 // Applies first_for_cursor() to the remote panel's directory.
 void scroll_to_cursor();
 
+// --- Drawing shared by both panels ---
+
+// The counts of the status line: entries that are not directories, and
+// those of them that are marked.
+struct PanelTotals {
+  int files = 0, marked = 0;
+  std::int64_t bytes = 0, marked_bytes = 0;
+};
+template <class Dir>
+PanelTotals panel_totals(const Dir& dir) {
+  PanelTotals t;
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++) {
+    const FileEntry& entry = dir.entries[i];
+    if (entry.flags & FE_DIR) continue;
+    t.files++;
+    t.bytes += entry.size;
+    if (entry.flags & FE_MARKED) {
+      t.marked++;
+      t.marked_bytes += entry.size;
+    }
+  }
+  return t;
+}
+// Status line of either panel from its totals, then the quick-search line.
+void draw_panel_status(const PanelTotals& totals);
+// Rows 0, 1, screen_rows - 2 and screen_rows - 1 in attr.
+void draw_panel_frame(Attribute attr);
+// text cut or padded with spaces to the screen width on row, keeping the
+// attributes already there (status and bottom lines).
+void put_panel_line(const std::string& text, int row);
+// The raw line of entry once hscroll characters are hidden, cut at the
+// longest row text.
+std::string raw_row_text(const FileEntry& entry, int hscroll);
+// One file row: entry's text over the whole width in its row colour, or a
+// blank row in the regular-file colour when there is no entry.
+void draw_entry_row(const FileEntry* entry, bool under_cursor, std::string text, int row);
+
 // --- Remote panel drawing ---
 
 // The text of one parsed or raw row for entry, before padding; now is the
 // current local time. Other views give an empty text.
 std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const std::tm& now);
-// Rows 0, 1, screen_rows - 2 and screen_rows - 1 in attr.
-void draw_panel_frame(Attribute attr);
 // File rows and bottom line of the remote panel.
 void draw_remote_files();
 // Status line and the quick-search line of the remote panel.

@@ -1,11 +1,12 @@
-// The remote panel: file rows, bottom line, status line and the frame that
-// the local panel shares.
+// The remote panel: file rows, bottom line and status line, and the parts
+// of them that the local panel shares (frame, status line, row colours).
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int ROW_TEXT_MAX = 1023;  // longer rows are cut here
 constexpr Attribute PLAIN = 0x07;
-
-// text cut or padded with spaces to the screen width on row, keeping the
-// attributes already there.
-void put_line(const std::string& text, int row) {
-  std::string line = text;
-  line.resize(std::max(screen_cols, 0), ' ');
-  put_text(line.c_str(), screen_cols, row, 0);
-}
 
 // What is left of text once hscroll characters are hidden.
 const char* shifted(const char* text, int hscroll) {
@@ -55,16 +48,14 @@ void draw_description(const FileEntry& entry, int text_len, bool under_cursor, i
 
 void draw_remote_row(const RemoteDir* dir, int index, int row, const std::tm& now) {
   if (dir == nullptr || index < 0 || index >= entries_held(*dir)) {
-    put_cell_repeat(Cell{' ', settings.colours.regular_file}, screen_cols, row, 0);
+    draw_entry_row(nullptr, false, "", row);
     return;
   }
   const FileEntry& entry = dir->entries[index];
   const bool under_cursor = index == dir->cursor;
-  const Attribute colour = row_colour(entry, under_cursor);
   std::string text = remote_row_text(entry, listing_view, remote_hscroll, now);
   const int text_len = static_cast<int>(text.size());
-  text.resize(std::max(screen_cols, 0), ' ');
-  put_text_attr(text.c_str(), screen_cols, row, 0, colour);
+  draw_entry_row(&entry, under_cursor, std::move(text), row);
   draw_description(entry, text_len, under_cursor, row);
 }
 
@@ -74,13 +65,30 @@ int kilobytes(std::int64_t bytes) {
 
 }  // namespace
 
+void put_panel_line(const std::string& text, int row) {
+  std::string line = text;
+  line.resize(std::max(screen_cols, 0), ' ');
+  put_text(line.c_str(), screen_cols, row, 0);
+}
+
+void draw_entry_row(const FileEntry* entry, bool under_cursor, std::string text, int row) {
+  if (entry == nullptr) {
+    put_cell_repeat(Cell{' ', settings.colours.regular_file}, screen_cols, row, 0);
+    return;
+  }
+  text.resize(std::max(screen_cols, 0), ' ');
+  put_text_attr(text.c_str(), screen_cols, row, 0, row_colour(*entry, under_cursor));
+}
+
+std::string raw_row_text(const FileEntry& entry, int hscroll) {
+  std::string text = shifted(entry.raw_line, std::max(hscroll, 0));
+  if (text.size() > ROW_TEXT_MAX) text.resize(ROW_TEXT_MAX);
+  return text;
+}
+
 std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const std::tm& now) {
   hscroll = std::max(hscroll, 0);
-  if (view == VIEW_RAW) {
-    std::string text = shifted(entry.raw_line, hscroll);
-    if (text.size() > ROW_TEXT_MAX) text.resize(ROW_TEXT_MAX);
-    return text;
-  }
+  if (view == VIEW_RAW) return raw_row_text(entry, hscroll);
   if (view != VIEW_PARSED) return "";
   const std::tm& t = entry.time;
   const long long months = (now.tm_year * 12LL + now.tm_mon) - (t.tm_year * 12LL + t.tm_mon);
@@ -119,32 +127,21 @@ void draw_remote_files() {
     for (int r = 0; r < file_rows; r++) draw_remote_row(dir, first + r, 2 + r, now);
     bottom = " " + site.host + ":" + (dir != nullptr ? dir->path : "");
   }
-  put_line(bottom, screen_rows - 1);
+  put_panel_line(bottom, screen_rows - 1);
   screen_update();
 }
 
 void draw_remote_status() {
-  int files = 0, marked = 0;
-  std::int64_t total = 0, marked_total = 0;
   const RemoteDir* dir = site.set_up ? remote_panel_dir() : nullptr;
-  if (dir != nullptr) {
-    const int count = entries_held(*dir);
-    for (int i = 0; i < count; i++) {
-      const FileEntry& entry = dir->entries[i];
-      if (entry.flags & FE_DIR) continue;
-      files++;
-      total += entry.size;
-      if (entry.flags & FE_MARKED) {
-        marked++;
-        marked_total += entry.size;
-      }
-    }
-  }
+  draw_panel_status(dir != nullptr ? panel_totals(*dir) : PanelTotals{});
+}
+
+void draw_panel_status(const PanelTotals& totals) {
   char line[ROW_TEXT_MAX + 1];
-  std::snprintf(line, sizeof line, msg(M_STATUS), files, kilobytes(total),
-                msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC), marked,
-                kilobytes(marked_total));
-  put_line(line, 0);
+  std::snprintf(line, sizeof line, msg(M_STATUS), totals.files, kilobytes(totals.bytes),
+                msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC),
+                totals.marked, kilobytes(totals.marked_bytes));
+  put_panel_line(line, 0);
   const int search_row = screen_rows - 2;
   put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);
   if (!quick_search.empty()) {

@@ -1,7 +1,13 @@
 // The internal text viewer: a file held in memory shown on the whole screen.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Views length bytes of data (not NUL-terminated, may hold NUL bytes) under
 // title; returns when the user leaves with Esc, the screen restored.
 void view_buffer(const char* data, std::size_t length, const char* title);
+// The viewer proper over count NUL-terminated lines.
+void text_viewer(const char* const* lines, int count, const char* title);
+// line with every tab widened to the next tab stop, into out (reused between
+// calls so a redraw allocates only when a line is longer than any before).
+void expand_tabs(const char* line, std::string& out);

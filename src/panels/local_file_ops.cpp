@@ -1,0 +1,118 @@
+// The local panel's commands that change or open files: make a directory,
+// rename, delete, view.
+#include "panels/local_file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "config/messages.h"
+#include "panels/local_dir.h"
+#include "panels/panel.h"
+#include "panels/refresh.h"
+#include "transfer/dircache.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+#include "ui/viewer.h"
+
+namespace {
+
+// Renames old_name to new_name, never over an existing file: a rename must
+// not cost the user the file that already has the new name.
+int rename_no_replace(const char* old_name, const char* new_name) {
+  if (renameat2(AT_FDCWD, old_name, AT_FDCWD, new_name, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: check, then rename.
+  struct stat st;
+  if (lstat(new_name, &st) == 0) return -1;
+  return rename(old_name, new_name);
+}
+
+bool any_marked() {
+  const int count = entries_held(local_dir);
+  for (int i = 0; i < count; i++)
+    if (local_dir.entries[i].flags & FE_MARKED) return true;
+  return false;
+}
+
+void delete_marked() {
+  const int count = entries_held(local_dir);
+  for (int i = 0; i < count; i++)
+    if (local_dir.entries[i].flags & FE_MARKED) unlink(local_dir.entries[i].name);
+}
+
+void delete_entry(const FileEntry& entry) {
+  if (!(entry.flags & FE_DIR)) {
+    unlink(entry.name);
+    return;
+  }
+  if (rmdir(entry.name) != 0) message_box(MB_ERROR, msg(M_CANT_DELETE), entry.name);
+}
+
+}  // namespace
+
+const FileEntry* local_cursor_entry() {
+  const int cursor = local_dir.cursor;
+  if (cursor < 0 || cursor >= entries_held(local_dir)) return nullptr;
+  return &local_dir.entries[cursor];
+}
+
+int local_mkdir() {
+  std::string name;
+  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, LOCAL_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+      name.empty())
+    return 0;
+  mkdir(name.c_str(), 0777);
+  read_local_dir(nullptr);
+  locate_local_entry(name.c_str());
+  return REDRAW_ALL;
+}
+
+int local_rename() {
+  const FileEntry* entry = local_cursor_entry();
+  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return 0;
+  const std::string old_name = entry->name;
+  std::string new_name = old_name;
+  if (entry_field(msg(M_ENTER_NEWNAME), new_name, LOCAL_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+      new_name.empty())
+    return 0;
+  if (new_name != old_name && rename_no_replace(old_name.c_str(), new_name.c_str()) != 0) {
+    message_box(MB_ERROR, msg(M_RENAME_FAILED), old_name.c_str(), new_name.c_str());
+    return REDRAW_ALL;
+  }
+  read_local_dir(nullptr);
+  locate_local_entry(new_name.c_str());
+  return REDRAW_ALL;
+}
+
+int local_delete() {
+  const bool marked = any_marked();
+  const FileEntry* entry = local_cursor_entry();
+  if (!marked && entry == nullptr) return 0;
+  if (!message_box(MB_YESNO | MB_WARN, "%s", msg(M_REALLY_DELETE))) return 0;
+  std::string back;
+  if (marked) {
+    delete_marked();
+  } else {
+    back = name_after_delete(local_dir);
+    delete_entry(*entry);
+  }
+  read_local_dir(nullptr);
+  locate_local_entry(back.c_str());
+  return REDRAW_ALL;
+}
+
+int local_view() {
+  const FileEntry* entry = local_cursor_entry();
+  if (entry != nullptr && (entry->flags & FE_FILE)) {
+    std::string data;
+    const std::int64_t length = load_file(entry->name, data);
+    if (length > 0) view_buffer(data.data(), static_cast<std::size_t>(length), entry->name);
+  }
+  return REDRAW_ALL;
+}
