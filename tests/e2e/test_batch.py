@@ -31,9 +31,14 @@ def recent_minute(days_ago=1):
 
 # -- driving the panels ----------------------------------------------------
 
-def start(start_tarn, make_home, server, path="/", **options):
+def start(start_tarn, make_home, server, path="/", local=None, **options):
+    """Tarn logged in to server at path; local: {name: data} of files in
+    its start directory (the local panel's), made before it starts."""
     home = make_home(overrides={"options": dict({"login-bell": "no"}, **options)})
-    tarn = start_tarn(home, ["ftp://127.0.0.1:%d%s" % (server.port, path)])
+    cwd = home.parent / "cwd"
+    for name, data in (local or {}).items():
+        put(cwd, name, data)
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d%s" % (server.port, path)], cwd=cwd)
     want = "127.0.0.1:" + path
     if not harness.wait_until(lambda: tarn.lines()[-1].strip() == want):
         raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))
@@ -46,7 +51,7 @@ def rows(tarn):
     for row in range(FIRST_ROW, tarn.rows - 2):
         line = tarn.lines()[row]
         if "| " in line:
-            out.append((line.split("| ", 1)[1].strip(), tarn.attr(row, 0)))
+            out.append((line.rsplit("| ", 1)[1].strip(), tarn.attr(row, 0)))
     return out
 
 
@@ -338,9 +343,8 @@ def local_panel(tarn, messages):
 
 def test_upload_of_marked_files_and_of_one_under_a_typed_name(
         start_tarn, make_home, ftp_server, messages):
-    tarn = start(start_tarn, make_home, ftp_server)
-    for name in ("u1.txt", "u2.txt", "u3.txt"):
-        put(tarn.cwd, name, name.encode() * 3)
+    tarn = start(start_tarn, make_home, ftp_server,
+                 local={n: n.encode() * 3 for n in ("u1.txt", "u2.txt", "u3.txt")})
     local_panel(tarn, messages)
     upload_marked(tarn, messages, "u1.txt", "u2.txt")
     assert (ftp_server.root / "u1.txt").read_bytes() == b"u1.txt" * 3
@@ -357,9 +361,7 @@ def test_upload_of_marked_files_and_of_one_under_a_typed_name(
 
 
 def test_a_refused_stor_keeps_its_mark(start_tarn, make_home, ftp_server, messages):
-    tarn = start(start_tarn, make_home, ftp_server)
-    for name in ("u1.txt", "u2.txt"):
-        put(tarn.cwd, name, b"data")
+    tarn = start(start_tarn, make_home, ftp_server, local={"u1.txt": b"data", "u2.txt": b"data"})
     ftp_server.refuse("STOR", "553 Not allowed.", arg="u1.txt")
     local_panel(tarn, messages)
     upload_marked(tarn, messages, "u1.txt", "u2.txt")
@@ -370,8 +372,7 @@ def test_a_refused_stor_keeps_its_mark(start_tarn, make_home, ftp_server, messag
 
 def test_an_upload_never_lands_in_another_directory(start_tarn, make_home, ftp_server, messages):
     (ftp_server.root / "pub").mkdir()
-    tarn = start(start_tarn, make_home, ftp_server, "/pub")
-    put(tarn.cwd, "u1.txt", b"data")
+    tarn = start(start_tarn, make_home, ftp_server, "/pub", local={"u1.txt": b"data"})
     ftp_server.refuse("CWD", "550 No such directory.", arg="/pub")
     local_panel(tarn, messages)
     upload_marked(tarn, messages, "u1.txt")
