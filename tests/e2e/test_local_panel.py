@@ -237,7 +237,6 @@ def test_mkdir_rename_and_delete_on_disk(start_tarn, tmp_path, messages):
     assert cursor_name(tarn) == "b.txt"
 
 
-@pytest.mark.skip(reason="the internal viewer is not built yet")
 def test_view_int_shows_a_file_and_never_opens_a_fifo(start_tarn, tmp_path, messages):
     work = tmp_path / "work"
     work.mkdir()
