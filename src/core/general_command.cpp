@@ -19,12 +19,12 @@
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/remote_descriptions.h"
 #include "transfer/dircache.h"
 #include "ui/bell.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"
-#include "util/descriptions.h"
 
 namespace {
 

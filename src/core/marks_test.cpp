@@ -20,6 +20,20 @@ void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entrie
 }
 }  // namespace
 
+TEST(Marks, DirContains) {
+  struct Case {
+    const char* dir;
+    const char* path;
+    int expect;
+  };
+  const Case cases[] = {
+      {"/pub", "/pub", 1},     {"/pub", "/pub/x", 1}, {"/pub", "/public", 0},
+      {"/pub", "/PUB", 0},     {"/", "/anything", 1}, {"/", "/", 1},
+      {"/pub/x", "/pub", 0},   {"/", "relative", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dir_contains(c.dir, c.path), c.expect) << c.dir << " " << c.path;
+}
+
 TEST(Marks, CountMarkedOverTheCache) {
   site = Site{};
   EXPECT_EQ(count_marked(0).files, 0);  // no site set up

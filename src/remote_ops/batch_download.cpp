@@ -12,14 +12,13 @@
 #include "panels/status_popup.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
+#include "remote_ops/remote_context.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace {
-
-constexpr int INPUT_TEXT_SIZE = 2048;  // typed text, NUL included
 
 // One file of the current directory, under typed_name or else its own
 // name; a listed name that cannot be a local file name is never fetched
@@ -58,7 +57,6 @@ void download_marked(const char* local_name) {
 }
 
 void download() {
-  if (!remote_path_known()) return;
   RemoteDir& dir = current_dir();
   if (marked_files(dir).files > 0) {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return;
@@ -93,12 +91,11 @@ int download_by_name(const char* remote_path, const char* local_name) {
     cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
   else
     log_outcome(result, remote_path);
-  show_site_in_status();
+  show_site_status();
   return result;
 }
 
 void download_byname() {
-  if (!remote_path_known()) return;
   std::string path;
   if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED) return;
   replace_char(path, '\\', '/');

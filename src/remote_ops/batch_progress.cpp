@@ -9,6 +9,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
+#include "remote_ops/remote_context.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "transfer/file_transfer.h"
@@ -66,19 +67,13 @@ int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name)
   return rule.ends_batch ? 1 : 0;
 }
 
-bool remote_path_known() { return site.set_up && site.dir_count > 1 && site.cur_dir > 0; }
-
 bool enter_remote_dir(const char* path) {
   int code = 0;
   return SendToServer(&code, nullptr, "CWD %s", path) == FTP_OK && code == 2;
 }
 
-void show_site_in_status() {
-  set_process_status("%s - %s", site.host.c_str(), current_dir().path);
-}
-
 void end_batch() {
-  show_site_in_status();
+  show_site_status();
   cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
 }
 

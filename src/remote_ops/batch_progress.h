@@ -58,16 +58,11 @@ int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name)
 // Logs the outcome of the one file of a batch that has no entry.
 void log_outcome(int result, const char* name);
 
-// Something has been listed since the site was set up, so the current
-// remote path is a real one (not the placeholder of an empty cache).
-bool remote_path_known();
 // CWD to path; true only when the server answered with class 2.
 bool enter_remote_dir(const char* path);
 
 // The process status with the host and the current remote path, and the
 // rate line that closes every batch.
 void end_batch();
-// "host - path" as the process status.
-void show_site_in_status();
 // The transfer bell and the pause after a batch, as the settings ask.
 void announce_transfer_end();

@@ -6,6 +6,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
 #include "panels/format.h"
+#include "panels/marked_count.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
 #include "remote_ops/tree_plan.h"
@@ -76,14 +77,13 @@ void download_tree(int keep) {
 }
 
 void download_all_dirs() {
-  if (!remote_path_known()) return;
-  const TreePlan below = plan_tree(site.dir_cache, site.dir_count, current_dir().path, 1);
-  if (below.files == 0) {
+  const MarkedCount marked = count_marked(1);
+  if (marked.files == 0) {
     message_box(MB_INFO, "%s", msg(M_NO_MARKED_FILES));
     return;
   }
-  const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2), below.files,
-                             static_cast<int>(below.dirs.size()), format_size(below.bytes));
+  const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2), marked.files,
+                             marked.dirs, format_size(marked.bytes));
   if (choice == 0) return;
   site.unattended = 1;
   download_tree(choice == 2 ? 0 : 1);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "panels/marked_count.h"
 #include "remote_ops/batch_progress.h"
 #include "util/paths.h"
 

@@ -9,7 +9,8 @@
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
-#include "remote_ops/reread.h"
+#include "remote_ops/remote_context.h"
+#include "remote_ops/remote_edit.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 
@@ -44,7 +45,7 @@ void upload_marked() {
 }
 
 void upload() {
-  if (!remote_path_known()) return;
+  if (!have_listing()) return;
   if (marked_files(local_dir).files > 0) {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_TO))) return;
     upload_marked();

@@ -2,7 +2,6 @@
 #include "util/paths.h"
 
 #include <cctype>
-#include <cstring>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -75,10 +74,4 @@ int make_dirs(std::string path) {
 int is_safe_local_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return 0;
   return name.find_first_of(std::string_view("/\0\r\n", 4)) == std::string_view::npos;
-}
-
-int dir_contains(const char* dir, const char* path) {
-  if (std::strcmp(dir, "/") == 0) return path[0] == '/';
-  const std::size_t n = std::strlen(dir);
-  return std::strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
 }

@@ -19,5 +19,3 @@ int temp_create(std::string& name);
 // file in a local directory: not empty, not "." or "..", and without "/",
 // NUL, CR or LF, so it can never reach outside that directory.
 int is_safe_local_name(std::string_view name);
-// 1 when path is dir or lies below it ("/" holds every absolute path).
-int dir_contains(const char* dir, const char* path);

@@ -112,17 +112,3 @@ TEST(SafeLocalName, RefusesNamesThatLeaveTheDirectory) {
   };
   for (const Case& c : cases) EXPECT_EQ(is_safe_local_name(c.name), c.safe) << c.name;
 }
-
-TEST(PathsTest, DirContains) {
-  struct Case {
-    const char* dir;
-    const char* path;
-    int expect;
-  };
-  const Case cases[] = {
-      {"/pub", "/pub", 1},     {"/pub", "/pub/x", 1}, {"/pub", "/public", 0},
-      {"/pub", "/PUB", 0},     {"/", "/anything", 1}, {"/", "/", 1},
-      {"/pub/x", "/pub", 0},   {"/", "relative", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(dir_contains(c.dir, c.path), c.expect) << c.dir << " " << c.path;
-}

@@ -52,8 +52,8 @@ class _DataHandler(DTPHandler):
             super().handle_error()
 
 
-class _SlowDataHandler(ThrottledDTPHandler, _DataHandler):
-    """Data sent to the client at most `write_limit` bytes a second."""
+class _ThrottledDataHandler(_DataHandler, ThrottledDTPHandler):
+    """Sends at most write_limit bytes a second."""
 
 
 class _Handler(FTPHandler):
@@ -64,10 +64,10 @@ class _Handler(FTPHandler):
 
     @property
     def dtp_handler(self):
-        limit = self.state.download_limit if self.state else 0
+        limit = self.state.write_limit
         if not limit:
             return _DataHandler
-        return type("SlowDataHandler", (_SlowDataHandler,), {"write_limit": limit})
+        return type("ThrottledData", (_ThrottledDataHandler,), {"write_limit": limit})
     auth_failed_timeout = 0.1
     max_login_attempts = 1000
 
@@ -108,7 +108,7 @@ class _Handler(FTPHandler):
             self.respond(reply)
             self.close_when_done()
             return
-        reply = st._take_refusal_of(cmd, arg)
+        reply = st._take_refused(cmd, arg)
         if reply:
             self.respond(reply)
             return
@@ -236,8 +236,8 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
-        self._command_refusals = []
-        self.download_limit = 0
+        self._refused = {}
+        self.write_limit = 0
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -253,6 +253,17 @@ class FtpServer:
         """The next `times` connections are closed, without a reply, when
         the command after the first `count` ones arrives."""
         self._drops.extend([count] * times)
+
+    def refuse(self, cmd, reply="550 Permission denied.", arg=None, times=None):
+        """Answers cmd with reply and does nothing else, keeping the
+        connection; only when its argument is arg, if given.  times=None:
+        every time."""
+        self._refused[cmd.upper()] = [times, arg, reply]
+
+    def throttle(self, bytes_per_second):
+        """Data connections opened from now on send at most this many bytes
+        a second (0: no limit)."""
+        self.write_limit = bytes_per_second
 
     def multiline(self, cmd, lines, times=None):
         """Replies to cmd (or "GREETING") become multi-line: "NNN-" and
@@ -270,17 +281,6 @@ class FtpServer:
         replies 426."""
         self.abort_partial = bytes(partial)
         self._aborts = times
-
-    def refuse(self, cmd, reply="550 Permission denied.", arg=None, times=1):
-        """Answers the next `times` commands named cmd (with that argument,
-        when arg is given) with reply, keeping the connection."""
-        with self._lock:
-            self._command_refusals.append([cmd.upper(), arg, times, reply])
-
-    def throttle_downloads(self, bytes_per_second):
-        """Data connections opened from now on send at most this many bytes
-        a second to the client; 0 lifts the limit."""
-        self.download_limit = bytes_per_second
 
     def pasv_address(self, ip):
         """PASV replies name ip while the data listener stays on 127.0.0.1."""
@@ -319,6 +319,12 @@ class FtpServer:
     def _take_once(self, cmd):
         return self._take_counted(self._once, cmd)
 
+    def _take_refused(self, cmd, arg):
+        entry = self._refused.get(cmd)
+        if entry and entry[1] is not None and entry[1] != arg:
+            return None
+        return self._take_counted(self._refused, cmd)
+
     def _take_multiline(self, cmd):
         return self._take_counted(self._multiline, cmd)
 
@@ -326,14 +332,6 @@ class FtpServer:
         entry = self._refusals.get(user)
         if entry and entry[1] == cmd:
             return self._take_counted(self._refusals, user)
-        return None
-
-    def _take_refusal_of(self, cmd, arg):
-        with self._lock:
-            for entry in self._command_refusals:
-                if entry[0] == cmd and entry[1] in (None, arg) and entry[2] > 0:
-                    entry[2] -= 1
-                    return entry[3]
         return None
 
     def _take_abort_list(self):

@@ -185,7 +185,7 @@ def test_an_aborted_file_ends_the_batch_and_keeps_both_marks(
         start_tarn, make_home, ftp_server, messages):
     put(ftp_server.root, "a.bin", b"a" * 400000)
     put(ftp_server.root, "b.bin", b"b" * 1000)
-    ftp_server.throttle_downloads(20000)
+    ftp_server.throttle(20000)
     tarn = start(start_tarn, make_home, ftp_server)
     mark(tarn, "a.bin", "b.bin")
     tarn.type("D")
