@@ -15,16 +15,14 @@
 #include "remote_ops/remote_context.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
-#include "util/paths.h"
 #include "util/text.h"
 
 namespace {
 
 // One file of the current directory, under typed_name or else its own
-// name; a listed name that cannot be a local file name is never fetched
-// (it could write outside the local directory).
+// name (transfer_file refuses a name that could reach outside the local
+// directory).
 int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
-  if (typed_name == nullptr && !is_safe_local_name(entry.name)) return FTP_FAILED;
   return batch.transfer(TRANSFER_RECEIVE, entry.name, current_dir().path,
                         typed_name != nullptr ? typed_name : entry.name, "", entry.size,
                         entry.time);

@@ -46,10 +46,6 @@ class TreeDownload {
   int fetch_file(FileEntry& entry, const std::string& path, const std::string& local_dir) {
     std::string remote_path = path;
     path_join(remote_path, entry.name);
-    if (!is_safe_local_name(entry.name)) {
-      cc_log(msg(M_RESP_TRANSFER_ERROR), remote_path.c_str());
-      return 0;
-    }
     // Flat: a namesake from another directory must not resume onto or
     // overwrite the file this batch wrote.
     if (!keep_ && !claims_.claim(entry.name)) {
