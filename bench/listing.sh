@@ -6,18 +6,12 @@
 #   bench/listing.sh [tarn-binary] [rounds]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-. "$top/bench/common.sh"
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 files=${BENCH_FILES:-100000}
 
-need=()
-for p in vsftpd curl time python3-pexpect; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+. "$top/bench/common.sh"
+bench_packages vsftpd curl time python3-pexpect
 [ -x "$tarn" ] || make -C "$top" release >/dev/null
 
 work=$(mktemp -d /dev/shm/tarn-bench.XXXXXX)   # /dev/shm is tmpfs
@@ -36,17 +30,10 @@ for i in range(n):
 PY
 
 start_vsftpd "$work" "$root"
-
 home=$work/home
-bench_home "$home"
+tarn_home "$home" "$top"
 
 url=ftp://127.0.0.1:$port/dir/
-peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }
-# Wall time of the measured process itself, in milliseconds, from time -v
-# ("h:mm:ss" or "m:ss.ss"), so the driver's own start-up does not count.
-elapsed() {
-  awk '/Elapsed \(wall clock\)/ {n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000}' "$1"
-}
 for r in $(seq "$rounds"); do
   /usr/bin/time -v -o "$work/curl.time" curl -s "$url" -o "$work/curl.out"
   echo "curl $(elapsed "$work/curl.time") $(peak "$work/curl.time")" >> "$work/results"

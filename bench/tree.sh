@@ -12,13 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 
-need=()
-for p in vsftpd wget lftp ncftp time python3-pexpect; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+bench_packages vsftpd wget lftp ncftp time python3-pexpect
 [ -x "$tarn" ] || make -C "$top" release >/dev/null
 tarn=$(cd "$(dirname "$tarn")" && pwd)/$(basename "$tarn")
 tools=${BENCH_TOOLS:-cp wget lftp ncftp tarn}
@@ -42,7 +36,12 @@ for d in range(10):
 raw = [2 ** rng.uniform(10, 20) for _ in range(2000)]
 scale = 250 * 2 ** 20 / sum(raw)
 sizes = [min(2 ** 20, max(1024, int(x * scale))) for x in raw]
-sizes[0] += 250 * 2 ** 20 - sum(sizes)    # exactly 250 MiB
+short = 250 * 2 ** 20 - sum(sizes)         # spread, within the bounds
+for i in range(len(sizes)):
+    step = max(min(short, 2 ** 20 - sizes[i]), 1024 - sizes[i])
+    sizes[i] += step
+    short -= step
+assert short == 0 and 1024 <= min(sizes) and max(sizes) <= 2 ** 20
 for i, size in enumerate(sizes):
     d = dirs[i % len(dirs)]
     os.makedirs(d, exist_ok=True)
@@ -53,13 +52,12 @@ PY
 start_vsftpd "$work" "$root"
 
 home=$work/home
-bench_home "$home" transfer-bell=yes transfer-pause=no "use-PASV-mode=${BENCH_PASV:-yes}"
+tarn_home "$home" "$top"
+# The transfer bell tells the driver that the batch is over.
+sed -i -e 's/^transfer-bell *=.*/transfer-bell = yes/' -e 's/^transfer-pause *=.*/transfer-pause = no/' \
+    -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" "$home/.tarn/tarn.ini"
 
 url=ftp://127.0.0.1:$port
-elapsed() {
-  awk '/Elapsed \(wall clock\)/ {n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000}' "$1"
-}
-peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }
 # Runs one tool into a fresh directory and checks the copy.
 run() {
   local name=$1; shift

@@ -315,16 +315,18 @@ def test_save_listing_and_a_failed_write(start_tarn, ftp_server, messages, tmp_p
 # ---------------------------------------------------------------------------
 # Viewing
 
-def leave_viewer(tarn, name):
-    """Leaves the internal viewer once it shows the file (titled with its
-    name); a build whose viewer shows nothing has nothing to leave."""
-    if harness.wait_until(lambda: tarn.lines()[0].startswith(name), timeout=3):
-        tarn.press("esc")
+def leave_viewer(tarn, name, text=None):
+    """Leaves the internal viewer once it shows the file: titled with its
+    name and, when given, showing text on its first text row."""
+    assert harness.wait_until(lambda: tarn.lines()[0].startswith(name) and
+                              (text is None or tarn.lines()[1].startswith(text))), tarn.dump()
+    tarn.press("esc")
     at_path(tarn, "/pub")
 
 
 def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messages):
-    make_files(ftp_server.root / "pub", "readme.txt")
+    (ftp_server.root / "pub").mkdir(parents=True, exist_ok=True)
+    (ftp_server.root / "pub" / "readme.txt").write_bytes(b"first line\r\nsecond\tline\n")
     tarn = open_at(start_tarn, ftp_server, "/pub")
     move_to(tarn, "readme.txt")
     ftp_server.clear_log()
@@ -334,11 +336,12 @@ def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messag
     at_path(tarn, "/pub")
     tarn.press("ctrl-v")
     ftp_server.wait_for_command("RETR", 2)
-    leave_viewer(tarn, "readme.txt")
+    assert harness.wait_until(lambda: tarn.lines()[2].startswith("second  line")), tarn.dump()
+    leave_viewer(tarn, "readme.txt", "first line")
     assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == \
         ["CWD /pub", "RETR readme.txt"] * 2
     tarn.press("ctrl-v")  # the third view comes from memory
-    leave_viewer(tarn, "readme.txt")
+    leave_viewer(tarn, "readme.txt", "first line")
     assert len(ftp_server.args("RETR")) == 2
     assert temporary_files(tarn) == []
 
