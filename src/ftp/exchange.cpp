@@ -15,6 +15,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
+#include "ftp/server_dir.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
 #include "transfer/transfer_screen.h"
@@ -81,6 +82,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     display_mode = saved_mode;
     refresh_display(REDRAW_ALL);
   }
+  if (format) note_server_dir(command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
   return site.connected ? FTP_OK : FTP_FAILED;
@@ -142,6 +144,7 @@ void CloseControlConnection() {
     site.control_socket = -1;
   }
   site.transfer_type = TYPE_UNKNOWN;
+  forget_server_dir();
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;
   set_process_status("%s", msg(M_NOT_CONNECTED));

@@ -55,6 +55,7 @@ struct Site {
   int passive = 0;
   in_addr remote_address{};  // the server's, or the firewall's
   in_addr local_address{};   // our end of the control connection, for PORT
+  std::string server_dir;  // where the server is, when known (ftp/server_dir.h)
   std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
   int cur_dir = 0;
   int dir_count = 0;

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/cc_log.h"
-#include "ftp/exchange.h"
+#include "ftp/server_dir.h"
 #include "ftp/site.h"
 #include "remote_ops/remote_context.h"
 #include "term/keys.h"
@@ -69,7 +69,7 @@ int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name)
 
 bool enter_remote_dir(const char* path) {
   int code = 0;
-  return SendToServer(&code, nullptr, "CWD %s", path) == FTP_OK && code == 2;
+  return ChangeServerDir(&code, path) == FTP_OK && code == 2;
 }
 
 void end_batch() {

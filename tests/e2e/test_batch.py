@@ -167,7 +167,10 @@ def test_two_marked_files_are_fetched_stamped_logged_and_unmarked(
     put(ftp_server.root, "b.txt", b"beta\n" * 7, when - 3600)
     put(ftp_server.root, "c.txt", b"not wanted")
     tarn = start(start_tarn, make_home, ftp_server)
+    changes = len(ftp_server.args("CWD"))
     download_marked(tarn, messages, "a.txt", "b.txt")
+    # The server is in "/" already: no CWD at all, let alone one a file.
+    assert len(ftp_server.args("CWD")) == changes
     shows(tarn, lambda: marked_count(tarn) == 0)
     assert not is_marked(tarn, "a.txt") and not is_marked(tarn, "b.txt")
     assert (tarn.cwd / "a.txt").read_bytes() == b"alpha\n" * 100
@@ -373,8 +376,16 @@ def test_a_refused_stor_keeps_its_mark(start_tarn, make_home, ftp_server, messag
 def test_an_upload_never_lands_in_another_directory(start_tarn, make_home, ftp_server, messages):
     (ftp_server.root / "pub").mkdir()
     tarn = start(start_tarn, make_home, ftp_server, "/pub", local={"u1.txt": b"data"})
+    # A typed command takes the server away from the directory shown.
+    tarn.press("space")
+    tarn.type("Q")
+    tarn.wait_for_text(messages["M_ENTER_VERBATIM_COMMAND"].strip())
+    tarn.type("CWD /")
+    tarn.press("enter")
+    ftp_server.wait_for_command("CWD", 2)
     ftp_server.refuse("CWD", "550 No such directory.", arg="/pub")
     local_panel(tarn, messages)
     upload_marked(tarn, messages, "u1.txt")
+    assert ftp_server.args("CWD")[-1] == "/pub"
     assert ftp_server.args("STOR") == []
     assert is_marked(tarn, "u1.txt")
