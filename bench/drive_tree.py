@@ -17,7 +17,7 @@ time_out, tarn, url, tree = sys.argv[1:5]
 child = pexpect.spawn("/usr/bin/time", ["-v", "-o", time_out, tarn, url],
                       dimensions=(25, 80), env={"HOME": os.environ["HOME"],
                                                 "TERM": "xterm", "LC_ALL": "C"},
-                      cwd=os.getcwd(), timeout=600)
+                      cwd=os.getcwd(), timeout=600, maxread=65536)
 child.delaybeforesend = None
 child.ptyproc.delayafterclose = 0
 child.expect(r"\| %s" % tree)        # the root listing is in
@@ -30,7 +30,9 @@ child.send("\r")
 child.send("\x04")                   # ctrl-d: download-all-dirs
 child.expect("Keep the tree")
 child.send("\r")                     # the first choice keeps the tree
-child.expect("\x07")                 # the transfer bell: the batch is over
+# The transfer bell: the batch is over. An exact search looks only at the
+# newest output, so the driver keeps up with the program's screen updates.
+child.expect_exact("\x07")
 child.send("\x1b[21~")               # F10
 child.expect("Log off")
 child.send("\r")

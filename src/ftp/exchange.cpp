@@ -34,6 +34,22 @@ bool sendable(const char* command, int length) {
          std::strlen(command) == static_cast<size_t>(length) && !std::strpbrk(command, "\r\n");
 }
 
+// The next byte of the control connection: what an earlier read took in,
+// else one read of whatever has arrived. false when the connection is gone.
+bool next_control_byte(char* byte) {
+  ControlInput& input = site.control_input;
+  if (input.at >= input.bytes.size()) {
+    char buffer[4096];
+    const ssize_t got = read(site.control_socket, buffer, sizeof buffer);
+    debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
+    if (got <= 0) return false;
+    input.bytes.assign(buffer, static_cast<std::size_t>(got));
+    input.at = 0;
+  }
+  *byte = input.bytes[input.at++];
+  return true;
+}
+
 bool is_dropped(int cls, const std::string& last) {
   if (cls == 0 || cls == FTP_LOST) return true;
   return cls == 4 && find_nocase(last, "timeout") != std::string::npos &&
@@ -120,9 +136,7 @@ int ReadControlConnection(std::string* reply) {
   ReplyReader reader;
   for (;;) {
     char byte;
-    ssize_t got = read(site.control_socket, &byte, 1);
-    debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
-    if (got <= 0) {
+    if (!next_control_byte(&byte)) {
       CloseControlConnection();
       set_process_status("%s", msg(M_NOT_CONNECTED));
       return FTP_LOST;
@@ -144,10 +158,18 @@ void CloseControlConnection() {
     site.control_socket = -1;
   }
   site.transfer_type = TYPE_UNKNOWN;
+  site.control_input = ControlInput{};
   forget_server_dir();
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;
   set_process_status("%s", msg(M_NOT_CONNECTED));
+}
+
+// The line end after the last reply read is not the start of another.
+bool ControlInputPending() {
+  const ControlInput& input = site.control_input;
+  return input.at < input.bytes.size() &&
+         input.bytes.find_first_not_of("\r\n", input.at) != std::string::npos;
 }
 
 int RestoreControlConnection() {

@@ -146,6 +146,7 @@ int connect_control() {
   int on = 1;
   setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   site.control_socket = sock;
+  site.control_input = ControlInput{};
   site.connected = 1;
   debug_log("going to read server prompt!\n");
   int result = SendToServer(nullptr, nullptr, nullptr);

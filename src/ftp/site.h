@@ -43,10 +43,18 @@ enum FirewallKind : int {
 constexpr int TYPE_UNKNOWN = -1, TYPE_BINARY = 1, TYPE_ASCII = 2;
 constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
 
+// Bytes read from the control connection and not yet taken as reply lines:
+// one read takes whatever has arrived, the reply reader goes byte by byte.
+struct ControlInput {
+  std::string bytes;
+  std::size_t at = 0;  // the next byte to take
+};
+
 struct Site {
   int connected = 0;
   int set_up = 0;
   int control_socket = -1;
+  ControlInput control_input;
   int transfer_type = TYPE_UNKNOWN;
   int unattended = 0;
   std::string host, user, password;

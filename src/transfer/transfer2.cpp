@@ -37,7 +37,7 @@ void show_control_view() {
 // it if it comes soon, else drop the control connection so that the next
 // command does not take that late reply for its own (it reconnects).
 void settle_control_connection() {
-  const int ready = wait_socket(site.control_socket, false, SETTLE_WAIT);
+  const int ready = ControlInputPending() ? 1 : wait_socket(site.control_socket, false, SETTLE_WAIT);
   debug_log("select() after halt/skip returns %d\n", ready);
   if (ready > 0) {
     SendToServer(nullptr, nullptr, nullptr);
