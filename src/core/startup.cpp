@@ -16,9 +16,11 @@
 #include "core/display.h"
 #include "core/quick_search.h"
 #include "ftp/cc_log.h"
+#include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
+#include "remote_ops/batch.h"
 #include "remote_ops/remote_descriptions.h"
 #include "term/keys.h"
 #include "term/screen.h"
@@ -54,6 +56,7 @@ static void open_terminal() {
   init_process_status(argc, argv, envp);
   open_terminal();
   init_panel_state();
+  local_upload_hook = upload;
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);

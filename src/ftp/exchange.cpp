@@ -18,6 +18,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/conn.h"
 #include "ftp/login.h"
+#include "ftp/server_dir.h"
 #include "ftp/site.h"
 #include "ftp/tls.h"
 #include "panels/refresh.h"
@@ -50,6 +51,30 @@ Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
 bool sendable(const char* command, int length) {
   return length >= 0 && length < COMMAND_BUFFER - 2 &&
          std::strlen(command) == static_cast<size_t>(length) && !std::strpbrk(command, "\r\n");
+}
+
+// The next byte of the control connection: what an earlier read took in,
+// else one read of whatever has arrived. false when the connection is gone.
+bool next_control_byte(char* byte) {
+  ControlInput& input = site.control_input;
+  if (input.at >= input.bytes.size()) {
+    Conn control = control_conn();
+    char buffer[4096];
+    // Bytes TLS has already decrypted are there at once; otherwise wait on
+    // the socket, bounded by `network-timeout`.
+    const ssize_t got = conn_buffered(control) || reply_byte_arrives(site.control_socket)
+                            ? conn_read(control, buffer, sizeof buffer)
+                            : 0;
+    debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
+    if (got <= 0) {
+      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+      return false;
+    }
+    input.bytes.assign(buffer, static_cast<std::size_t>(got));
+    input.at = 0;
+  }
+  *byte = input.bytes[input.at++];
+  return true;
 }
 
 bool is_dropped(int cls, const std::string& last) {
@@ -100,6 +125,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     display_mode = saved_mode;
     refresh_display(REDRAW_ALL);
   }
+  if (format) note_server_dir(command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
   return site.connected ? FTP_OK : FTP_FAILED;
@@ -136,17 +162,9 @@ int ReadControlConnection(std::string* reply) {
   if (!site.set_up) fatal_error("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
   ReplyReader reader;
-  Conn control = control_conn();
   for (;;) {
     char byte;
-    // Bytes TLS has already decrypted are there at once; otherwise wait on
-    // the socket, bounded by `network-timeout`.
-    ssize_t got = conn_buffered(control) || reply_byte_arrives(site.control_socket)
-                      ? conn_read(control, &byte, 1)
-                      : 0;
-    debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
-    if (got <= 0) {
-      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+    if (!next_control_byte(&byte)) {
       CloseControlConnection();
       set_process_status("%s", msg(M_NOT_CONNECTED));
       return FTP_LOST;
@@ -171,9 +189,19 @@ void CloseControlConnection() {
   tls_forget_tickets();
   site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
+  site.control_input = ControlInput{};
+  forget_server_dir();
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;
   set_process_status("%s", msg(M_NOT_CONNECTED));
+}
+
+// The line end after the last reply read is not the start of another.
+bool ControlInputPending() {
+  const ControlInput& input = site.control_input;
+  if (site.control_tls != nullptr && conn_buffered(control_conn())) return true;
+  return input.at < input.bytes.size() &&
+         input.bytes.find_first_not_of("\r\n", input.at) != std::string::npos;
 }
 
 int RestoreControlConnection() {

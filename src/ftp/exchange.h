@@ -14,6 +14,9 @@ int SendToServer(int* code, std::string* reply, const char* format, ...)
 int WriteControlConnection(const char* line);
 int ReadControlConnection(std::string* reply);
 void CloseControlConnection();
+// Reply bytes have arrived and wait to be read (a socket that shows
+// nothing may still have them).
+bool ControlInputPending();
 int RestoreControlConnection();
 
 // Position of word in text ignoring case, or npos.

@@ -71,3 +71,27 @@ TEST_F(SendToServerTest, RefusesAnEmbeddedNul) {
   EXPECT_EQ(SendToServer(nullptr, nullptr, "STOR a%cb", 0), FTP_FAILED);
   EXPECT_EQ(received(), "");
 }
+
+TEST_F(SendToServerTest, RepliesArrivingTogetherAreReadOneByOne) {
+  // A quick transfer's 150 and 226 often come in one segment.
+  const char both[] = "150 Opening\r\n226-Done\r\n226 Really\r\n";
+  ASSERT_EQ(write(pair_[1], both, sizeof both - 1), static_cast<ssize_t>(sizeof both - 1));
+  int code = 0;
+  std::string reply;
+  EXPECT_EQ(SendToServer(&code, &reply, "RETR f"), FTP_OK);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(reply, "150 Opening");
+  EXPECT_TRUE(ControlInputPending());
+  EXPECT_EQ(SendToServer(&code, &reply, nullptr), FTP_OK);
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(reply, "226 Really");
+  EXPECT_FALSE(ControlInputPending());
+  // What a closed connection left unread is never taken for a reply.
+  const char two[] = "200 one\r\n200 two\r\n";
+  ASSERT_EQ(write(pair_[1], two, sizeof two - 1), static_cast<ssize_t>(sizeof two - 1));
+  EXPECT_EQ(SendToServer(&code, &reply, "NOOP"), FTP_OK);
+  EXPECT_TRUE(ControlInputPending());
+  CloseControlConnection();
+  EXPECT_FALSE(ControlInputPending());
+}
+

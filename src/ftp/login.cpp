@@ -148,6 +148,7 @@ int connect_control() {
   int on = 1;
   setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
   site.control_socket = sock;
+  site.control_input = ControlInput{};
   site.connected = 1;
   ++site.connections;
   int result = start_implicit_tls();

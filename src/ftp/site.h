@@ -46,6 +46,12 @@ constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
 struct ssl_st;
 struct ssl_ctx_st;
 struct ssl_session_st;
+// Bytes read from the control connection and not yet taken as reply lines:
+// one read takes whatever has arrived, the reply reader goes byte by byte.
+struct ControlInput {
+  std::string bytes;
+  std::size_t at = 0;  // the next byte to take
+};
 
 struct Site {
   int connected = 0;
@@ -60,6 +66,7 @@ struct Site {
   // Sessions the server offered for taking up, newest last: under TLS 1.3 a
   // ticket is good for one data connection only.
   std::vector<ssl_session_st*> tls_tickets;
+  ControlInput control_input;
   int transfer_type = TYPE_UNKNOWN;
   int unattended = 0;
   std::string host, user, password;
@@ -68,6 +75,7 @@ struct Site {
   int passive = 0;
   in_addr remote_address{};  // the server's, or the firewall's
   in_addr local_address{};   // our end of the control connection, for PORT
+  std::string server_dir;  // where the server is, when known (ftp/server_dir.h)
   std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
   int cur_dir = 0;
   int dir_count = 0;

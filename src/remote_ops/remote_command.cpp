@@ -17,6 +17,7 @@
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/batch.h"
 #include "remote_ops/remote_context.h"
 #include "remote_ops/remote_descriptions.h"
 #include "remote_ops/remote_edit.h"
@@ -151,6 +152,9 @@ void make_directory(CommandCode) { mkdir_remote(); }
 void rename_entry(CommandCode) { rename_remote(); }
 void select_command(CommandCode) { select_entry(); }
 void load_index(CommandCode) { load_descriptions(); }
+void download_command(CommandCode) { download(); }
+void download_tree_command(CommandCode) { download_all_dirs(); }
+void download_path_command(CommandCode) { download_byname(); }
 
 struct CommandRow {
   CommandCode command;
@@ -194,6 +198,9 @@ constexpr CommandRow kCommands[] = {
     {CMD_MKDIR, NEEDS_LISTING, make_directory},
     {CMD_RENAME, NEEDS_LISTING, rename_entry},
     {CMD_LOAD_DESCRIPTIONS, NEEDS_LISTING, load_index},
+    {CMD_DOWNLOAD, NEEDS_LISTING, download_command},
+    {CMD_DOWNLOAD_ALL_DIRS, NEEDS_LISTING, download_tree_command},
+    {CMD_DOWNLOAD_BYNAME, NEEDS_LISTING, download_path_command},
     {CMD_SELECT, NEEDS_LISTING, select_command},
     {CMD_SELECT_ALL, NEEDS_LISTING, mark_command},
     {CMD_DESELECT_ALL, NEEDS_LISTING, mark_command},

@@ -65,7 +65,7 @@ class RemoteCommand : public ::testing::Test {
 TEST_F(RemoteCommand, LaterCommandsAndUnknownOnesPassOn) {
   for (int set_up : {0, 1}) {
     site.set_up = set_up;
-    for (CommandCode c : std::vector<CommandCode>{CMD_DOWNLOAD, CMD_MAIN_HELP, CMD_EXIT,
+    for (CommandCode c : std::vector<CommandCode>{CMD_MAIN_HELP, CMD_EXIT,
                           CMD_NAV_ESCAPE, CMD_NAV_BACKSPACE, CMD_NOTHING, 999})
       EXPECT_EQ(remote_command(c), 0) << c << " set_up " << set_up;
   }
@@ -76,7 +76,8 @@ TEST_F(RemoteCommand, SiteCommandsAreTakenButIgnoredWithoutSite) {
   fill({"a", "b", "c"});
   for (CommandCode c : {CMD_NAV_DOWN, CMD_NAV_END, CMD_SCROLL_10_RIGHT, CMD_NAV_RIGHT,
                         CMD_REREAD, CMD_GO_UP, CMD_GO_ROOT, CMD_ENTER_DIRECTORY, CMD_NAV_ENTER,
-                        CMD_CHANGE_TRANSFER_MODE})
+                        CMD_CHANGE_TRANSFER_MODE, CMD_DOWNLOAD, CMD_DOWNLOAD_ALL_DIRS,
+                        CMD_DOWNLOAD_BYNAME})
     EXPECT_EQ(remote_command(c), 1) << c;
   EXPECT_EQ(dir().cursor, 0);
   EXPECT_EQ(remote_hscroll, 0);

@@ -12,7 +12,7 @@
 #include "config/settings.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
-#include "ftp/exchange.h"
+#include "ftp/server_dir.h"
 #include "ftp/site.h"
 #include "panels/status_popup.h"
 #include "transfer/local_file.h"
@@ -32,7 +32,7 @@ int open_for_upload(const char* path, int* fd) {
 int enter_remote_dir(const char* dir) {
   if (dir[0] == '\0') return FTP_OK;
   int code = 0;
-  const int result = SendToServer(&code, nullptr, "CWD %s", dir);
+  const int result = ChangeServerDir(&code, dir);
   if (result != FTP_OK) return result;
   return code == 2 ? FTP_OK : FTP_REFUSED;
 }

@@ -53,7 +53,7 @@ int reply_waiting(int sock, double seconds) {
 // it if it comes soon, else drop the control connection so that the next
 // command does not take that late reply for its own (it reconnects).
 void settle_control_connection() {
-  const int ready = reply_waiting(site.control_socket, SETTLE_WAIT);
+  const int ready = ControlInputPending() ? 1 : reply_waiting(site.control_socket, SETTLE_WAIT);
   debug_log("select() after halt/skip returns %d\n", ready);
   if (ready > 0) {
     SendToServer(nullptr, nullptr, nullptr);

@@ -1,0 +1,50 @@
+// Following the server's current directory through the commands sent.
+#include "ftp/server_dir.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+
+namespace {
+
+// Commands after which the server is still where it was: the data
+// connection and transfer commands and the harmless questions. Anything
+// else (CWD, CDUP, a login, a rename, a typed command ...) may have moved
+// it or changed what a path names.
+constexpr std::string_view STAYING[] = {"PASV", "PORT", "REST", "RETR", "STOR", "LIST",
+                                        "NLST", "TYPE", "NOOP", "PWD",  "SYST", "SIZE", "MDTM"};
+
+bool stays(std::string_view verb) {
+  for (std::string_view staying : STAYING)
+    if (verb == staying) return true;
+  return false;
+}
+
+}  // namespace
+
+void note_server_dir(const char* command, int cls) {
+  std::string_view line(command, std::strcspn(command, "\r\n"));
+  const std::string_view verb = line.substr(0, line.find(' '));
+  if (verb == "CWD" && line.size() > 4) {
+    const std::string_view path = line.substr(4);
+    if (cls == 2 && path[0] == '/') {
+      site.server_dir = path;
+      return;
+    }
+  } else if (stays(verb)) {
+    return;
+  }
+  forget_server_dir();
+}
+
+void forget_server_dir() { site.server_dir.clear(); }
+
+int ChangeServerDir(int* code, const char* path) {
+  if (site.connected && !site.server_dir.empty() && site.server_dir == path) {
+    *code = 2;
+    return FTP_OK;
+  }
+  return SendToServer(code, nullptr, "CWD %s", path);
+}

@@ -1,0 +1,96 @@
+#include "ftp/server_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "ftp/site_test_util.h"
+
+namespace {
+
+// The test plays the server on the other end of a socket pair.
+class ServerDirTest : public SiteTest {
+ protected:
+  void SetUp() override {
+    SiteTest::SetUp();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
+    fcntl(pair_[1], F_SETFL, O_NONBLOCK);
+    site.set_up = 1;
+    site.connected = 1;
+    site.control_socket = pair_[0];
+    // A reply the test never sends fails the read instead of hanging it.
+    const timeval wait{2, 0};
+    setsockopt(pair_[0], SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    forget_server_dir();
+  }
+  void TearDown() override {
+    close(pair_[1]);
+    forget_server_dir();
+    SiteTest::TearDown();
+  }
+  void answer(const char* reply) { ASSERT_GT(write(pair_[1], reply, std::strlen(reply)), 0); }
+  std::string received() {
+    std::string all;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pair_[1], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+    return all;
+  }
+  // ChangeServerDir("/pub"), the server answering 250 when asked;
+  // returns what was sent.
+  std::string enter_pub(bool expect_cwd) {
+    if (expect_cwd) answer("250 ok\r\n");
+    int code = 0;
+    EXPECT_EQ(ChangeServerDir(&code, "/pub"), FTP_OK);
+    EXPECT_EQ(code, 2);
+    return received();
+  }
+  int pair_[2] = {-1, -1};
+};
+
+}  // namespace
+
+TEST_F(ServerDirTest, OneCwdWhileTheServerStaysThere) {
+  struct Case {
+    const char* between;  // a command sent between two entries, or none
+    const char* reply;
+    bool cwd_again;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false},
+      {"PASV", "227 Entering Passive Mode (127,0,0,1,4,1)\r\n", false},
+      {"RETR f", "226 done\r\n", false},
+      {"TYPE I", "200 ok\r\n", false},
+      {"CWD sub", "250 ok\r\n", true},        // relative: somewhere else
+      {"CWD /other", "250 ok\r\n", true},
+      {"CWD /pub/x", "550 no\r\n", true},     // refused: where is unknown
+      {"CDUP", "250 ok\r\n", true},
+      {"RNFR /pub", "350 ok\r\n", true},       // a rename may move what /pub names
+      {"SITE EXEC x", "200 ok\r\n", true},
+  };
+  for (const Case& c : cases) {
+    forget_server_dir();
+    EXPECT_EQ(enter_pub(true), "CWD /pub\r\n");
+    if (c.between != nullptr) {
+      answer(c.reply);
+      SendToServer(nullptr, nullptr, "%s", c.between);
+      received();
+    }
+    EXPECT_EQ(enter_pub(c.cwd_again), c.cwd_again ? "CWD /pub\r\n" : "")
+        << (c.between ? c.between : "nothing between");
+  }
+}
+
+TEST_F(ServerDirTest, ALostConnectionForgetsIt) {
+  EXPECT_EQ(enter_pub(true), "CWD /pub\r\n");
+  EXPECT_EQ(site.server_dir, "/pub");
+  CloseControlConnection();
+  EXPECT_EQ(site.server_dir, "");
+}

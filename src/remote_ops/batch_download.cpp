@@ -1,0 +1,108 @@
+// Downloads of the marked files of the current directory, of the file under
+// the cursor under a typed name, and of a file named by its remote path.
+#include <ctime>
+#include <string>
+
+#include "config/messages.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/site.h"
+#include "panels/local_dir.h"
+#include "panels/refresh.h"
+#include "panels/status_popup.h"
+#include "remote_ops/batch.h"
+#include "remote_ops/batch_progress.h"
+#include "remote_ops/remote_context.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+#include "util/text.h"
+
+namespace {
+
+// One file of the current directory, under typed_name or else its own
+// name (transfer_file refuses a name that could reach outside the local
+// directory).
+int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
+  return batch.transfer(TRANSFER_RECEIVE, entry.name, current_dir().path,
+                        typed_name != nullptr ? typed_name : entry.name, "", entry.size,
+                        entry.time);
+}
+
+}  // namespace
+
+void transfer_finished() {
+  site.unattended = 0;  // a later single download asks again
+  announce_transfer_end();
+  read_local_dir(nullptr);
+  display_mode = DM_REMOTE;
+  refresh_display(REDRAW_ALL);
+}
+
+void download_marked(const char* local_name) {
+  RemoteDir& dir = current_dir();
+  const MarkedFiles marked = marked_files(dir);
+  Batch batch(marked.bytes, marked.files);
+  status_popup("%s", msg(M_STARTING_TRANSFER));
+  if (!enter_remote_dir(dir.path)) return;
+  for (int i = 0; i < entries_held(current_dir()); i++) {
+    if (local_name != nullptr && i != current_dir().cursor) continue;
+    FileEntry& entry = current_dir().entries[i];
+    if (!is_batch_file(entry)) continue;
+    const int result = fetch_entry(batch, entry, local_name);
+    if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
+  }
+  end_batch();
+}
+
+void download() {
+  RemoteDir& dir = current_dir();
+  if (marked_files(dir).files > 0) {
+    if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return;
+    site.unattended = 1;
+    download_marked(nullptr);
+  } else {
+    if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return;
+    if (!(dir.entries[dir.cursor].flags & FE_FILE)) return;
+    std::string name = dir.entries[dir.cursor].name;
+    if (entry_field(msg(M_ENTER_RETRIEVE_AS), name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+        name.empty())
+      return;
+    const int cursor = dir.cursor;
+    dir.entries[cursor].flags |= FE_MARKED;
+    site.unattended = 0;
+    download_marked(name.c_str());
+    current_dir().entries[cursor].flags &= ~FE_MARKED;
+  }
+  transfer_finished();
+}
+
+int download_by_name(const char* remote_path, const char* local_name) {
+  Batch batch(0, 1);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // A relative path is taken from the current directory: only there.
+  int result = FTP_FAILED;
+  if (enter_remote_dir(current_dir().path))
+    result = batch.transfer(TRANSFER_RECEIVE, remote_path, "", local_name, "", 0, local);
+  if (result == FTP_OK)
+    cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
+  else
+    log_outcome(result, remote_path);
+  show_site_status();
+  return result;
+}
+
+void download_byname() {
+  std::string path;
+  if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED) return;
+  replace_char(path, '\\', '/');
+  const std::size_t slash = path.rfind('/');
+  std::string local_name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (entry_field(msg(M_ENTER_RETRIEVE_AS), local_name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+      local_name.empty())
+    return;
+  site.unattended = 0;
+  download_by_name(path.c_str(), local_name.c_str());
+  transfer_finished();
+}

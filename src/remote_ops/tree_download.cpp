@@ -1,0 +1,87 @@
+// Downloads of the marked files of cached directory trees, rebuilding the
+// tree locally or putting every file into the local panel's directory.
+#include <string>
+
+#include "config/messages.h"
+#include "ftp/cc_log.h"
+#include "ftp/site.h"
+#include "panels/format.h"
+#include "panels/marked_count.h"
+#include "remote_ops/batch.h"
+#include "remote_ops/batch_progress.h"
+#include "remote_ops/tree_plan.h"
+#include "ui/dialog.h"
+#include "util/paths.h"
+
+namespace {
+
+// One tree download: its progress and, when flat, the names it used.
+class TreeDownload {
+ public:
+  TreeDownload(int keep, const TreePlan& plan) : keep_(keep), batch_(plan.bytes, plan.files) {}
+
+  // The marked files of one cached directory. Returns 1 when the user
+  // aborted, which ends the whole download.
+  int fetch_dir(const TreeDir& step) {
+    const std::string path = site.dir_cache[step.slot].path;
+    if (!step.safe) {
+      cc_log(msg(M_RESP_TRANSFER_ERROR), path.c_str());
+      return 0;
+    }
+    if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) return 0;
+    if (!enter_remote_dir(path.c_str())) return 0;
+    const int count = entries_held(site.dir_cache[step.slot]);
+    for (int i = 0; i < count; i++) {
+      FileEntry& entry = site.dir_cache[step.slot].entries[i];
+      if (is_batch_file(entry) && fetch_file(entry, path, step.local_dir)) return 1;
+    }
+    // A directory loses its mark only once none of its own files is left.
+    if (marked_files(site.dir_cache[step.slot]).files == 0)
+      unmark_in_parent(site.dir_cache, site.dir_count, path);
+    return 0;
+  }
+
+ private:
+  // Returns 1 when the user aborted.
+  int fetch_file(FileEntry& entry, const std::string& path, const std::string& local_dir) {
+    std::string remote_path = path;
+    path_join(remote_path, entry.name);
+    // Flat: a namesake from another directory must not resume onto or
+    // overwrite the file this batch wrote.
+    if (!keep_ && !claims_.claim(entry.name)) {
+      cc_log(msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
+      return 0;
+    }
+    const int result = batch_.transfer(TRANSFER_RECEIVE, entry.name, path.c_str(), entry.name,
+                                       local_dir.c_str(), entry.size, entry.time);
+    return file_outcome(TREE_BATCH, result, entry, entry.name);
+  }
+
+  int keep_;
+  Batch batch_;
+  NameClaims claims_;
+};
+
+}  // namespace
+
+void download_tree(int keep) {
+  const TreePlan plan = plan_tree(site.dir_cache, site.dir_count, current_dir().path, keep);
+  TreeDownload tree(keep, plan);
+  for (const TreeDir& step : plan.dirs)
+    if (tree.fetch_dir(step)) break;
+  end_batch();
+}
+
+void download_all_dirs() {
+  const MarkedCount marked = count_marked(1);
+  if (marked.files == 0) {
+    message_box(MB_INFO, "%s", msg(M_NO_MARKED_FILES));
+    return;
+  }
+  const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2), marked.files,
+                             marked.dirs, format_size(marked.bytes));
+  if (choice == 0) return;
+  site.unattended = 1;
+  download_tree(choice == 2 ? 0 : 1);
+  transfer_finished();
+}

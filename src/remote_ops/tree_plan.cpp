@@ -1,0 +1,80 @@
+// Planning a tree download over the directory cache.
+#include "remote_ops/tree_plan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "panels/marked_count.h"
+#include "remote_ops/batch_progress.h"
+#include "util/paths.h"
+
+namespace {
+
+// Every "/"-separated component of a relative path may name a local entry.
+bool safe_components(const std::string& relative) {
+  std::size_t start = 0;
+  while (start < relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    if (!is_safe_local_name(std::string_view(relative).substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+int used_slots(const std::vector<RemoteDir>& cache, int slots) {
+  return std::clamp(slots, 0, static_cast<int>(cache.size()));
+}
+
+}  // namespace
+
+std::string relative_path(const char* dir, const char* path) {
+  const std::size_t skip = std::strcmp(dir, "/") == 0 ? 1 : std::strlen(dir) + 1;
+  return std::strlen(path) > skip ? std::string(path + skip) : std::string();
+}
+
+std::string parent_path(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+TreePlan plan_tree(const std::vector<RemoteDir>& cache, int slots, const char* current, int keep) {
+  TreePlan plan;
+  const int n = used_slots(cache, slots);
+  for (int slot = 0; slot < n; slot++) {
+    const RemoteDir& dir = cache[slot];
+    if (keep && !dir_contains(current, dir.path)) continue;
+    const MarkedFiles marked = marked_files(dir);
+    if (marked.files == 0) continue;
+    TreeDir step;
+    step.slot = slot;
+    if (keep) {
+      step.local_dir = relative_path(current, dir.path);
+      step.safe = safe_components(step.local_dir);
+    }
+    plan.dirs.push_back(step);
+    plan.files += marked.files;
+    plan.bytes += marked.bytes;
+  }
+  return plan;
+}
+
+void unmark_in_parent(std::vector<RemoteDir>& cache, int slots, const std::string& path) {
+  const std::string parent = parent_path(path);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const int n = used_slots(cache, slots);
+  for (int slot = 1; slot < n; slot++) {
+    RemoteDir& dir = cache[slot];
+    if (parent != dir.path) continue;
+    const int held = entries_held(dir);
+    for (int i = 0; i < held; i++) {
+      if (name == dir.entries[i].name) {
+        dir.entries[i].flags &= ~FE_MARKED;
+        return;
+      }
+    }
+  }
+}
+
+int NameClaims::claim(const char* name) { return names_.insert(name).second ? 1 : 0; }
