@@ -1,4 +1,6 @@
-// The ftp addresses the user types to log in: [ftp://]host[:port][/path].
+// The ftp addresses the user types to log in: [ftp://]host[:port][/path],
+// where host may be an IPv6 address in brackets ("[2001:db8::1]:2121") or,
+// with no port, without them.
 #pragma once
 #include <string>
 

@@ -244,8 +244,12 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default.
-  EXPECT_TRUE(settings == expected_defaults());
+  // The shipped file states every default but passive mode, which it turns
+  // on; a file without the key still gets active mode.
+  Settings shipped_values = expected_defaults();
+  EXPECT_EQ(shipped_values.use_pasv_mode, 0);
+  shipped_values.use_pasv_mode = 1;
+  EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.
   write_file(ini_path(), "[options]\ndebug = yes\n");

@@ -98,6 +98,10 @@ class _Handler(FTPHandler):
             self.respond(reply)
             self.close_when_done()
             return
+        refused = st._refused.get(cmd)
+        if refused:
+            self.respond(refused)
+            return
         if self.fw_stage != "done" and cmd != "QUIT":
             handled, line, cmd, arg = self._firewall(line, cmd, arg)
             if handled:
@@ -222,6 +226,7 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
+        self._refused = {}
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -232,6 +237,11 @@ class FtpServer:
         """Answers the next `times` commands named cmd with reply and closes
         the control connection."""
         self._once[cmd.upper()] = [times, reply]
+
+    def refuse(self, cmd, reply):
+        """Answers every cmd with reply and does nothing else; the control
+        connection stays open."""
+        self._refused[cmd.upper()] = reply
 
     def drop_after(self, count, times=1):
         """The next `times` connections are closed, without a reply, when
