@@ -11,3 +11,9 @@ int bookmark_browser(std::string& host, int& port, std::string& path, std::strin
 // Bookmarks the given site and directory in a folder the user chooses.
 void add_bookmark(const char* host, int port, const char* path, const char* user,
                   const char* password);
+
+// Lets the user pick a folder of the loaded store and appends a bookmark of
+// the site to it, without the password (and without the user when it is
+// the anonymous one). 1 when it was added.
+int choose_folder(const char* host, int port, const char* path, const char* user,
+                  const char* password, const char* description);

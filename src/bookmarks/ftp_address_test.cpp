@@ -5,18 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "bookmarks/default_port_test_util.h"
 #include "config/settings.h"
 
 namespace {
 
 class FtpAddressTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_port_ = settings.default_port;
-    settings.default_port = 21;
-  }
-  void TearDown() override { settings.default_port = saved_port_; }
-  int saved_port_ = 0;
+  DefaultPort21 port_;
 };
 
 }  // namespace

@@ -6,17 +6,6 @@
 #include "panels/refresh.h"
 #include "term/screen.h"
 
-std::string shell_quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
-
 void edit_inifile() {
   // The editor's command is the user's own shell text; the path is quoted so
   // that a home directory with blanks or quotes names one file.

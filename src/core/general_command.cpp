@@ -19,12 +19,12 @@
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/remote_descriptions.h"
 #include "transfer/dircache.h"
 #include "ui/bell.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"
-#include "util/descriptions.h"
 
 namespace {
 
@@ -129,8 +129,9 @@ void switch_descriptions() {
 }
 
 void save_bookmark() {
-  add_bookmark(site.host.c_str(), site.port, remote_path(), site.user.c_str(),
-               site.password.c_str());
+  // Before the first directory is entered slot 0 holds a placeholder text.
+  const char* path = site.cur_dir == 0 ? "/" : remote_path();
+  add_bookmark(site.host.c_str(), site.port, path, site.user.c_str(), site.password.c_str());
   refresh_display(REDRAW_ALL);
 }
 

@@ -18,8 +18,10 @@
 #include "panels/local_dir.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
+#include "remote_ops/remote_descriptions.h"
 #include "term/keys.h"
 #include "term/screen.h"
+#include "transfer/dircache.h"
 #include "ui/debug_log.h"
 
 static void open_debug_log() {
@@ -54,6 +56,8 @@ static void open_terminal() {
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);
+  // The directory cache reads listings; index files are fetched from above it.
+  listing_read_hook = auto_fetch_descriptions;
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;

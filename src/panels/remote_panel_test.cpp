@@ -177,3 +177,39 @@ TEST_F(RemotePanelDraw, UnknownViewDrawsBlankRowsWithoutDescriptions) {
   EXPECT_EQ(pair_at(2, 0), pair_of(settings.colours.pointer));
   listing_view = VIEW_PARSED;
 }
+
+TEST_F(RemotePanelDraw, DescriptionsFollowTheOffsetAndStopAtTheEdge) {
+  site.set_up = 1;
+  const std::string long_text(100, 'd');
+  FileEntry file = entry("a.txt", 120, 0);
+  file.raw_line = "raw";
+  add(file);
+  struct Case {
+    const char* description;
+    int hscroll, on, view;
+    int col;               // where the description starts on the row
+    std::string expected;  // from col to the end of the row
+  };
+  const int cols = screen_cols;
+  const std::vector<Case> cases = {
+      {"first file", 0, 1, VIEW_PARSED, 34, "first file"},
+      {"first file", 2, 1, VIEW_PARSED, 32, "rst file"},
+      {"first file", 10, 1, VIEW_PARSED, 29, ""},
+      {"first file", 11, 1, VIEW_PARSED, 29, ""},
+      {"first file", 0, 0, VIEW_PARSED, 34, ""},
+      {"first file", 0, 1, VIEW_RAW, 3, ""},
+      {long_text.c_str(), 0, 1, VIEW_PARSED, 34, std::string(cols - 34, 'd')},
+  };
+  for (const Case& c : cases) {
+    dir().entries[0].description = c.description;
+    remote_hscroll = c.hscroll;
+    settings.descriptions_on = c.on;
+    listing_view = c.view;
+    refresh_display(REDRAW_ALL);
+    std::string want = c.expected;
+    want.resize(cols - c.col, ' ');
+    EXPECT_EQ(row_text(2, c.col, cols - c.col), want) << c.description << " " << c.hscroll;
+  }
+  remote_hscroll = 0;
+  listing_view = VIEW_PARSED;
+}

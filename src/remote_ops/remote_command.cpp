@@ -1,8 +1,10 @@
-// The command handler of the remote panel: moving, scrolling, sorting and
-// changing directory. Commands it does not know go on to general_command.
+// The command handler of the remote panel: one table row per command, saying
+// what the command needs (a site, or a listing already read) and what runs.
+// Commands it does not know go on to general_command.
 #include "remote_ops/remote_command.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "config/messages.h"
@@ -11,11 +13,16 @@
 #include "core/display.h"
 #include "core/quick_search.h"
 #include "ftp/cc_log.h"
-#include "ftp/exchange.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/remote_context.h"
+#include "remote_ops/remote_descriptions.h"
+#include "remote_ops/remote_edit.h"
+#include "remote_ops/remote_marks.h"
+#include "remote_ops/remote_view.h"
+#include "remote_ops/save_listing.h"
 #include "transfer/dircache.h"
 #include "transfer/transfer_mode.h"
 #include "ui/edit_line.h"
@@ -23,28 +30,13 @@
 
 namespace {
 
-constexpr int INPUT_TEXT_SIZE = 2048;  // typed text, NUL included
 constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
 
-// The entry under the cursor, or none in an empty directory.
-const FileEntry* cursor_entry() {
-  const RemoteDir* dir = remote_panel_dir();
-  if (dir == nullptr || dir->cursor < 0 || dir->cursor >= entries_held(*dir)) return nullptr;
-  return &dir->entries[dir->cursor];
-}
-
-std::string cursor_name() {
-  const FileEntry* entry = cursor_entry();
-  return entry != nullptr ? entry->name : "";
-}
-
-// Something has been listed since the site was set up.
-bool have_listing() { return site.dir_count != 1 && remote_panel_dir() != nullptr; }
-
-void clear_search_and_redraw(int parts) {
-  quick_search.clear();
-  refresh_display(parts);
-}
+enum Needs : int {
+  NEEDS_NOTHING = 0,
+  NEEDS_SITE = 1,     // ignored (but taken) while no site is set up
+  NEEDS_LISTING = 2,  // also ignored until a directory has been listed
+};
 
 void navigate(CommandCode command) {
   quick_search.clear();
@@ -57,33 +49,50 @@ void navigate(CommandCode command) {
   refresh_display(REDRAW_FILES);
 }
 
-void scroll_sideways(int by) {
+void scroll_sideways(CommandCode command) {
+  int by = -1;  // nav-left
+  switch (command) {
+    case CMD_SCROLL_10_RIGHT: by = 10; break;
+    case CMD_SCROLL_10_LEFT: by = -10; break;
+    case CMD_NAV_RIGHT: by = 1; break;
+    default: break;
+  }
   remote_hscroll = std::max(0, remote_hscroll + by);
   refresh_display(REDRAW_FILES);
 }
 
+struct SortRow {
+  CommandCode command;
+  int mode;  // -1: reverse the direction instead
+};
+constexpr SortRow kSortRows[] = {
+    {CMD_SORT_NAME, SORT_NAME}, {CMD_SORT_EXT, SORT_EXT},    {CMD_SORT_TIME, SORT_TIME},
+    {CMD_SORT_SIZE, SORT_SIZE}, {CMD_SORT_UNSORT, SORT_NONE}, {CMD_SORT_REVERSE, -1},
+};
+
 // The cursor stays on the same name across the new order.
-void sort_command(int mode, bool reverse) {
+void sort_command(CommandCode command) {
+  const auto row = std::find_if(std::begin(kSortRows), std::end(kSortRows),
+                                [command](const SortRow& r) { return r.command == command; });
   const std::string name = cursor_name();
-  if (reverse)
+  if (row->mode < 0)
     site.remote_sort_dir = -site.remote_sort_dir;
   else
-    site.remote_sort = mode;
+    site.remote_sort = row->mode;
   sort_remote_dir();
   locate_remote_entry(name.c_str());
   refresh_display(REDRAW_ALL);
 }
 
-void reread() {
-  if (!have_listing()) return;
+// The listing is filed under this path only when the server really is there.
+void reread(CommandCode) {
   const std::string name = cursor_name();
-  SendToServer(nullptr, nullptr, "CWD %s", remote_panel_dir()->path);
-  reread_current_dir();
+  if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir();
   locate_remote_entry(name.c_str());
   clear_search_and_redraw(REDRAW_ROWS);
 }
 
-void enter_directory() {
+void enter_directory(CommandCode) {
   const FileEntry* entry = cursor_entry();
   if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return;
   const std::string name = entry->name;
@@ -91,13 +100,14 @@ void enter_directory() {
   clear_search_and_redraw(REDRAW_ROWS);
 }
 
-void go_to(MessageId note, const char* target) {
-  status_popup("%s", msg(note));
-  change_dir(target);
+void go_to(CommandCode command) {
+  const bool root = command == CMD_GO_ROOT;
+  status_popup("%s", msg(root ? M_GOING_ROOT : M_GOING_UP));
+  change_dir(root ? "/" : "..");
   clear_search_and_redraw(REDRAW_ROWS);
 }
 
-void change_directory() {
+void change_directory(CommandCode) {
   const RemoteDir* dir = remote_panel_dir();
   std::string text = dir != nullptr ? dir->path : "";
   if (entry_field(msg(M_ENTER_DIRECTORY), text, INPUT_TEXT_SIZE, 0) != EDIT_CANCELLED &&
@@ -108,75 +118,104 @@ void change_directory() {
   clear_search_and_redraw(REDRAW_ROWS);
 }
 
-void change_transfer_mode() {
+void change_transfer_mode(CommandCode) {
   SetTransferMode(site.transfer_type == TYPE_BINARY ? TYPE_ASCII : TYPE_BINARY);
   refresh_display(REDRAW_STATUS);
 }
 
-// Commands that need a site: 1 when command is one of them, run only when
-// a site is set up.
-int site_command(CommandCode command) {
-  switch (command) {
-    case CMD_SCROLL_10_RIGHT:
-    case CMD_SCROLL_10_LEFT:
-    case CMD_NAV_RIGHT:
-    case CMD_NAV_LEFT:
-    case CMD_NAV_UP:
-    case CMD_NAV_DOWN:
-    case CMD_NAV_PAGE_UP:
-    case CMD_NAV_PAGE_DOWN:
-    case CMD_NAV_HOME:
-    case CMD_NAV_END:
-    case CMD_CHANGE_TRANSFER_MODE:
-    case CMD_REREAD:
-    case CMD_ENTER_DIRECTORY:
-    case CMD_NAV_ENTER:
-    case CMD_GO_ROOT:
-    case CMD_GO_UP:
-    case CMD_CHANGE_DIRECTORY: break;
-    default: return 0;
-  }
-  if (!site.set_up) return 1;
-  switch (command) {
-    case CMD_SCROLL_10_RIGHT: scroll_sideways(10); break;
-    case CMD_SCROLL_10_LEFT: scroll_sideways(-10); break;
-    case CMD_NAV_RIGHT: scroll_sideways(1); break;
-    case CMD_NAV_LEFT: scroll_sideways(-1); break;
-    case CMD_CHANGE_TRANSFER_MODE: change_transfer_mode(); break;
-    case CMD_REREAD: reread(); break;
-    case CMD_ENTER_DIRECTORY:
-    case CMD_NAV_ENTER: enter_directory(); break;
-    case CMD_GO_ROOT: go_to(M_GOING_ROOT, "/"); break;
-    case CMD_GO_UP: go_to(M_GOING_UP, ".."); break;
-    case CMD_CHANGE_DIRECTORY: change_directory(); break;
-    default: navigate(command); break;
-  }
-  return 1;
+void context_help(CommandCode) { show_help(M_HLP_DIR_RAW); }
+
+void switch_to_cc(CommandCode) {
+  display_mode = DM_CONTROL;
+  cc_scroll = -1;
+  clear_search_and_redraw(REDRAW_ALL);
+}
+
+void switch_local_remote(CommandCode) {
+  return_mode = DM_REMOTE;
+  display_mode = DM_LOCAL;
+  clear_search_and_redraw(REDRAW_ALL);
+}
+
+void nothing(CommandCode) {}
+
+void ask_and_save_listing(CommandCode) {
+  std::string name;
+  if (entry_field(msg(M_ENTER_LISTING_FILENAME), name, INPUT_TEXT_SIZE, 0) != EDIT_CANCELLED)
+    save_listing(name.c_str());
+}
+
+void view(CommandCode command) { view_remote(command == CMD_VIEW_INT); }
+void delete_command(CommandCode) { delete_remote(); }
+void make_directory(CommandCode) { mkdir_remote(); }
+void rename_entry(CommandCode) { rename_remote(); }
+void select_command(CommandCode) { select_entry(); }
+void load_index(CommandCode) { load_descriptions(); }
+
+struct CommandRow {
+  CommandCode command;
+  int needs;
+  void (*run)(CommandCode);
+};
+
+constexpr CommandRow kCommands[] = {
+    {CMD_CONTEXT_SENSITIVE_HELP, NEEDS_NOTHING, context_help},
+    {CMD_SWITCH_TO_CC, NEEDS_NOTHING, switch_to_cc},
+    {CMD_SWITCH_LOCAL_REMOTE, NEEDS_NOTHING, switch_local_remote},
+    {CMD_SEARCH, NEEDS_NOTHING, nothing},
+    {CMD_REPEAT_SEARCH, NEEDS_NOTHING, nothing},
+    {CMD_SORT_NAME, NEEDS_NOTHING, sort_command},
+    {CMD_SORT_EXT, NEEDS_NOTHING, sort_command},
+    {CMD_SORT_TIME, NEEDS_NOTHING, sort_command},
+    {CMD_SORT_SIZE, NEEDS_NOTHING, sort_command},
+    {CMD_SORT_UNSORT, NEEDS_NOTHING, sort_command},
+    {CMD_SORT_REVERSE, NEEDS_NOTHING, sort_command},
+    {CMD_SCROLL_10_RIGHT, NEEDS_SITE, scroll_sideways},
+    {CMD_SCROLL_10_LEFT, NEEDS_SITE, scroll_sideways},
+    {CMD_NAV_RIGHT, NEEDS_SITE, scroll_sideways},
+    {CMD_NAV_LEFT, NEEDS_SITE, scroll_sideways},
+    {CMD_NAV_UP, NEEDS_SITE, navigate},
+    {CMD_NAV_DOWN, NEEDS_SITE, navigate},
+    {CMD_NAV_PAGE_UP, NEEDS_SITE, navigate},
+    {CMD_NAV_PAGE_DOWN, NEEDS_SITE, navigate},
+    {CMD_NAV_HOME, NEEDS_SITE, navigate},
+    {CMD_NAV_END, NEEDS_SITE, navigate},
+    {CMD_CHANGE_TRANSFER_MODE, NEEDS_SITE, change_transfer_mode},
+    {CMD_ENTER_DIRECTORY, NEEDS_SITE, enter_directory},
+    {CMD_NAV_ENTER, NEEDS_SITE, enter_directory},
+    {CMD_GO_ROOT, NEEDS_SITE, go_to},
+    {CMD_GO_UP, NEEDS_SITE, go_to},
+    {CMD_CHANGE_DIRECTORY, NEEDS_SITE, change_directory},
+    {CMD_REREAD, NEEDS_LISTING, reread},
+    {CMD_SAVE_LISTING, NEEDS_LISTING, ask_and_save_listing},
+    {CMD_VIEW_INT, NEEDS_LISTING, view},
+    {CMD_VIEW_EXT, NEEDS_LISTING, view},
+    {CMD_DELETE, NEEDS_LISTING, delete_command},
+    {CMD_MKDIR, NEEDS_LISTING, make_directory},
+    {CMD_RENAME, NEEDS_LISTING, rename_entry},
+    {CMD_LOAD_DESCRIPTIONS, NEEDS_LISTING, load_index},
+    {CMD_SELECT, NEEDS_LISTING, select_command},
+    {CMD_SELECT_ALL, NEEDS_LISTING, mark_command},
+    {CMD_DESELECT_ALL, NEEDS_LISTING, mark_command},
+    {CMD_INVERT_SELECTION, NEEDS_LISTING, mark_command},
+    {CMD_SELECT_ALLDIRS, NEEDS_LISTING, mark_command},
+    {CMD_DESELECT_ALLDIRS, NEEDS_LISTING, mark_command},
+    {CMD_SELECT_BY_FILTER, NEEDS_LISTING, mark_command},
+    {CMD_DESELECT_BY_FILTER, NEEDS_LISTING, mark_command},
+};
+
+bool may_run(int needs) {
+  if (needs == NEEDS_SITE) return site.set_up;
+  if (needs == NEEDS_LISTING) return have_listing();
+  return true;
 }
 
 }  // namespace
 
 int remote_command(CommandCode command) {
-  switch (command) {
-    case CMD_CONTEXT_SENSITIVE_HELP: show_help(M_HLP_DIR_RAW); return 1;
-    case CMD_SWITCH_TO_CC:
-      display_mode = DM_CONTROL;
-      cc_scroll = -1;
-      clear_search_and_redraw(REDRAW_ALL);
-      return 1;
-    case CMD_SWITCH_LOCAL_REMOTE:
-      return_mode = DM_REMOTE;
-      display_mode = DM_LOCAL;
-      clear_search_and_redraw(REDRAW_ALL);
-      return 1;
-    case CMD_SEARCH:
-    case CMD_REPEAT_SEARCH: return 1;
-    case CMD_SORT_NAME: sort_command(SORT_NAME, false); return 1;
-    case CMD_SORT_EXT: sort_command(SORT_EXT, false); return 1;
-    case CMD_SORT_TIME: sort_command(SORT_TIME, false); return 1;
-    case CMD_SORT_SIZE: sort_command(SORT_SIZE, false); return 1;
-    case CMD_SORT_UNSORT: sort_command(SORT_NONE, false); return 1;
-    case CMD_SORT_REVERSE: sort_command(0, true); return 1;
-    default: return site_command(command);
-  }
+  const auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                [command](const CommandRow& r) { return r.command == command; });
+  if (row == std::end(kCommands)) return 0;
+  if (may_run(row->needs)) row->run(command);
+  return 1;
 }

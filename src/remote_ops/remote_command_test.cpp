@@ -65,7 +65,7 @@ class RemoteCommand : public ::testing::Test {
 TEST_F(RemoteCommand, LaterCommandsAndUnknownOnesPassOn) {
   for (int set_up : {0, 1}) {
     site.set_up = set_up;
-    for (CommandCode c : std::vector<CommandCode>{CMD_DOWNLOAD, CMD_SELECT, CMD_DELETE, CMD_MAIN_HELP, CMD_EXIT,
+    for (CommandCode c : std::vector<CommandCode>{CMD_DOWNLOAD, CMD_MAIN_HELP, CMD_EXIT,
                           CMD_NAV_ESCAPE, CMD_NAV_BACKSPACE, CMD_NOTHING, 999})
       EXPECT_EQ(remote_command(c), 0) << c << " set_up " << set_up;
   }

@@ -40,6 +40,15 @@ constexpr TableBuilder build_escape_table() {
   t.add("\x1b[C", KC_RIGHT);
   t.add("\x1b[E", KC_GOLD);
   t.add("\x1b[G", KC_GOLD);
+  // xterm sends Ctrl with a cursor or editing key as modifier 5; the
+  // bookmark browser and the viewer bind some of these.
+  const char* xterm_ctrl_keys[] = {"\x1b[1;5D", "\x1b[1;5C", "\x1b[1;5F", "\x1b[6;5~", "\x1b[1;5H"};
+  t.add_run(xterm_ctrl_keys, 5, 371);  // ctrl-left, -right, -end, -pgdn, -home
+  t.add("\x1b[5;5~", 388);             // ctrl-pgup
+  t.add("\x1b[1;5A", 397);             // ctrl-up
+  t.add("\x1b[1;5B", 401);             // ctrl-down
+  t.add("\x1b[2;5~", 402);             // ctrl-insert
+  t.add("\x1b[3;5~", 403);             // ctrl-delete
 
   const char* ss3_f1_f4[] = {"\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS"};
   t.add_run(ss3_f1_f4, 4, KC_F1);

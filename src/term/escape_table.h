@@ -10,7 +10,7 @@ struct EscapeEntry {
   KeyCode code;
 };
 
-constexpr int ESCAPE_TABLE_SIZE = 107;
+constexpr int ESCAPE_TABLE_SIZE = 117;
 extern const std::array<EscapeEntry, ESCAPE_TABLE_SIZE> escape_table;
 
 // Packs up to 8 bytes of text into a sequence value, first byte lowest.

@@ -42,6 +42,13 @@ std::vector<Expected> described_sequences() {
       {"\r", 284}, {"[", 282},  {"]", 283},  {";", 295},  {"'", 296},    {",", 307},
       {".", 308},  {"/", 309},  {" ", 424},  {"\x1b", 257}};
   for (const Expected& s : singles) rows.push_back({"\x1b" + s.bytes, s.code});
+  // xterm's Ctrl forms, by the key-name table's codes.
+  const std::vector<std::pair<std::string, const char*>> xterm_ctrl = {
+      {"[1;5D", "ctrl-left"}, {"[1;5C", "ctrl-right"}, {"[1;5A", "ctrl-up"},
+      {"[1;5B", "ctrl-down"}, {"[1;5H", "ctrl-home"},  {"[1;5F", "ctrl-end"},
+      {"[5;5~", "ctrl-pgup"}, {"[6;5~", "ctrl-pgdn"},  {"[2;5~", "ctrl-insert"},
+      {"[3;5~", "ctrl-delete"}};
+  for (const auto& [tail, name] : xterm_ctrl) rows.push_back({"\x1b" + tail, key_from_name(name)});
   return rows;
 }
 
@@ -49,7 +56,7 @@ std::vector<Expected> described_sequences() {
 
 TEST(EscapeTable, EveryDescribedSequenceAndNothingElse) {
   const std::vector<Expected> rows = described_sequences();
-  ASSERT_EQ(rows.size(), 107u);
+  ASSERT_EQ(rows.size(), 117u);
   std::set<std::uint64_t> seen;
   for (const Expected& row : rows) {
     const std::uint64_t value = sequence_value(row.bytes.c_str());

@@ -26,12 +26,15 @@
 #include "transfer/transfer2.h"
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
-#include "util/descriptions.h"
 #include "util/paths.h"
 #include "util/pool.h"
 
+void (*listing_read_hook)() = nullptr;
+
 namespace {
 
+// Deeper than any real archive; a tree of directory links that loop ends here.
+constexpr int WALK_DEPTH_MAX = 64;
 
 // These servers name their directories in their own form: only PWD tells
 // the path they settled on.
@@ -108,6 +111,48 @@ bool allocate(std::string& text, std::int64_t size) {
     return false;
   }
   return true;
+}
+
+// Whether entering name from the current directory needs no slot the cache
+// cannot give: a full cache would otherwise end the program in the middle of
+// a walk.
+bool cache_has_room_for(const char* name) {
+  if (site.dir_count < DIR_CACHE_SLOTS) return true;
+  const DirTarget t = dir_target(name, site.dir_count > 1, current_dir().path);
+  return t.action == DT_PATH && find_cached_dir(t.path) != 0;
+}
+
+// Only real subdirectories are walked: a name holding "/" would name some
+// other directory than the entry.
+bool walkable(const FileEntry& entry) {
+  return (entry.flags & FE_DIR) && std::strcmp(entry.name, ".") != 0 &&
+         std::strcmp(entry.name, "..") != 0 && std::strchr(entry.name, '/') == nullptr;
+}
+
+int walk_below(const char* directory, int depth) {
+  if (depth > WALK_DEPTH_MAX) {
+    debug_log("walk: %s is too deep, not entered\n", directory);
+    return FTP_OK;
+  }
+  if (!cache_has_room_for(directory)) {
+    show_cache_full();
+    return FTP_FAILED;
+  }
+  int result = change_dir(directory);
+  if (result != FTP_OK) return result;
+  // Slots never move, but the cache may grow (and reallocate) below: keep
+  // indices, not references.
+  const int slot = site.cur_dir;
+  for (int i = 0; i < site.dir_cache[slot].count; ++i) {
+    const FileEntry& entry = site.dir_cache[slot].entries[i];
+    if (!walkable(entry)) continue;
+    const std::string name = entry.name;
+    result = walk_below(name.c_str(), depth + 1);
+    if (poll_key() == KC_ESC) result = FTP_ABORTED;
+    if (result == FTP_FAILED || result == FTP_ABORTED) break;
+  }
+  change_dir("..");
+  return result;
 }
 
 }  // namespace
@@ -190,7 +235,7 @@ int retrieve_dir(const char* path, int slot) {
     fatal_error(" Internal error: wrong systemtype ");
   current_dir().path = pool_strdup(dir_path);
   sort_remote_dir();
-  if (settings.descriptions_on && interactive) offer_descriptions();
+  if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;
 }
 
@@ -215,25 +260,7 @@ std::int64_t load_file(const char* name, std::string& contents) {
   return size;
 }
 
-int walk_tree(const char* directory) {
-  int result = change_dir(directory);
-  if (result != FTP_OK) return result;
-  // Slots never move, but the cache may grow (and reallocate) below: keep
-  // indices, not references.
-  const int slot = site.cur_dir;
-  for (int i = 0; i < site.dir_cache[slot].count; ++i) {
-    const FileEntry& entry = site.dir_cache[slot].entries[i];
-    if (!(entry.flags & FE_DIR) || std::strcmp(entry.name, ".") == 0 ||
-        std::strcmp(entry.name, "..") == 0)
-      continue;
-    const std::string name = entry.name;
-    result = walk_tree(name.c_str());
-    if (poll_key() == KC_ESC) result = FTP_ABORTED;
-    if (result == FTP_FAILED || result == FTP_ABORTED) break;
-  }
-  change_dir("..");
-  return result;
-}
+int walk_tree(const char* directory) { return walk_below(directory, 1); }
 
 int reread_current_dir() {
   const std::string path = current_dir().path;

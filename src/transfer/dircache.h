@@ -25,10 +25,17 @@ int retrieve_dir(const char* path, int slot);
 // Reads the whole file name into contents. Returns its length, or -1.
 std::int64_t load_file(const char* name, std::string& contents);
 // Enters directory, then every directory below it, and returns to where it
-// started. Esc stops it with 4. Returns an FtpResult.
+// started. Esc stops it with 4. Names holding "/" are not entered, nor
+// directories more than 64 levels down; a full cache stops it with 2 and a
+// message. Returns an FtpResult.
 int walk_tree(const char* directory);
 // Reads the current directory's listing again into its slot.
 int reread_current_dir();
+
+// Called each time a listing has been read into the current slot (index
+// files are fetched from there); set at start-up by the layer that fetches
+// files, none until then.
+extern void (*listing_read_hook)();
 
 // What change_dir does with a target before it looks at the cache.
 enum DirTargetAction : int {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ftp/site.h"
+#include "term/key_codes.h"
+#include "ui/test_ui.h"
 #include "util/scratch_dir_test_util.h"
 
 class LoadFile : public ScratchDirTest {};
@@ -23,4 +26,28 @@ TEST_F(LoadFile, ReadsWholeFilesAndRefusesMissingOnes) {
   std::string got;
   EXPECT_EQ(load_file((dir_ + "/missing").c_str(), got), -1);
   EXPECT_EQ(load_file(dir_.c_str(), got), -1);  // a directory cannot be read
+}
+
+// A walk that would need a slot of a full cache stops with a message
+// instead of ending the program; nothing is asked of the server.
+class FullCacheWalk : public UiTest {};
+
+TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
+  const Site saved = site;
+  site = Site{};
+  site.set_up = 1;
+  site.dir_cache.resize(DIR_CACHE_SLOTS);
+  site.dir_count = DIR_CACHE_SLOTS;
+  site.cur_dir = 1;
+  site.dir_cache[1].path = "/pub";
+  std::string seen;
+  before_key = [&seen] {
+    for (int row = 0; row < screen_rows; row++) seen += row_text(row, 0, screen_cols);
+  };
+  script({KC_ENTER});
+  EXPECT_EQ(walk_tree("new"), FTP_FAILED);
+  EXPECT_NE(seen.find("Congratulations!"), std::string::npos) << seen;
+  EXPECT_EQ(site.cur_dir, 1);
+  EXPECT_EQ(site.connected, 0);
+  site = saved;
 }

@@ -136,6 +136,8 @@ RemoteDir* listing_slot(int slot) {
   return &site.dir_cache[site.cur_dir];
 }
 
+void show_cache_full() { message_box(4, "%s", kCacheFullText); }
+
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
   status_popup("%s", msg(M_PARSING_LISTING));
@@ -145,7 +147,7 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
 
   RemoteDir* dir = listing_slot(slot);
   if (dir == nullptr) {
-    message_box(4, "%s", kCacheFullText);
+    show_cache_full();
     program_exit(1);
   }
   read_listing(server_kind, std::move(text), dir_path, now, dir->entries);

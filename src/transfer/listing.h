@@ -33,6 +33,9 @@ int listing_form(int server_kind);
 // (nothing changed; the caller reports it).
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path);
 
+// Tells the user that the cache holds as many directories as it can.
+void show_cache_full();
+
 // The slot a listing goes into: for slot -1 a new slot, which becomes
 // current; otherwise the current slot. nullptr when the cache is full.
 RemoteDir* listing_slot(int slot);

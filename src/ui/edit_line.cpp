@@ -236,9 +236,10 @@ int form_field_size() {
   return screen_cols - 11;
 }
 
-int form_box(int count, const char* const* prompts, std::string* texts) {
+int form_box(int count, const char* const* prompts, std::string* texts, const int* sizes) {
   int size = form_field_size();
   if (count < 1 || size < 1) return EDIT_CANCELLED;
+  auto field_size = [&](int i) { return sizes ? sizes[i] : size; };
   Attribute field = settings.colours.dialog_box_entryfield;
   int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
   SavedRect* saved = save_whole_screen();
@@ -256,7 +257,7 @@ int form_box(int count, const char* const* prompts, std::string* texts) {
   screen_update();
   int f = 0, result;
   for (;;) {
-    result = edit_line(texts[f], size, size, field, top + 3 * f + 2, 6, EF_TAB_ENDS);
+    result = edit_line(texts[f], field_size(f), size, field, top + 3 * f + 2, 6, EF_TAB_ENDS);
     if (result == EDIT_NEXT)
       f = (f + 1) % count;
     else if (result == EDIT_PREVIOUS)

@@ -38,5 +38,8 @@ int entry_field(const char* prompt, std::string& text, int size, int flags);
 // EDIT_CANCELLED or EDIT_ACCEPTED; the texts keep their edits either way.
 // Each buffer must hold form_field_size() bytes.
 int form_box(int count, const char* const* prompts, char** buffers);
-int form_box(int count, const char* const* prompts, std::string* texts);
+// The same on strings; field i holds sizes[i] - 1 characters (all of them
+// form_field_size() - 1 without sizes) and scrolls when longer than the box.
+int form_box(int count, const char* const* prompts, std::string* texts,
+             const int* sizes = nullptr);
 int form_field_size();  // screen_cols - 11

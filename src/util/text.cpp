@@ -66,3 +66,14 @@ int split_lines(char* text) {
   text[out] = '\0';
   return static_cast<int>(out + 1);
 }
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}

@@ -16,6 +16,8 @@ int prefix_length(const char* name, const char* typed);
 // static buffer that the next call overwrites.
 const char* log_timestamp();
 const char* log_timestamp_at(std::time_t when);
+// text in single quotes for the shell, each embedded quote written as '\''.
+std::string shell_quote(const std::string& text);
 // Turns every CR, LF, CR LF and LF CR into one NUL in place; returns the new
 // length plus one for the final terminator.
 int split_lines(char* text);

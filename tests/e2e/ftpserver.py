@@ -14,7 +14,7 @@ import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
@@ -52,12 +52,22 @@ class _DataHandler(DTPHandler):
             super().handle_error()
 
 
+class _ThrottledDataHandler(_DataHandler, ThrottledDTPHandler):
+    """Sends at most write_limit bytes a second."""
+
+
 class _Handler(FTPHandler):
     """Per server a subclass with `state` set to the FtpServer."""
 
     state = None
     multi = None  # extra lines for the replies to the current command
-    dtp_handler = _DataHandler
+
+    @property
+    def dtp_handler(self):
+        limit = self.state.write_limit
+        if not limit:
+            return _DataHandler
+        return type("ThrottledData", (_ThrottledDataHandler,), {"write_limit": limit})
     auth_failed_timeout = 0.1
     max_login_attempts = 1000
 
@@ -98,9 +108,9 @@ class _Handler(FTPHandler):
             self.respond(reply)
             self.close_when_done()
             return
-        refused = st._refused.get(cmd)
-        if refused:
-            self.respond(refused)
+        reply = st._take_refused(cmd, arg)
+        if reply:
+            self.respond(reply)
             return
         if self.fw_stage != "done" and cmd != "QUIT":
             handled, line, cmd, arg = self._firewall(line, cmd, arg)
@@ -227,6 +237,7 @@ class FtpServer:
         self._raw = {}
         self._aborts = 0
         self._refused = {}
+        self.write_limit = 0
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -238,15 +249,21 @@ class FtpServer:
         the control connection."""
         self._once[cmd.upper()] = [times, reply]
 
-    def refuse(self, cmd, reply):
-        """Answers every cmd with reply and does nothing else; the control
-        connection stays open."""
-        self._refused[cmd.upper()] = reply
-
     def drop_after(self, count, times=1):
         """The next `times` connections are closed, without a reply, when
         the command after the first `count` ones arrives."""
         self._drops.extend([count] * times)
+
+    def refuse(self, cmd, reply="550 Permission denied.", arg=None, times=None):
+        """Answers cmd with reply and does nothing else, keeping the
+        connection; only when its argument is arg, if given.  times=None:
+        every time."""
+        self._refused[cmd.upper()] = [times, arg, reply]
+
+    def throttle(self, bytes_per_second):
+        """Data connections opened from now on send at most this many bytes
+        a second (0: no limit)."""
+        self.write_limit = bytes_per_second
 
     def multiline(self, cmd, lines, times=None):
         """Replies to cmd (or "GREETING") become multi-line: "NNN-" and
@@ -301,6 +318,12 @@ class FtpServer:
 
     def _take_once(self, cmd):
         return self._take_counted(self._once, cmd)
+
+    def _take_refused(self, cmd, arg):
+        entry = self._refused.get(cmd)
+        if entry and entry[1] is not None and entry[1] != arg:
+            return None
+        return self._take_counted(self._refused, cmd)
 
     def _take_multiline(self, cmd):
         return self._take_counted(self._multiline, cmd)

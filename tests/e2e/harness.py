@@ -436,3 +436,18 @@ def run_plain(home, args=(), env=None, cwd=None, stdin=b"", timeout=None, binary
                           cwd=str(cwd) if cwd else None,
                           timeout=TIMEOUT if timeout is None else timeout)
     return proc.returncode, proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
+
+
+# ---------------------------------------------------------------------------
+# The remote panel
+
+def ftp_address(server, path="/"):
+    """The ftp address of a path on a test server."""
+    return "ftp://127.0.0.1:%d%s" % (server.port, path)
+
+
+def wait_at_path(tarn, path, timeout=None):
+    """Waits for the remote panel's bottom line to name path on 127.0.0.1."""
+    want = "127.0.0.1:" + path
+    if not wait_until(lambda: tarn.lines()[-1].strip() == want, timeout):
+        raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))

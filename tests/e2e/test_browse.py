@@ -222,7 +222,6 @@ def test_reread_shows_a_new_file(start_tarn, ftp_server, messages):
     assert ftp_server.args("LIST") == ["-lLa", ""]
 
 
-@pytest.mark.skip(reason="marking a directory (select) does not walk the tree yet")
 def test_marking_an_unseen_tree_walks_it_once(start_tarn, ftp_server, messages):
     deepest = ftp_server.root / "tree" / "a" / "b" / "c"
     deepest.mkdir(parents=True)

@@ -190,7 +190,6 @@ def test_first_screen_is_the_control_connection_view(start_tarn, make_home, mess
     assert tarn.alive()
 
 
-@pytest.mark.skip(reason="the bookmark browser is not built yet")
 def test_bookmark_browser_left_by_esc_shows_the_start_line(start_tarn, messages):
     tarn = start_tarn()
     tarn.wait_for_text(messages["M_NO_BOOKMARKS"].split("\n")[0])

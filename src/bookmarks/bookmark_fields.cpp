@@ -1,0 +1,134 @@
+// The notations of one bookmark line:
+//   ftp.example.org:/pub/linux : */*/ : Linux mirror
+//   ftp.example.org:2121/incoming : alice/secret/F : upload area
+// site (host, port, path), login (user/password/flags), description.
+#include <string_view>
+
+#include "bookmarks/bookmark_store.h"
+#include "config/settings.h"
+#include "util/text.h"
+
+namespace {
+constexpr int PORT_MAX = 65535;
+constexpr std::string_view SITE_END = " : ";
+constexpr std::string_view LOGIN_END = " :";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of text; -1 when it is above PORT_MAX.
+int leading_number(std::string_view text) {
+  int number = 0;
+  for (std::size_t i = 0; i < text.size() && is_digit(text[i]); ++i) {
+    number = number * 10 + (text[i] - '0');
+    if (number > PORT_MAX) return -1;
+  }
+  return number;
+}
+
+std::string_view skip_spaces(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+std::string without_trailing_spaces(std::string_view text) {
+  std::string out(text);
+  trim_right(out, " ");
+  return out;
+}
+
+std::string star_if_empty(const std::string& text) { return text.empty() ? "*" : text; }
+std::string empty_if_star(std::string_view text) { return text == "*" ? "" : std::string(text); }
+}  // namespace
+
+std::string format_site(const std::string& host, const std::string& path, int port) {
+  if (port == settings.default_port) return host + ":" + path;
+  std::string site = host + ":" + std::to_string(port);
+  if (path.empty() || path[0] != '/') site += ":";
+  return site + path;
+}
+
+int parse_site(const std::string& text, std::string& host, std::string& path, int& port) {
+  port = settings.default_port;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return 1;
+    host = text.substr(0, slash);
+    path = text.substr(slash);
+    return 0;
+  }
+  host = text.substr(0, colon);
+  std::string_view rest = std::string_view(text).substr(colon + 1);
+  if (rest.empty() || !is_digit(rest[0])) {
+    const bool keep = !rest.empty() && (rest[0] == '/' || rest[0] == '~');
+    const bool drive = rest.size() > 1 && rest[1] == ':';
+    path = (keep || drive ? "" : "/") + std::string(rest);
+    return 0;
+  }
+  const std::size_t second = rest.find(':');
+  const std::size_t slash = rest.find('/');
+  if (second == std::string_view::npos && slash == std::string_view::npos) return 1;
+  const int number = leading_number(rest);
+  if (number < 0) return 1;
+  if (number != 0) port = number;
+  path = second != std::string_view::npos ? rest.substr(second + 1) : rest.substr(slash);
+  return 0;
+}
+
+std::string format_login(const std::string& user, const std::string& password, int flags) {
+  return star_if_empty(user) + "/" + star_if_empty(password) + "/" +
+         ((flags & BOOKMARK_FLAG_F) ? "F" : "");
+}
+
+int parse_login(const std::string& text, std::string& user, std::string& password, int& flags) {
+  const std::size_t first = text.find('/');
+  const std::size_t last = text.rfind('/');
+  if (first == std::string::npos || first == last) return 1;
+  std::string_view all(text);
+  user = empty_if_star(all.substr(0, first));
+  password = empty_if_star(all.substr(first + 1, last - first - 1));
+  flags = all.substr(last + 1).find('F') != std::string_view::npos ? BOOKMARK_FLAG_F : 0;
+  return 0;
+}
+
+std::string bookmark_line(const Bookmark& b) {
+  return format_site(b.host, b.path, b.port) + std::string(SITE_END) +
+         format_login(b.user, b.password, b.flags) + std::string(SITE_END) + b.description;
+}
+
+BookmarkLineKind classify_bookmark_line(const std::string& line, std::string& folder_name) {
+  if (line.size() <= 1 || line[0] == ';') return LINE_IGNORED;
+  if (line[0] != '[') return LINE_BOOKMARK;
+  const std::size_t close = line.rfind(']');
+  folder_name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+  return LINE_FOLDER;
+}
+
+int parse_bookmark_line(const std::string& line, Bookmark& b) {
+  std::string_view rest = skip_spaces(line);
+  const std::size_t site_end = rest.find(SITE_END);
+  if (site_end == std::string_view::npos) return 1;
+  const std::string site = without_trailing_spaces(rest.substr(0, site_end));
+  rest = skip_spaces(rest.substr(site_end + SITE_END.size()));
+  const std::size_t login_end = rest.find(LOGIN_END);
+  if (login_end == std::string_view::npos) return 1;
+  const std::string login = without_trailing_spaces(rest.substr(0, login_end));
+  rest = skip_spaces(rest.substr(login_end + LOGIN_END.size()));
+
+  Bookmark read;
+  if (parse_site(site, read.host, read.path, read.port) != 0 ||
+      parse_login(login, read.user, read.password, read.flags) != 0)
+    return 1;
+  read.description = rest.substr(0, DESCRIPTION_MAX);
+  b = std::move(read);
+  return 0;
+}
+
+int bookmark_round_trips(const Bookmark& b) {
+  const std::string line = bookmark_line(b);
+  std::string unused;
+  Bookmark back;
+  return classify_bookmark_line(line, unused) == LINE_BOOKMARK &&
+         parse_bookmark_line(line, back) == 0 && back.host == b.host && back.port == b.port &&
+         back.path == b.path && back.user == b.user && back.password == b.password;
+}

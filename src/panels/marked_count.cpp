@@ -1,0 +1,34 @@
+// Counting marked files over the directory cache.
+#include "panels/marked_count.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "ftp/site.h"
+
+int dir_contains(const char* dir, const char* path) {
+  if (std::strcmp(dir, "/") == 0) return path[0] == '/';
+  const std::size_t n = std::strlen(dir);
+  return std::strncmp(path, dir, n) == 0 && (path[n] == '\0' || path[n] == '/');
+}
+
+MarkedCount count_marked(int subtree_only) {
+  MarkedCount count;
+  if (!site.set_up) return count;
+  const int slots = std::min<int>(site.dir_count, site.dir_cache.size());
+  const bool have_current = site.cur_dir >= 0 && site.cur_dir < slots;
+  for (int slot = 0; slot < slots; slot++) {
+    const RemoteDir& dir = site.dir_cache[slot];
+    if (subtree_only && !(have_current && dir_contains(current_dir().path, dir.path))) continue;
+    int marked_here = 0;
+    for (const FileEntry& entry : dir.entries) {
+      if ((entry.flags & FE_MARKED) && !(entry.flags & FE_DIR)) {
+        marked_here++;
+        count.bytes += static_cast<std::uint32_t>(entry.size);
+      }
+    }
+    count.files += marked_here;
+    if (marked_here) count.dirs++;
+  }
+  return count;
+}

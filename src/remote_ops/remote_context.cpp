@@ -1,0 +1,32 @@
+#include "remote_ops/remote_context.h"
+
+#include "core/app.h"
+#include "core/quick_search.h"
+#include "ftp/site.h"
+#include "panels/panel.h"
+#include "panels/refresh.h"
+
+FileEntry* cursor_entry() {
+  RemoteDir* dir = remote_panel_dir();
+  if (dir == nullptr || dir->cursor < 0 || dir->cursor >= entries_held(*dir)) return nullptr;
+  return &dir->entries[dir->cursor];
+}
+
+std::string cursor_name() {
+  const FileEntry* entry = cursor_entry();
+  return entry != nullptr ? entry->name : "";
+}
+
+bool have_listing() {
+  return site.set_up && site.dir_count > 1 && site.cur_dir > 0 && remote_panel_dir() != nullptr;
+}
+
+void clear_search_and_redraw(int parts) {
+  quick_search.clear();
+  refresh_display(parts);
+}
+
+void show_site_status() {
+  const RemoteDir* dir = remote_panel_dir();
+  set_process_status("%s - %s", site.host.c_str(), dir != nullptr ? dir->path : "");
+}

@@ -1,0 +1,22 @@
+// What the remote panel's commands share: the entry under the cursor, whether
+// a listing exists, and the common ending of a command.
+#pragma once
+#include <string>
+
+#include "transfer/remote_dir.h"
+
+// Typed text buffers of the remote commands, NUL included.
+constexpr int INPUT_TEXT_SIZE = 2048;
+
+// The entry under the cursor of the current directory, or none (no
+// directory, an empty one, or a cursor out of reach).
+FileEntry* cursor_entry();
+// Its name, or an empty text.
+std::string cursor_name();
+// Something has been listed since the site was set up: before that the
+// current slot is the placeholder, whose path must never reach the server.
+bool have_listing();
+// Clears the quick search and redraws parts.
+void clear_search_and_redraw(int parts);
+// The process status after a change: "host - path".
+void show_site_status();

@@ -1,0 +1,94 @@
+// Index files: fetched when a directory is read or on request, and their
+// descriptions attached to the entries they describe.
+#include "remote_ops/remote_descriptions.h"
+
+#include <memory>
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/app.h"
+#include "ftp/site.h"
+#include "panels/panel.h"
+#include "panels/refresh.h"
+#include "remote_ops/remote_context.h"
+#include "remote_ops/remote_view.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+#include "util/descriptions.h"
+#include "util/pool.h"
+
+namespace {
+
+constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
+
+// The answers to M_LARGE_INDEX_FILE, by position in M_DESC_DOWNLOAD_OPTIONS.
+enum LargeIndexAnswer : int { ANSWER_ESC = 0, ANSWER_LOAD = 1, ANSWER_NOT_NOW = 2, ANSWER_NEVER = 3 };
+
+// The first entry, in panel order, named like an index file that is not a
+// directory; -1 when there is none.
+int find_index_file(const RemoteDir& dir) {
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++)
+    if (!(dir.entries[i].flags & FE_DIR) && is_index_file(dir.entries[i].name)) return i;
+  return -1;
+}
+
+// Large by size, or slow at the rate of the last transfer.
+bool index_is_large(std::int64_t size) {
+  if (size >= static_cast<std::int64_t>(settings.desc_size_warn) * 1024) return true;
+  return site.transfer_rate > 0 && static_cast<double>(size) / site.transfer_rate > settings.desc_time_warn;
+}
+
+}  // namespace
+
+int attach_descriptions(int i) {
+  const int slot = site.cur_dir;
+  debug_log("attaching descriptions from %s\n", site.dir_cache[slot].entries[i].name);
+  if (site.dir_cache[slot].entries[i].contents == nullptr) {
+    const int result = fetch_contents(slot, i);
+    if (result != FTP_OK) return result;
+  }
+  RemoteDir& dir = site.dir_cache[slot];
+  const std::shared_ptr<std::string> contents = dir.entries[i].contents;
+  const DescriptionIndex index(*contents);
+  const int count = entries_held(dir);
+  for (int j = 0; j < count; j++) {
+    FileEntry& entry = dir.entries[j];
+    const std::string description = index.describe(entry.name, static_cast<std::uint64_t>(entry.size));
+    if (!description.empty()) entry.description = pool_strdup(description);
+  }
+  return 0;
+}
+
+int offer_descriptions() {
+  const RemoteDir* dir = remote_panel_dir();
+  if (dir == nullptr) return 0;
+  const int i = find_index_file(*dir);
+  if (i < 0) return 0;
+  const FileEntry& entry = dir->entries[i];
+  if (index_is_large(entry.size)) {
+    const int answer = ask_box(0, msg(M_LARGE_INDEX_FILE), msg(M_DESC_DOWNLOAD_OPTIONS), entry.name,
+                               format_size(static_cast<std::uint64_t>(entry.size)));
+    if (answer == ANSWER_NEVER) settings.descriptions_on = 0;
+    if (answer == ANSWER_ESC || answer == ANSWER_NOT_NOW || answer == ANSWER_NEVER) return 0;
+  }
+  return attach_descriptions(i) == 0;
+}
+
+void auto_fetch_descriptions() {
+  if (settings.descriptions_on == 1 && interactive) offer_descriptions();
+}
+
+void load_descriptions() {
+  const FileEntry* entry = cursor_entry();
+  if (entry == nullptr) return;
+  if (entry->flags & FE_DIR) {
+    message_box(MB_INFO, msg(M_CANT_USE_DIR_AS_INDEX_FILE), entry->name);
+    return;
+  }
+  if (!message_box(MB_YESNO, msg(M_LOAD_DESCRIPTIONS), entry->name)) return;
+  attach_descriptions(current_dir().cursor);
+  settings.descriptions_on = 1;
+  clear_search_and_redraw(REDRAW_ROWS);
+}

@@ -1,0 +1,175 @@
+// Deleting, creating and renaming on the server. Each command first makes
+// the directory it shows the server's current one and acts only when the
+// server agreed, so a refused CWD never lets it act on another directory.
+#include "remote_ops/remote_edit.h"
+
+#include <arpa/inet.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "config/messages.h"
+#include "core/display.h"
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "panels/panel.h"
+#include "panels/refresh.h"
+#include "panels/status_popup.h"
+#include "remote_ops/remote_context.h"
+#include "transfer/dircache.h"
+#include "ui/debug_log.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+#include "util/paths.h"
+
+namespace {
+
+constexpr unsigned long NETWORK_MASK = 0xFFFFFF00ul;  // the first three octets
+
+bool enter_shown_dir() { return reply_class_of("CWD", current_dir().path) == 2; }
+
+std::string joined_lines(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : "\n") + name;
+  return text;
+}
+
+void report_not_deleted(const std::vector<std::string>& names) {
+  message_box(MB_ERROR, msg(M_CANT_DELETE), joined_lines(names).c_str());
+}
+
+void mark_named(const std::vector<std::string>& names) {
+  const std::unordered_set<std::string> wanted(names.begin(), names.end());
+  RemoteDir& dir = current_dir();
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++)
+    if (wanted.count(dir.entries[i].name)) dir.entries[i].flags |= FE_MARKED;
+}
+
+std::vector<std::string> marked_names(const RemoteDir& dir) {
+  std::vector<std::string> names;
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++)
+    if (dir.entries[i].flags & FE_MARKED) names.push_back(dir.entries[i].name);
+  return names;
+}
+
+// What delete acts on: the marked files, else the entry under the cursor,
+// with the name the cursor goes to afterwards.
+struct DeleteTargets {
+  std::vector<int> indices;
+  bool marked = false;
+  std::string return_to;
+};
+
+DeleteTargets delete_targets(const RemoteDir& dir) {
+  DeleteTargets t;
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++)
+    if ((dir.entries[i].flags & (FE_MARKED | FE_FILE)) == (FE_MARKED | FE_FILE)) t.indices.push_back(i);
+  t.marked = !t.indices.empty();
+  if (t.marked || cursor_entry() == nullptr) return t;
+  const int cursor = dir.cursor;
+  t.indices.push_back(cursor);
+  if (cursor + 1 < count)
+    t.return_to = dir.entries[cursor + 1].name;
+  else if (cursor > 0)
+    t.return_to = dir.entries[cursor - 1].name;
+  return t;
+}
+
+// Deletes the targets; what the server refused keeps its mark and is returned.
+std::vector<std::string> delete_each(RemoteDir& dir, const DeleteTargets& t) {
+  std::vector<std::string> refused;
+  for (int i : t.indices) {
+    FileEntry& entry = dir.entries[i];
+    const char* verb = !t.marked && (entry.flags & FE_DIR) ? "RMD" : "DELE";
+    if (reply_class_of(verb, entry.name) == 2)
+      entry.flags &= ~FE_MARKED;
+    else
+      refused.push_back(entry.name);
+  }
+  return refused;
+}
+
+}  // namespace
+
+int reply_class_of(const char* verb, const char* arg) {
+  int code = 0;
+  if (SendToServer(&code, nullptr, "%s %s", verb, arg) != FTP_OK) return 0;
+  return code;
+}
+
+bool near_network(in_addr remote, in_addr local) {
+  return (ntohl(remote.s_addr) & NETWORK_MASK) == (ntohl(local.s_addr) & NETWORK_MASK);
+}
+
+void reread_after_change(const char* name, const std::vector<std::string>* marked) {
+  refresh_display(REDRAW_ALL);
+  const unsigned long remote = ntohl(site.remote_address.s_addr);
+  const unsigned long local = ntohl(site.local_address.s_addr);
+  debug_log("checking whether our sites are on the same network.\n"
+            "remote_ip = %lx, local_ip = %lx, masked: %lx, %lx\n",
+            remote, local, remote & NETWORK_MASK, local & NETWORK_MASK);
+  if (near_network(site.remote_address, site.local_address) ||
+      message_box(MB_YESNO, "%s", msg(M_REREAD_REMOTE_DIR))) {
+    if (enter_shown_dir() && reread_current_dir() == FTP_OK && marked != nullptr) mark_named(*marked);
+    if (name != nullptr) locate_remote_entry(name);
+  }
+  show_site_status();
+}
+
+void delete_remote() {
+  if (!message_box(MB_WARN | MB_YESNO, "%s", msg(M_REALLY_DELETE))) return;
+  RemoteDir& dir = current_dir();
+  const DeleteTargets targets = delete_targets(dir);
+  if (targets.indices.empty()) return;
+  std::vector<std::string> names;
+  for (int i : targets.indices) names.push_back(dir.entries[i].name);
+  if (!enter_shown_dir()) {
+    report_not_deleted(names);
+    refresh_display(REDRAW_ALL);
+    return;
+  }
+  if (targets.marked) {
+    display_mode = DM_CONTROL;  // the user watches the exchange
+    refresh_display(REDRAW_ALL);
+  }
+  const std::vector<std::string> refused = delete_each(dir, targets);
+  display_mode = DM_REMOTE;
+  const std::vector<std::string> still_marked = marked_names(dir);
+  reread_after_change(targets.return_to.c_str(), &still_marked);
+  if (!refused.empty()) report_not_deleted(refused);
+  refresh_display(REDRAW_ALL);
+}
+
+void mkdir_remote() {
+  std::string name;
+  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED || name.empty())
+    return;
+  status_popup("%s", msg(M_MKDIR_CREATING));
+  std::string path = current_dir().path;
+  path_join(path, name);
+  if (reply_class_of("MKD", path.c_str()) == 2)
+    reread_after_change(name.c_str());
+  else
+    message_box(MB_ERROR, msg(M_CANT_CREATE_DIRECTORY), path.c_str());
+  clear_search_and_redraw(REDRAW_ALL);
+}
+
+void rename_remote() {
+  const FileEntry* entry = cursor_entry();
+  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return;
+  const std::string old_name = entry->name;
+  std::string new_name = old_name;
+  if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+      new_name.empty())
+    return;
+  // RNTO only once the server holds the old name: RNFR answered "go on".
+  if (enter_shown_dir() && reply_class_of("RNFR", old_name.c_str()) == 3 &&
+      reply_class_of("RNTO", new_name.c_str()) == 2)
+    reread_after_change(new_name.c_str());
+  else
+    message_box(MB_ERROR, msg(M_RENAME_FAILED), old_name.c_str(), new_name.c_str());
+  clear_search_and_redraw(REDRAW_ALL);
+}

@@ -1,0 +1,39 @@
+#include "remote_ops/save_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "config/message_table.h"
+
+TEST(SaveListing, HeaderLinesInPanelOrderAndFooter) {
+  set_message(M_LISTING_HEADER, "Listing of %s:%s\n\n");
+  set_message(M_LISTING_FOOTER, "\n%d entries, %llu bytes in files\n");
+  RemoteDir dir;
+  dir.path = "/pub";
+  struct Row {
+    const char* line;
+    int flags;
+    std::int64_t size;
+  };
+  const Row rows[] = {
+      {"drwxr-xr-x   UPPER DIRECTORY", FE_DIR, 512},
+      {"-rw-r--r-- 1 u g 5000000000 Jan 1 2020 big", FE_FILE, 5000000000},
+      {"lrwxrwxrwx 1 u g 7 Jan 1 2020 l -> x", FE_LINK, 7},
+      {"-rw-r--r-- 1 u g 10 Jan 1 2020 a", FE_FILE | FE_MARKED, 10},
+  };
+  for (const Row& r : rows) {
+    FileEntry e;
+    e.raw_line = r.line;
+    e.flags = r.flags;
+    e.size = r.size;
+    dir.entries.push_back(e);
+  }
+  dir.count = 4;
+  EXPECT_EQ(listing_text(dir, "ftp.example.org"),
+            "Listing of ftp.example.org:/pub\n\n"
+            "drwxr-xr-x   UPPER DIRECTORY\n"
+            "-rw-r--r-- 1 u g 5000000000 Jan 1 2020 big\n"
+            "lrwxrwxrwx 1 u g 7 Jan 1 2020 l -> x\n"
+            "-rw-r--r-- 1 u g 10 Jan 1 2020 a\n"
+            "\n4 entries, 5000000010 bytes in files\n");
+  reset_messages();
+}
