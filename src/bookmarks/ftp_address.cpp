@@ -22,12 +22,12 @@ int read_port(std::string_view digits, int& port) {
   return 0;
 }
 
+}  // namespace
+
 bool is_ipv6_address(std::string_view text) {
   in6_addr unused{};
   return inet_pton(AF_INET6, std::string(text).c_str(), &unused) == 1;
 }
-
-}  // namespace
 
 int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port) {
   host.clear();

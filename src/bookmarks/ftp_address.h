@@ -3,6 +3,7 @@
 // with no port, without them.
 #pragma once
 #include <string>
+#include <string_view>
 
 // Splits text into host, path (from the first "/" on, "/" included; empty
 // when there is none) and port (settings.default_port when missing or 0).
@@ -10,3 +11,6 @@
 // before the host with "@" stays part of the host. Returns 0, or 1 when the
 // port number is out of range (above 65535; port then is the default).
 int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port);
+
+// text is an IPv6 address written as digits and colons (no brackets).
+bool is_ipv6_address(std::string_view text);

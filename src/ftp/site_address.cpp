@@ -78,6 +78,11 @@ bool same_host(const sockaddr_storage& a, const sockaddr_storage& b) {
          IN6_ARE_ADDR_EQUAL(&as_v6(a).sin6_addr, &as_v6(b).sin6_addr);
 }
 
+bool same_ipv6_network(const sockaddr_storage& a, const sockaddr_storage& b) {
+  return needs_extended_commands(a) && needs_extended_commands(b) &&
+         std::memcmp(as_v6(a).sin6_addr.s6_addr, as_v6(b).sin6_addr.s6_addr, 8) == 0;
+}
+
 bool needs_extended_commands(const sockaddr_storage& address) {
   in_addr unused{};
   return address.ss_family == AF_INET6 && !ipv4_address(address, &unused);

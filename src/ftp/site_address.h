@@ -26,6 +26,8 @@ void set_address_port(sockaddr_storage& address, unsigned port);
 bool same_host(const sockaddr_storage& a, const sockaddr_storage& b);
 // The IPv4 address of address, plain or mapped into IPv6; false for others.
 bool ipv4_address(const sockaddr_storage& address, in_addr* out);
+// Both IPv6 (not mapped IPv4) with the same 64-bit network prefix.
+bool same_ipv6_network(const sockaddr_storage& a, const sockaddr_storage& b);
 // IPv6 (and not an IPv4 address mapped into it): the data connection then
 // needs the extended commands EPSV and EPRT.
 bool needs_extended_commands(const sockaddr_storage& address);

@@ -145,6 +145,9 @@ TEST(SiteAddress, SameHostIgnoresPortsAndSeesMappedIpv4) {
     EXPECT_EQ(same_host(a, b), c.same) << c.a << " " << c.b;
     EXPECT_EQ(same_host(b, a), c.same) << c.b << " " << c.a;
   }
+  EXPECT_TRUE(same_ipv6_network(address_of("2001:db8::1"), address_of("2001:db8::ffff:1")));
+  EXPECT_FALSE(same_ipv6_network(address_of("2001:db8:0:1::1"), address_of("2001:db8:0:2::1")));
+  EXPECT_FALSE(same_ipv6_network(address_of("::ffff:10.0.0.1"), address_of("::ffff:10.0.0.2")));
   EXPECT_TRUE(needs_extended_commands(address_of("::1")));
   EXPECT_FALSE(needs_extended_commands(address_of("::ffff:10.0.0.1")));
   EXPECT_FALSE(needs_extended_commands(address_of("10.0.0.1")));
