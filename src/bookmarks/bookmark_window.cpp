@@ -28,7 +28,10 @@ void draw_chooser_title(const char* title) {
 }
 
 std::string bookmark_server_text(const Bookmark& b) {
-  std::string text = b.user.empty() ? b.host : b.user + "@" + b.host;
+  // An IPv6 address followed by a port goes in brackets.
+  const bool bracket = b.port != settings.default_port && b.host.find(':') != std::string::npos;
+  const std::string host = bracket ? "[" + b.host + "]" : b.host;
+  std::string text = b.user.empty() ? host : b.user + "@" + host;
   if (b.port != settings.default_port) text += ":" + std::to_string(b.port);
   return text + " - " + b.path;
 }

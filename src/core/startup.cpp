@@ -39,6 +39,7 @@ static void open_terminal() {
   debug_log("screen buffer is %d lines x %d cols\n", rows, cols);
   screen_rows = rows ? rows : 25;
   screen_cols = cols ? cols : 80;
+  follow_screen_size();
 }
 
 [[noreturn]] void tarn_main(int argc, char** argv, char** envp) {

@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "term/colour_pairs.h"
+#include "term/layers.h"
+#include "term/resize.h"
 
 struct SavedRect {
   int rows;
   int width;
   std::vector<chtype> cells;  // per row: width cells and a terminating zero cell
+  unsigned generation;        // of the screen the cells were read from
 };
 
 namespace {
@@ -26,6 +30,7 @@ constexpr Attribute BRIGHT = 0x08;
 std::vector<chtype> run_buffer;
 std::vector<unsigned char> char_buffer;
 bool is_open = false;
+bool held = false;  // too small to draw in: drawing waits for a larger screen
 int open_rows = 0, open_cols = 0;
 
 unsigned char clean(unsigned char c) { return c < 32 || c == 127 ? ' ' : c; }
@@ -42,7 +47,7 @@ chtype attr_bits(Attribute attr) {
 // A start outside the screen changes nothing.
 template <typename Build>
 void draw_run(int row, int col, int count, bool read_existing, Build build) {
-  if (stdscr == nullptr || run_buffer.empty() || count <= 0) return;
+  if (stdscr == nullptr || run_buffer.empty() || count <= 0 || held) return;
   int cur_row, cur_col;
   getyx(stdscr, cur_row, cur_col);
   if (wmove(stdscr, row, col) == ERR) return;
@@ -83,7 +88,10 @@ void screen_buffers_free() {
 }
 
 void screen_open() {
-  if (stdscr == nullptr) initscr();  // later opens reuse the screen already started
+  if (stdscr == nullptr) {  // later opens reuse the screen already started
+    watch_resize();  // before initscr(), which would install a handler of its own
+    initscr();
+  }
   intrflush(stdscr, FALSE);
   cbreak();
   noecho();
@@ -166,7 +174,8 @@ void fill_rect(int top, int left, int bottom, int right, Cell cell) {
 }
 
 SavedRect* save_rect(int top, int left, int bottom, int right) {
-  auto* saved = new SavedRect{std::max(0, bottom - top + 1), std::max(0, right - left + 1), {}};
+  auto* saved = new SavedRect{std::max(0, bottom - top + 1), std::max(0, right - left + 1), {},
+                              screen_generation()};
   const int stride = saved->width + 1;
   saved->cells.assign(static_cast<size_t>(saved->rows) * stride, 0);
   if (stdscr == nullptr) return saved;
@@ -181,7 +190,8 @@ SavedRect* save_rect(int top, int left, int bottom, int right) {
 
 void restore_rect(SavedRect* saved, int top, int left, int bottom, int right) {
   if (saved == nullptr) return;
-  if (stdscr != nullptr && saved->width > 0) {
+  // Cells of a screen of another size are stale; the layers draw instead.
+  if (stdscr != nullptr && saved->width > 0 && saved->generation == screen_generation() && !held) {
     const int stride = saved->width + 1;
     const int rows = std::min(saved->rows, bottom - top + 1);
     int cur_row, cur_col;
@@ -218,7 +228,30 @@ int show_cursor(int visible) {
 }
 
 void screen_update() {
-  if (stdscr != nullptr) wrefresh(stdscr);
+  if (stdscr != nullptr && !held) wrefresh(stdscr);
 }
+
+void screen_resize(int rows, int cols) {
+  if (stdscr == nullptr) return;
+  resizeterm(rows, cols);
+  open_rows = LINES;
+  open_cols = COLS;
+  next_screen_generation();
+}
+
+void screen_hold(const char* notice) {
+  if (stdscr == nullptr) return;
+  held = false;
+  blank_all_rows(COLOR_PAIR(1));
+  const int len = std::min(static_cast<int>(std::strlen(notice)), open_cols);
+  put_text_attr(notice, len, open_rows / 2, std::max(0, (open_cols - len) / 2), 0x07);
+  curs_set(0);
+  wrefresh(stdscr);
+  held = true;
+}
+
+void screen_release() { held = false; }
+
+bool screen_held() { return held; }
 
 void screen_beep(int frequency, int duration) { beep(); }

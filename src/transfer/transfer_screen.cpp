@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -25,6 +26,13 @@ constexpr int TIME_OFFSET = 23;  // times stand this far right of the right colu
 constexpr long TIME_LIMIT = 3599999;  // 999:59:59
 
 TransferLayout layout{};          // of the frame drawn last
+// What the status screen showed last, to draw it again on a new screen size.
+struct ShownStatus {
+  TransferProgress batch, file;
+  int files_in_batch = 0, files_done = 0, direction = 0;
+  std::string name;
+};
+ShownStatus shown_status;
 double last_rate_time = 0;        // whole seconds
 double last_status_time = 0;      // whole seconds
 int last_percent = -1;
@@ -176,6 +184,7 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
     return;
   }
 
+  shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : ""};
   const TransferLayout& l = layout;
   const int width = std::max(0, screen_cols - 2);
   const int name_length = std::min<int>(name ? std::strlen(name) : 0, width);
@@ -200,4 +209,11 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   const bool shown = rate >= 0 && rate < 1e18;
   put_number(shown ? static_cast<std::uint64_t>(rate) : 0, l.r4, l.rate_col);
   screen_update();
+}
+
+void redraw_transfer_screen() {
+  draw_transfer_frame();
+  const ShownStatus s = shown_status;
+  show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
+                       s.direction);
 }

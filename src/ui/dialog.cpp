@@ -12,6 +12,7 @@
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
+#include "term/layers.h"
 #include "term/screen.h"
 #include "ui/draw.h"
 
@@ -55,8 +56,8 @@ void paint_labels(const DialogLayout& layout, int selected, Attribute box) {
                     layout.label_len[i], layout.button_row, layout.label_col[i]);
 }
 
-int choose_button(const DialogLayout& layout, Attribute box) {
-  int selection = 1;
+// layout may be laid out anew (a resize) while the keys are read.
+int choose_button(const DialogLayout& layout, int& selection, Attribute box) {
   for (;;) {
     paint_labels(layout, selection, box);
     screen_update();
@@ -110,22 +111,33 @@ int dialog_box(int flags, const char* text, const char* buttons) {
   if (!buttons) buttons = "";
   Attribute box = (flags & MB_WARN) ? settings.colours.dialog_box_text_warn
                                     : settings.colours.dialog_box_text;
-  DialogLayout layout = dialog_layout(text, buttons, screen_rows, screen_cols);
+  DialogLayout layout{};
+  int selection = 1;
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    layout = dialog_layout(text, buttons, screen_rows, screen_cols);
+    fill_box(layout.top, layout.left, layout.bottom, layout.right, box);
+    draw_frame(layout.top, layout.left, layout.bottom, layout.right);
+    draw_separator(layout.bottom - 2, layout.left, layout.right);
+    for_each_line(text, [&](int index, const char* line, int len) {
+      if (index >= layout.lines) return false;
+      put_text_attr(line, std::min(len, layout.width), layout.top + 1 + index, layout.left + 1, box);
+      return true;
+    });
+    for_each_line(buttons, [&](int index, const char* label, int len) {
+      if (index >= layout.label_count) return false;
+      put_text_attr(label, len, layout.button_row, layout.label_col[index], box);
+      return true;
+    });
+    paint_labels(layout, selection, box);
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(layout.top, layout.left, layout.bottom, layout.right, box);
-  draw_frame(layout.top, layout.left, layout.bottom, layout.right);
-  draw_separator(layout.bottom - 2, layout.left, layout.right);
-  for_each_line(text, [&](int index, const char* line, int len) {
-    if (index >= layout.lines) return false;
-    put_text_attr(line, std::min(len, layout.width), layout.top + 1 + index, layout.left + 1, box);
-    return true;
-  });
-  for_each_line(buttons, [&](int index, const char* label, int len) {
-    if (index >= layout.label_count) return false;
-    put_text_attr(label, len, layout.button_row, layout.label_col[index], box);
-    return true;
-  });
-  int answer = choose_button(layout, box);
+  draw();
+  int answer = 0;
+  {
+    ScreenLayer layer(draw);
+    answer = choose_button(layout, selection, box);
+  }
   restore_whole_screen(saved);
   return answer;
 }

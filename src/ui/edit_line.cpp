@@ -8,6 +8,7 @@
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
+#include "term/layers.h"
 #include "ui/draw.h"
 #include "ui/help.h"
 
@@ -24,6 +25,12 @@ class LineEditor {
       : text_(text), limit_(static_cast<size_t>(size - 1)), width_(width), flags_(flags) {
     if (text_.size() > limit_) text_.resize(limit_);
     pos_ = len() <= width_ ? len() : 0;
+  }
+
+  // A field that became narrower or wider keeps the cursor inside it.
+  void set_width(int width) {
+    width_ = std::max(width, 1);
+    if (pos_ - offset_ > width_) offset_ = pos_ - width_;
   }
 
   void draw(int row, int col) const {
@@ -185,28 +192,41 @@ int edit_buffer(char* buffer, int size, Fn fn) {
 }
 }  // namespace
 
-int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col,
-              int flags) {
+int edit_field(std::string& text, int size, const FieldPlace& place, Attribute attr, int flags) {
   if (size < 1) return EDIT_CANCELLED;
-  width = std::max(width, 1);
-  put_attr_repeat(attr, width, row, col);
-  LineEditor editor(text, size, width, flags);
+  LineEditor editor(text, size, std::max(place.width, 1), flags);
+  // The owner of the field moves place when the screen changes size.
+  auto draw = [&] {
+    editor.set_width(place.width);
+    put_attr_repeat(attr, std::max(place.width, 1), place.row, place.col);
+    editor.draw(place.row, place.col);
+  };
+  draw();
   end_browsing();
   int saved_row = 0, saved_col = 0;
   get_cursor(&saved_row, &saved_col);
   show_cursor(1);
   int result = 0;
-  while (result == 0) {
-    editor.draw(row, col);
-    screen_update();
-    KeyCode key = get_key();
-    if (key == 0) continue;  // an unknown sequence is no key at all
-    result = editor.handle(key);
+  {
+    ScreenLayer layer(draw);
+    while (result == 0) {
+      editor.draw(place.row, place.col);
+      screen_update();
+      KeyCode key = get_key();
+      if (key == 0) continue;  // an unknown sequence is no key at all
+      result = editor.handle(key);
+    }
   }
   end_browsing();
   show_cursor(0);
   set_cursor(saved_row, saved_col);
   return result;
+}
+
+int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col,
+              int flags) {
+  const FieldPlace place{row, col, std::max(width, 1)};
+  return edit_field(text, size, place, attr, flags);
 }
 
 int edit_line(char* buffer, int size, int width, Attribute attr, int row, int col, int flags) {
@@ -216,13 +236,21 @@ int edit_line(char* buffer, int size, int width, Attribute attr, int row, int co
 }
 
 int entry_field(const char* prompt, std::string& text, int size, int flags) {
-  int rows = screen_rows, cols = screen_cols;
+  FieldPlace place{};
+  auto draw = [&] {
+    const int rows = screen_rows, cols = screen_cols;
+    fill_box(rows - 6, 4, rows - 4, cols - 4, settings.colours.dialog_box_text);
+    draw_frame(rows - 6, 4, rows - 4, cols - 4);
+    put_string(prompt, rows - 6, 6);
+    place = FieldPlace{rows - 5, 6, cols - 11};
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(rows - 6, 4, rows - 4, cols - 4, settings.colours.dialog_box_text);
-  draw_frame(rows - 6, 4, rows - 4, cols - 4);
-  put_string(prompt, rows - 6, 6);
-  int result = edit_line(text, size, cols - 11, settings.colours.dialog_box_entryfield,
-                         rows - 5, 6, flags);
+  draw();
+  int result = 0;
+  {
+    ScreenLayer layer(draw);
+    result = edit_field(text, size, place, settings.colours.dialog_box_entryfield, flags);
+  }
   restore_whole_screen(saved);
   return result;
 }
@@ -241,29 +269,39 @@ int form_box(int count, const char* const* prompts, std::string* texts, const in
   if (count < 1 || size < 1) return EDIT_CANCELLED;
   auto field_size = [&](int i) { return sizes ? sizes[i] : size; };
   Attribute field = settings.colours.dialog_box_entryfield;
-  int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
+  std::vector<FieldPlace> places(static_cast<size_t>(count));
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    const int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
+    const int width = screen_cols - 11;
+    fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
+    draw_frame(top, 4, bottom, right);
+    for (int i = 0; i < count; ++i) {
+      int r = top + 3 * i;
+      if (i > 0) draw_separator(r, 4, right);
+      put_string(prompts[i], r + 1, 6);
+      put_attr_repeat(field, width, r + 2, 6);
+      int shown = std::min(static_cast<int>(texts[i].size()), width);
+      if (shown > 0) put_text(texts[i].data(), shown, r + 2, 6);
+      places[static_cast<size_t>(i)] = FieldPlace{r + 2, 6, width};
+    }
+    put_string(msg(M_USETAB), bottom, 6);
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
-  draw_frame(top, 4, bottom, right);
-  for (int i = 0; i < count; ++i) {
-    int r = top + 3 * i;
-    if (i > 0) draw_separator(r, 4, right);
-    put_string(prompts[i], r + 1, 6);
-    put_attr_repeat(field, size, r + 2, 6);
-    int shown = std::min(static_cast<int>(texts[i].size()), size);
-    if (shown > 0) put_text(texts[i].data(), shown, r + 2, 6);
-  }
-  put_string(msg(M_USETAB), bottom, 6);
+  draw();
   screen_update();
   int f = 0, result;
-  for (;;) {
-    result = edit_line(texts[f], field_size(f), size, field, top + 3 * f + 2, 6, EF_TAB_ENDS);
-    if (result == EDIT_NEXT)
-      f = (f + 1) % count;
-    else if (result == EDIT_PREVIOUS)
-      f = (f + count - 1) % count;
-    else
-      break;
+  {
+    ScreenLayer layer(draw);
+    for (;;) {
+      result = edit_field(texts[f], field_size(f), places[static_cast<size_t>(f)], field, EF_TAB_ENDS);
+      if (result == EDIT_NEXT)
+        f = (f + 1) % count;
+      else if (result == EDIT_PREVIOUS)
+        f = (f + count - 1) % count;
+      else
+        break;
+    }
   }
   restore_whole_screen(saved);
   return result;

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "term/keys.h"
+#include "term/layers.h"
 #include "ui/draw.h"
 #include "ui/viewer_state.h"
 #include "util/text.h"
@@ -62,18 +63,29 @@ void expand_tabs(const char* line, std::string& out) {
 
 void text_viewer(const char* const* lines, int count, const char* title) {
   if (title == nullptr) title = "";
-  int rows = screen_rows, cols = screen_cols;
-  Viewer v = make_viewer(lines, count, rows);
-  SavedRect* saved = save_whole_screen();
-  fill_box(0, 0, rows - 1, cols - 1, settings.colours.viewer_text);
-  put_attr_repeat(settings.colours.viewer_header, cols, 0, 0);
-  put_text(title, static_cast<int>(strnlen(title, TITLE_WIDTH)), 0, 0);
+  Viewer v = make_viewer(lines, count, screen_rows);
   std::string expanded, shown;  // work areas, grown to the longest line
-  do {
-    draw_status(v, cols);
-    for (int row = 1; row < rows; ++row) draw_row(v, row, cols, expanded, shown);
-    screen_update();
-  } while (!viewer_key(v, get_key()));
+  auto draw_text = [&] {
+    draw_status(v, screen_cols);
+    for (int row = 1; row < screen_rows; ++row) draw_row(v, row, screen_cols, expanded, shown);
+  };
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    fit_viewer(v, screen_rows);
+    fill_box(0, 0, screen_rows - 1, screen_cols - 1, settings.colours.viewer_text);
+    put_attr_repeat(settings.colours.viewer_header, screen_cols, 0, 0);
+    put_text(title, static_cast<int>(strnlen(title, TITLE_WIDTH)), 0, 0);
+    draw_text();
+  };
+  SavedRect* saved = save_whole_screen();
+  draw();
+  {
+    ScreenLayer layer(draw);
+    do {
+      draw_text();
+      screen_update();
+    } while (!viewer_key(v, get_key()));
+  }
   restore_whole_screen(saved);
 }
 

@@ -237,6 +237,14 @@ class Terminal:
         for name in names:
             self.write(key_bytes(name))
 
+    def resize(self, rows, cols):
+        """Gives the terminal a new size as a window system does: the
+        emulated screen follows, then the program gets SIGWINCH."""
+        with self._lock:
+            self.rows, self.cols = rows, cols
+            self.screen.resize(rows, cols)
+        self.child.setwinsize(rows, cols)
+
     # -- process ---------------------------------------------------------
     def cmdline(self):
         """The program's argument area as /proc shows it (NULs as blanks)."""
