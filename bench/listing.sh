@@ -10,19 +10,14 @@ tarn=${1:-$top/build/release/tarn}
 rounds=${2:-5}
 files=${BENCH_FILES:-100000}
 
-need=()
-for p in vsftpd curl time python3-pexpect; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+. "$top/bench/common.sh"
+bench_packages vsftpd curl time python3-pexpect
 [ -x "$tarn" ] || make -C "$top" release >/dev/null
 
 work=$(mktemp -d /dev/shm/tarn-bench.XXXXXX)   # /dev/shm is tmpfs
 trap 'kill "$ftpd" 2>/dev/null || true; rm -rf "$work"' EXIT
 root=$work/root
-mkdir -p "$root/dir" /var/run/vsftpd/empty
+mkdir -p "$root/dir"
 chmod 755 "$work" "$root"
 /usr/bin/python3 - "$root/dir" "$files" <<'PY'
 import os, random, sys
@@ -34,41 +29,11 @@ for i in range(n):
     open(os.path.join(d, name[:200]), "w").close()
 PY
 
-port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$work/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$port
-anonymous_enable=YES
-no_anon_password=YES
-local_enable=NO
-write_enable=NO
-anon_root=$root
-pasv_address=127.0.0.1
-seccomp_sandbox=NO
-background=NO
-secure_chroot_dir=/var/run/vsftpd/empty
-xferlog_enable=NO
-CONF
-vsftpd "$work/vsftpd.conf" &
-ftpd=$!
-for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break; sleep 0.1; done
-
+start_vsftpd "$work" "$root"
 home=$work/home
-mkdir -p "$home/.tarn"
-cp "$top/nls/english.nls" "$home/.tarn/"
-sed -e 's/^anonymous-password *=.*/anonymous-password = bench@example.org/' \
-    -e 's/^auto-fetch-descriptions *=.*/auto-fetch-descriptions = no/' \
-    -e 's/^login-bell *=.*/login-bell = no/' "$top/etc/tarn.ini" > "$home/.tarn/tarn.ini"
+tarn_home "$home" "$top"
 
 url=ftp://127.0.0.1:$port/dir/
-peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }
-# Wall time of the measured process itself, in milliseconds, from time -v
-# ("h:mm:ss" or "m:ss.ss"), so the driver's own start-up does not count.
-elapsed() {
-  awk '/Elapsed \(wall clock\)/ {n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000}' "$1"
-}
 for r in $(seq "$rounds"); do
   /usr/bin/time -v -o "$work/curl.time" curl -s "$url" -o "$work/curl.out"
   echo "curl $(elapsed "$work/curl.time") $(peak "$work/curl.time")" >> "$work/results"

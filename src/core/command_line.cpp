@@ -1,11 +1,16 @@
 #include "core/command_line.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
 #include "core/dispatch.h"
 #include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
@@ -26,19 +31,72 @@ Address parse_or_usage(std::string text) {
   return a;
 }
 
+// The server's current directory becomes dir; false when the server
+// refuses it (the directory change alone would then settle wherever the
+// login left it, which is not the directory asked for).
+bool enter_fetch_dir(const std::string& dir) {
+  int code = 0;
+  const bool entered = SendToServer(&code, nullptr, "CWD %s", dir.c_str()) == FTP_OK && code == 2;
+  change_dir(dir.c_str());
+  return entered && site.connected;
+}
+
+// The entry called name in the current remote directory (case matters),
+// when it is something a file can be fetched from.
+const FileEntry* find_fetchable(const std::string& name) {
+  const RemoteDir& dir = current_dir();
+  for (int i = 0; i < dir.count; ++i) {
+    const FileEntry& entry = dir.entries[static_cast<size_t>(i)];
+    if (name != entry.name) continue;
+    return entry.flags & (FE_FILE | FE_LINK) ? &entry : nullptr;
+  }
+  return nullptr;
+}
+
+// The outcome of a download in the control-connection log.
+void log_outcome(int result, const std::string& name, const TransferProgress& batch) {
+  if (result != FTP_OK) {
+    // Each of these texts takes the file name.
+    const MessageId failure = result == FTP_REFUSED   ? M_RESP_TRANSFER_SKIPPED
+                              : result == FTP_ABORTED ? M_RESP_TRANSFER_CANCELLED
+                                                      : M_RESP_TRANSFER_ERROR;
+    cc_log(msg(failure), name.c_str());
+    return;
+  }
+  const double elapsed = time_now() - batch.start;
+  const double rate = elapsed > 0 ? static_cast<double>(batch.transferred) / elapsed : 0;
+  cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(rate));
+}
+
+// Downloads the entry called name of the current remote directory into
+// the working directory. Returns an FtpResult.
+int download_entry(const std::string& name) {
+  const FileEntry* entry = find_fetchable(name);
+  if (entry == nullptr) {
+    message_box(0, msg(M_FILE_NOT_FOUND), name.c_str());
+    return FTP_REFUSED;
+  }
+  TransferProgress batch{static_cast<std::uint64_t>(std::max<std::int64_t>(entry->size, 0)), 0, 0,
+                         time_now()};
+  int done = 0;
+  const int result = transfer_file(TRANSFER_RECEIVE, entry->name, current_dir().path, entry->name,
+                                   "", entry->size, entry->time, &batch, 1, &done);
+  log_outcome(result, name, batch);
+  return result;
+}
+
 // Logs in, enters dir and downloads name into the local directory.
 // 0 when the file arrived.
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
   int result = ConnectSite(a.host.c_str(), settings.anonymous_name.c_str(),
                            settings.anonymous_password.c_str(), a.port);
-  if (result == FTP_OK) change_dir(dir.c_str());
+  const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   if (!site.connected) {
     message_box(0, msg(M_CANT_LOGIN), a.host.c_str());
   } else {
     display_mode = DM_REMOTE;
     refresh_display(REDRAW_ALL);
-    result = download_by_name(name);
-    if (result == FTP_OK) return 0;
+    if (entered && download_entry(name) == FTP_OK) return 0;
   }
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);

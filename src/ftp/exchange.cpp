@@ -26,6 +26,13 @@ namespace {
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
 
+// A command goes out whole and alone: a line break or NUL from a name would
+// smuggle in a second command, and a command cut to fit names another file.
+bool sendable(const char* command, int length) {
+  return length >= 0 && length < COMMAND_BUFFER - 2 &&
+         std::strlen(command) == static_cast<size_t>(length) && !std::strpbrk(command, "\r\n");
+}
+
 bool is_dropped(int cls, const std::string& last) {
   if (cls == 0 || cls == FTP_LOST) return true;
   return cls == 4 && find_nocase(last, "timeout") != std::string::npos &&
@@ -40,8 +47,13 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
   if (format) {
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(command, COMMAND_BUFFER - 2, format, ap);
+    const int length = std::vsnprintf(command, COMMAND_BUFFER - 2, format, ap);
     va_end(ap);
+    if (!sendable(command, length)) {
+      debug_log("SendToServer(): command with CR, LF or NUL, or too long: not sent\n");
+      cc_log("%s", msg(M_RESP_COMMAND_NOT_SENT));
+      return FTP_FAILED;
+    }
     std::strcat(command, "\r\n");
   }
   int cls = 0;

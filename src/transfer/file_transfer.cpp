@@ -1,20 +1,111 @@
+// One file down or up: the local side, the remote directory, the engine,
+// the listed time on the downloaded file and the transfer log.
 #include "transfer/file_transfer.h"
 
-#include "config/messages.h"
-#include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
 
-// File transfers are not built yet: every transfer fails visibly.
-int transfer_file(int, const char*, const char*, const char*, const char*, std::int64_t,
-                  const std::tm&, TransferProgress*, int, int*) {
-  return FTP_FAILED;
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "panels/status_popup.h"
+#include "transfer/local_file.h"
+#include "transfer/reget_check.h"
+#include "ui/debug_log.h"
+#include "util/paths.h"
+
+namespace {
+
+int open_for_upload(const char* path, int* fd) {
+  *fd = open_regular_file(path, O_RDONLY);
+  if (*fd >= 0) return FTP_OK;
+  cc_log(msg(M_RESP_CANT_READ_LOCAL), path);
+  return FTP_REFUSED;
 }
 
-int reget_check(const char*, int*, std::int64_t, std::time_t) { return FTP_FAILED; }
+int enter_remote_dir(const char* dir) {
+  if (dir[0] == '\0') return FTP_OK;
+  int code = 0;
+  const int result = SendToServer(&code, nullptr, "CWD %s", dir);
+  if (result != FTP_OK) return result;
+  return code == 2 ? FTP_OK : FTP_REFUSED;
+}
 
-void log_transfer(const char*, ...) {}
+void log_timestamp(int step, const std::tm& t) {
+  debug_log("%d timestamp %d sec, %d min, %d hour, %d mday, %d mon, %d year, %d wday, %d yday\n",
+            step, t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday,
+            t.tm_yday);
+}
 
-int download_by_name(const std::string& name) {
-  cc_log(msg(M_RESP_TRANSFER_ERROR), name.c_str());
-  return FTP_FAILED;
+void preserve_timestamp(const char* path, const std::tm& listed) {
+  std::tm t = listed;
+  log_timestamp(1, t);
+  t.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&t);
+  log_timestamp(2, t);
+  const utimbuf times{seconds, seconds};
+  if (utime(path, &times) != 0) debug_log("setting the time of the local file failed\n");
+}
+
+// A file this call created that got nothing from a failed transfer goes
+// again. Returns false when it was removed.
+bool keep_received(const std::string& path, int fd, LocalStart start, int result) {
+  if (start != LS_CREATED || result == FTP_OK || fd_size(fd) != 0) return true;
+  unlink(path.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::time_t listed_time(std::tm time) {
+  time.tm_isdst = -1;
+  return std::mktime(&time);
+}
+
+int transfer_file(int direction, const char* remote_name, const char* remote_dir,
+                  const char* local_name, const char* local_dir, std::int64_t size,
+                  const std::tm& time, TransferProgress* batch, int files_in_batch,
+                  int* files_done) {
+  if (!is_safe_local_name(local_name)) {
+    cc_log(msg(M_RESP_UNSAFE_NAME), local_name);
+    return FTP_REFUSED;
+  }
+  std::string path = local_dir;
+  path_join(path, local_name);
+  const bool receive = direction == TRANSFER_RECEIVE;
+  int fd = -1;
+  LocalStart start = LS_RESUME;
+  int result = receive ? reget_open(path.c_str(), &fd, size, listed_time(time), &start)
+                       : open_for_upload(path.c_str(), &fd);
+  if (result != FTP_OK) return result;
+  if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
+  result = enter_remote_dir(remote_dir);
+  if (result != FTP_OK) {
+    if (receive) keep_received(path, fd, start, result);
+    close(fd);
+    return result;
+  }
+  std::string shown = remote_dir;
+  path_join(shown, remote_name);
+  const std::string command = std::string(receive ? "RETR " : "STOR ") + remote_name;
+  const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  result = transfer2(direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
+                     files_in_batch, files_done, shown.c_str(),
+                     start == LS_OVERWRITE ? TRANSFER_FROM_START : 0);
+  const bool kept = !receive || keep_received(path, fd, start, result);
+  close(fd);
+  // An upload leaves the local file's times alone: the setting is about
+  // downloaded files.
+  if (receive && kept && settings.preserve_timestamp) preserve_timestamp(path.c_str(), time);
+  if (result == FTP_OK)
+    log_transfer("%8lu (%6lu B/s) - %s:%s/%s\n", static_cast<unsigned long>(expected),
+                 static_cast<unsigned long>(site.transfer_rate), site.host.c_str(), remote_dir,
+                 remote_name);
+  return result;
 }

@@ -12,6 +12,8 @@
 // the remote entry's for a download, the local file's for an upload.
 // batch, files_in_batch and files_done are handed to transfer2. Returns an
 // FtpResult: 0 done, 3 refused or skipped, 4 aborted, others failed.
+// A local_name that could reach outside local_dir (see is_safe_local_name)
+// is refused with 3 and nothing is written.
 int transfer_file(int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
@@ -25,6 +27,6 @@ int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t
 // Appends one dated line to the transfer log when `log-transfers` is on.
 void log_transfer(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Downloads the entry called name (exact comparison) of the current remote
-// directory, logging the outcome. Returns an FtpResult.
-int download_by_name(const std::string& name);
+// The calendar time of a time as listed (local time, minutes at most);
+// whether daylight saving applies is left to the system for that date.
+std::time_t listed_time(std::tm time);

@@ -7,11 +7,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -20,21 +18,15 @@
 #include "ftp/exchange.h"
 #include "ftp/site.h"
 #include "panels/status_popup.h"
-#include "term/key_codes.h"
 #include "transfer/data_connection.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 
 namespace {
 
-constexpr size_t BUFFER_SIZE = 32768;
-constexpr double DATA_WAIT = 2.0;       // seconds between key checks while data is slow
 constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped transfer
-constexpr double REDRAW_INTERVAL = 0.1;  // seconds between two redraws of the progress
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
 constexpr int RETRY = DATA_RETRY;       // an attempt that should be made again
-
-int timeout_setting() { return settings.network_timeout > 0 ? settings.network_timeout : 1; }
 
 void show_control_view() {
   display_mode = DM_CONTROL;
@@ -57,10 +49,11 @@ void settle_control_connection() {
 
 // The byte to start at: what the local file holds, when receiving a file and
 // the server agrees (REST). restart is set when the file must be emptied first.
-int agree_offset(int direction, const char* command, int local_fd, std::uint64_t* offset, bool* restart) {
+int agree_offset(int direction, const char* command, int local_fd, bool from_start,
+                 std::uint64_t* offset, bool* restart) {
   *offset = 0;
-  *restart = false;
-  if (direction != TRANSFER_RECEIVE || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
+  *restart = from_start;
+  if (direction != TRANSFER_RECEIVE || from_start || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
   const std::int64_t held = fd_size(local_fd);
   if (held <= 0) return FTP_OK;
   int code = 0;
@@ -77,7 +70,7 @@ int agree_offset(int direction, const char* command, int local_fd, std::uint64_t
 
 // The server's connection to our listening socket, from the server only.
 int await_server(int listen_sock, int* data_sock) {
-  const int outcome = accept_from(listen_sock, control_peer_address(), timeout_setting(), data_sock);
+  const int outcome = accept_from(listen_sock, control_peer_address(), transfer_timeout(), data_sock);
   if (outcome == DW_OK) {
     int on = 1;
     setsockopt(*data_sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
@@ -121,17 +114,20 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
 }
 
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
-// *moved telling whether any data flowed.
-int attempt(const TransferJob& job, const char* command, int local_fd, std::uint64_t expected, bool* moved) {
+// *moved telling whether any data flowed. *from_start is cleared once the
+// old contents are gone, so that a later attempt resumes.
+int attempt(const TransferJob& job, const char* command, int local_fd, std::uint64_t expected,
+            bool* from_start, bool* moved) {
   *moved = false;
   if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
   const int sock = data_socket();
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  int result = site.passive ? connect_passive(sock, timeout_setting()) : offer_port(sock);
+  int result = site.passive ? connect_passive(sock, transfer_timeout()) : offer_port(sock);
   std::uint64_t offset = 0;
   bool restart = false;
-  if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, &offset, &restart);
+  if (result == FTP_OK)
+    result = agree_offset(job.direction, command, local_fd, *from_start, &offset, &restart);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
     int code = 0;
@@ -151,6 +147,7 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
 
   // The old contents go only now that new data is sure to come.
   if (restart && ftruncate(local_fd, 0) != 0) debug_log("truncating the local file failed\n");
+  *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
   if (job.display_kind == DISPLAY_SCREEN) draw_transfer_frame();
@@ -164,72 +161,9 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   return RETRY;
 }
 
-bool write_all(int fd, const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t put = write(fd, data, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    length -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// One step of the copy; the bytes moved go to *moved.
-enum Step { STEP_IDLE, STEP_MOVED, STEP_END, STEP_FAILED };
-
-bool transient(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
-
-Step receive_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t* moved) {
-  const int ready = wait_socket(data_sock, false, DATA_WAIT);
-  if (ready < 0) return STEP_FAILED;
-  if (ready == 0) return STEP_IDLE;
-  const ssize_t got = read(data_sock, buffer.data(), buffer.size());
-  if (got == 0) return STEP_END;
-  if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
-  if (!write_all(local_fd, buffer.data(), static_cast<size_t>(got))) return STEP_FAILED;
-  *moved = static_cast<size_t>(got);
-  return STEP_MOVED;
-}
-
-// The socket is only written when it can take data, so a server that stops
-// reading never blocks the program: the keys and the stall check still run.
-Step send_step(int data_sock, int local_fd, std::vector<char>& buffer, size_t* from, size_t* pending,
-               size_t* moved) {
-  if (*pending == 0) {
-    const ssize_t got = read(local_fd, buffer.data(), buffer.size());
-    if (got == 0) return STEP_END;
-    if (got < 0) return errno == EINTR ? STEP_IDLE : STEP_FAILED;
-    *from = 0;
-    *pending = static_cast<size_t>(got);
-  }
-  const int ready = wait_socket(data_sock, true, DATA_WAIT);
-  if (ready < 0) return STEP_FAILED;
-  if (ready == 0) return STEP_IDLE;
-  const ssize_t put = send(data_sock, buffer.data() + *from, *pending, MSG_NOSIGNAL | MSG_DONTWAIT);
-  if (put < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
-  *from += static_cast<size_t>(put);
-  *pending -= static_cast<size_t>(put);
-  *moved = static_cast<size_t>(put);
-  return STEP_MOVED;
-}
-
-// The user's keys during the copy; -1 when the copy goes on.
-int key_end(int display_kind) {
-  const KeyCode key = poll_key();
-  if (display_kind == DISPLAY_SCREEN && (key == 'Q' || key == 'q')) {
-    debug_log("halt!\n");
-    return COPY_HALT;
-  }
-  if (display_kind == DISPLAY_SCREEN && (key == 'S' || key == 's')) {
-    debug_log("skip!\n");
-    return COPY_SKIP;
-  }
-  if (display_kind == DISPLAY_POPUP && key == KC_ESC) return COPY_HALT;
-  return -1;
-}
-
 }  // namespace
+
+int transfer_timeout() { return settings.network_timeout > 0 ? settings.network_timeout : 1; }
 
 double time_now() {
   timeval tv{};
@@ -245,44 +179,9 @@ std::int64_t fd_size(int fd) {
   return end;
 }
 
-int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file) {
-  std::vector<char> buffer(BUFFER_SIZE);
-  size_t from = 0, pending = 0;
-  // On a fast link a redraw for every block costs more than the block
-  // itself (most of it in terminal output), and nobody reads the figures
-  // faster than this; the last figures are drawn when the file is counted.
-  double last_shown = -1;
-  const auto show = [&] {
-    const double now = time_now();
-    if (last_shown >= 0 && now >= last_shown && now - last_shown < REDRAW_INTERVAL) return;
-    last_shown = now;
-    show_transfer_status(*job.batch, *file, job.files_in_batch, *job.files_done, job.name,
-                         job.display_kind, job.direction);
-  };
-  // A stall is a time without data, however many passes it spans.
-  std::time_t last_moved = std::time(nullptr);
-  for (;;) {
-    show();
-    size_t moved = 0;
-    const Step step = job.direction == TRANSFER_RECEIVE
-                          ? receive_step(data_sock, local_fd, buffer, &moved)
-                          : send_step(data_sock, local_fd, buffer, &from, &pending, &moved);
-    if (step == STEP_END) return COPY_DONE;
-    if (step == STEP_FAILED) return COPY_FAILED;
-    if (step == STEP_MOVED) {
-      file->transferred += moved;
-      last_moved = std::time(nullptr);
-    }
-    const int by_key = key_end(job.display_kind);
-    if (by_key >= 0) return by_key;
-    show();
-    if (std::time(nullptr) - last_moved > timeout_setting()) return COPY_STALLED;
-  }
-}
-
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name) {
+              const char* display_name, int options) {
   debug_log("entered transfer2()\n");
   if (command == nullptr || local_fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
@@ -290,10 +189,11 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
                         files_done ? files_done : &own_done, display_name ? display_name : ""};
   int fruitless = 0;
+  bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {
     if (escape_pressed()) return FTP_ABORTED;
     bool moved = false;
-    const int result = attempt(job, command, local_fd, expected, &moved);
+    const int result = attempt(job, command, local_fd, expected, &from_start, &moved);
     if (result != RETRY) return result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;

@@ -17,15 +17,22 @@ constexpr int TRANSFER_RECEIVE = 1, TRANSFER_SEND = 2;
 constexpr int DISPLAY_SCREEN = 1;  // full transfer status screen, keys Q and S
 constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 
+// Option of transfer2: receive from the start, without asking to resume,
+// and empty the local file only once the server has agreed to send, so that
+// a refused command leaves the old contents as they were.
+constexpr int TRANSFER_FROM_START = 1;
+
 // Returns an FtpResult: 0 done; 2 no data connection or the transfer
 // failed; 3 refused or skipped; 4 aborted.
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name);
+              const char* display_name, int options = 0);
 
 // Sends PASV and reads the address and port offered.
 int get_pasv_address(in_addr* address, unsigned* port);
 double time_now();
+// The `network-timeout` setting in seconds, at least 1.
+int transfer_timeout();
 // Size of an open file; the file position is kept. -1 when it cannot seek.
 std::int64_t fd_size(int fd);
 

@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "core/display.h"
 #include "ftp/site.h"
+#include "ftp/site_test_util.h"
 #include "term/keys.h"
 
 namespace {
@@ -153,26 +154,44 @@ class FakeServer {
   std::thread thread_;
 };
 
-class TransferTest : public ::testing::Test {
+class TransferTest : public SiteTest {
  protected:
   void SetUp() override {
-    saved_settings_ = settings;
+    SiteTest::SetUp();
     settings.network_timeout = 10;
-    settings.auto_switch_to_control = 0;
-    settings.debug = 0;
-    display_mode = DM_REMOTE;
     pending_keys.clear();
     set_key_source(&scripted_key);
     std::snprintf(path_, sizeof path_, "/tmp/tarn_transfer_test_%d", static_cast<int>(getpid()));
   }
   void TearDown() override {
     set_key_source(nullptr);
-    settings = saved_settings_;
     unlink(path_);
-    if (site.control_socket >= 0) close(site.control_socket);
+    SiteTest::TearDown();
+  }
+
+  // transfer2 receiving command from server into the local file, which
+  // holds old_contents first. Ends the server's session.
+  int receive_from(FakeServer& server, bool passive, const char* command,
+                   const std::string& old_contents, TransferProgress* batch, int* done,
+                   int options = 0) {
+    connect_to(server, passive);
+    int fd = local_file(old_contents);
+    const int result = transfer2(TRANSFER_RECEIVE, command, fd, server.data.size(), DISPLAY_POPUP,
+                                 batch, 1, done, "f", options);
+    close(fd);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    close(site.control_socket);
     site.control_socket = -1;
-    site.connected = 0;
-    site.set_up = 0;
+    return result;
+  }
+
+  // copy_data from sock into local, with its own batch record.
+  static int copy_into(int sock, int local, int display_kind, TransferProgress* file) {
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    const TransferJob job{TRANSFER_RECEIVE, display_kind, &batch, 1, &done, "f"};
+    return copy_data(job, sock, local, file);
   }
 
   void connect_to(FakeServer& server, bool passive) {
@@ -203,7 +222,6 @@ class TransferTest : public ::testing::Test {
     return all;
   }
 
-  Settings saved_settings_;
   char path_[64];
 };
 
@@ -246,17 +264,10 @@ TEST_F(TransferTest, ReceiveOutcomes) {
     server.command_reply = c.command_reply;
     server.final_reply = c.final_reply;
     server.data = data;
-    connect_to(server, c.passive);
-    int fd = local_file(c.old_contents);
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
-    EXPECT_EQ(transfer2(TRANSFER_RECEIVE, c.command, fd, data.size(), DISPLAY_POPUP, &batch, 1,
-                        &done, "f"),
-              c.result)
+    EXPECT_EQ(receive_from(server, c.passive, c.command, c.old_contents, &batch, &done), c.result)
         << c.name;
-    close(fd);
-    shutdown(site.control_socket, SHUT_RDWR);
-    server.join();
     EXPECT_EQ(file_contents(), c.contents) << c.name;
     EXPECT_EQ(done, c.files_done) << c.name;
     bool rest_sent = false;
@@ -268,8 +279,6 @@ TEST_F(TransferTest, ReceiveOutcomes) {
     if (!c.passive) {
       EXPECT_EQ(server.commands[0].rfind("PORT 127,0,0,1,", 0), 0u) << c.name;
     }
-    close(site.control_socket);
-    site.control_socket = -1;
   }
 }
 
@@ -311,10 +320,8 @@ TEST_F(TransferTest, CopyEnds) {
     close(pair[1]);
     pending_keys = {c.key};
     int local = c.writable ? local_file("") : open("/dev/full", O_WRONLY);
-    TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
-    int done = 0;
-    const TransferJob job{TRANSFER_RECEIVE, c.display_kind, &batch, 1, &done, "f"};
-    EXPECT_EQ(copy_data(job, pair[0], local, &file), c.end) << c.name;
+    TransferProgress file{0, 0, 0, time_now()};
+    EXPECT_EQ(copy_into(pair[0], local, c.display_kind, &file), c.end) << c.name;
     EXPECT_EQ(file.transferred, c.end == COPY_FAILED ? 0u : 9u) << c.name;
     close(local);
     close(pair[0]);
@@ -326,10 +333,8 @@ TEST_F(TransferTest, SilentServerStalls) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   int local = local_file("");
-  TransferProgress batch{0, 0, 0, time_now()}, file{0, 0, 0, time_now()};
-  int done = 0;
-  const TransferJob job{TRANSFER_RECEIVE, DISPLAY_POPUP, &batch, 1, &done, "f"};
-  EXPECT_EQ(copy_data(job, pair[0], local, &file), COPY_STALLED);
+  TransferProgress file{0, 0, 0, time_now()};
+  EXPECT_EQ(copy_into(pair[0], local, DISPLAY_POPUP, &file), COPY_STALLED);
   close(local);
   close(pair[0]);
   close(pair[1]);
@@ -342,4 +347,50 @@ TEST_F(TransferTest, FdSizeKeepsThePosition) {
   EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 4);
   close(fd);
   EXPECT_EQ(fd_size(-1), -1);
+}
+
+TEST_F(TransferTest, FromStartEmptiesTheFileOnlyWhenTheServerSends) {
+  const std::string data = sample_data(50000);
+  struct Case {
+    const char* name;
+    std::string command_reply;
+    int result;
+    std::string contents;
+  };
+  const std::vector<Case> cases = {
+      {"accepted", "150 Opening", 0, data},
+      {"refused", "550 No such file", 3, std::string(80000, 'o')},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.command_reply = c.command_reply;
+    server.data = data;
+    int done = 0;
+    EXPECT_EQ(receive_from(server, true, "RETR f", std::string(80000, 'o'), nullptr, &done,
+                           TRANSFER_FROM_START),
+              c.result)
+        << c.name;
+    EXPECT_EQ(file_contents(), c.contents) << c.name;
+    for (const std::string& line : server.commands) EXPECT_NE(line.rfind("REST", 0), 0u) << c.name;
+  }
+}
+
+TEST_F(TransferTest, CopiesEveryByteWhetherTheFileTakesSpliceOrNot) {
+  const std::string data = sample_data(3 * 1024 * 1024 + 17);  // several blocks and a bit
+  for (int extra_flags : {0, O_APPEND}) {  // O_APPEND files refuse splice
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    std::thread writer([&] {
+      send_all(pair[1], data);
+      close(pair[1]);
+    });
+    int local = open(path_, O_RDWR | O_CREAT | O_TRUNC | extra_flags, 0600);
+    TransferProgress file{0, 0, 0, time_now()};
+    EXPECT_EQ(copy_into(pair[0], local, DISPLAY_POPUP, &file), COPY_DONE) << extra_flags;
+    writer.join();
+    EXPECT_EQ(file.transferred, data.size()) << extra_flags;
+    close(local);
+    close(pair[0]);
+    EXPECT_EQ(file_contents(), data) << extra_flags;
+  }
 }

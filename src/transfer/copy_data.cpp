@@ -1,0 +1,198 @@
+// Moving the bytes of one transfer between the data socket and the local
+// file, with the user's keys, the progress display and the stall check.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "term/key_codes.h"
+#include "term/keys.h"
+#include "transfer/data_connection.h"
+#include "transfer/transfer2.h"
+#include "transfer/transfer_screen.h"
+#include "ui/debug_log.h"
+
+namespace {
+
+// A received block goes from the socket into a pipe and from there into the
+// file inside the kernel (splice): one copy of the data instead of two, and
+// big blocks keep the number of passes, and so of key checks and status
+// figures, low. Where a file or socket cannot splice, read and write do.
+constexpr size_t BLOCK = 1 << 20;
+constexpr double DATA_WAIT = 2.0;        // seconds between key checks while data is slow
+constexpr double REDRAW_INTERVAL = 0.1;  // seconds between two redraws of the progress
+
+enum Step { STEP_IDLE, STEP_MOVED, STEP_END, STEP_FAILED };
+
+bool transient(int error) { return error == EINTR || error == EAGAIN || error == EWOULDBLOCK; }
+
+bool write_all(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t put = write(fd, data, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    length -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+class Copier {
+ public:
+  Copier(int data_sock, int local_fd) : sock_(data_sock), file_(local_fd) {
+    // Never block in a read or write of the socket: the keys and the stall
+    // check run between the passes.
+    sock_flags_ = fcntl(sock_, F_GETFL);
+    if (sock_flags_ >= 0) fcntl(sock_, F_SETFL, sock_flags_ | O_NONBLOCK);
+  }
+  ~Copier() {
+    if (sock_flags_ >= 0) fcntl(sock_, F_SETFL, sock_flags_);
+    if (pipe_[0] >= 0) close(pipe_[0]);
+    if (pipe_[1] >= 0) close(pipe_[1]);
+  }
+  Copier(const Copier&) = delete;
+  Copier& operator=(const Copier&) = delete;
+
+  Step receive(size_t* moved) {
+    const Step step = try_splice_ ? receive_spliced(moved) : receive_read(moved);
+    return step == STEP_IDLE ? await(false) : step;
+  }
+
+  // The socket is only written when it can take data, so a server that
+  // stops reading never blocks the program.
+  Step send(size_t* moved) {
+    if (pending_ == 0) {
+      ensure_buffer();
+      const ssize_t got = read(file_, buffer_.data(), buffer_.size());
+      if (got == 0) return STEP_END;
+      if (got < 0) return errno == EINTR ? STEP_IDLE : STEP_FAILED;
+      from_ = 0;
+      pending_ = static_cast<size_t>(got);
+    }
+    const ssize_t put = ::send(sock_, buffer_.data() + from_, pending_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0) return transient(errno) ? await(true) : STEP_FAILED;
+    from_ += static_cast<size_t>(put);
+    pending_ -= static_cast<size_t>(put);
+    *moved = static_cast<size_t>(put);
+    return STEP_MOVED;
+  }
+
+ private:
+  Step await(bool for_write) {
+    return wait_socket(sock_, for_write, DATA_WAIT) < 0 ? STEP_FAILED : STEP_IDLE;
+  }
+
+  void ensure_buffer() {
+    if (buffer_.empty()) buffer_.resize(BLOCK);
+  }
+
+  Step receive_read(size_t* moved) {
+    ensure_buffer();
+    const ssize_t got = read(sock_, buffer_.data(), buffer_.size());
+    if (got == 0) return STEP_END;
+    if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
+    if (!write_all(file_, buffer_.data(), static_cast<size_t>(got))) return STEP_FAILED;
+    *moved = static_cast<size_t>(got);
+    return STEP_MOVED;
+  }
+
+  Step receive_spliced(size_t* moved) {
+    if (pipe_[0] < 0) {
+      if (pipe2(pipe_, O_CLOEXEC) != 0) return fall_back(moved);
+      fcntl(pipe_[1], F_SETPIPE_SZ, static_cast<int>(BLOCK));
+    }
+    const ssize_t got = splice(sock_, nullptr, pipe_[1], nullptr, BLOCK, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (got == 0) return STEP_END;
+    if (got < 0) return errno == EINVAL ? fall_back(moved) : transient(errno) ? STEP_IDLE : STEP_FAILED;
+    return drain_pipe(static_cast<size_t>(got), moved);
+  }
+
+  // The pipe's bytes into the file, by splice while the file takes it, then
+  // through the buffer.
+  Step drain_pipe(size_t length, size_t* moved) {
+    size_t left = length;
+    while (left > 0 && try_splice_) {
+      const ssize_t put = splice(pipe_[0], nullptr, file_, nullptr, left, SPLICE_F_MOVE);
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0 && errno == EINVAL) {
+        try_splice_ = false;
+        break;
+      }
+      if (put <= 0) return STEP_FAILED;
+      left -= static_cast<size_t>(put);
+    }
+    ensure_buffer();
+    while (left > 0) {
+      const ssize_t got = read(pipe_[0], buffer_.data(), std::min(left, buffer_.size()));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || !write_all(file_, buffer_.data(), static_cast<size_t>(got))) return STEP_FAILED;
+      left -= static_cast<size_t>(got);
+    }
+    *moved = length;
+    return STEP_MOVED;
+  }
+
+  Step fall_back(size_t* moved) {
+    try_splice_ = false;
+    return receive_read(moved);
+  }
+
+  int sock_, file_, sock_flags_ = -1;
+  int pipe_[2] = {-1, -1};
+  bool try_splice_ = true;
+  std::vector<char> buffer_;
+  size_t from_ = 0, pending_ = 0;
+};
+
+// The user's keys during the copy; -1 when the copy goes on.
+int key_end(int display_kind) {
+  const KeyCode key = poll_key();
+  if (display_kind == DISPLAY_SCREEN && (key == 'Q' || key == 'q')) {
+    debug_log("halt!\n");
+    return COPY_HALT;
+  }
+  if (display_kind == DISPLAY_SCREEN && (key == 'S' || key == 's')) {
+    debug_log("skip!\n");
+    return COPY_SKIP;
+  }
+  if (display_kind == DISPLAY_POPUP && key == KC_ESC) return COPY_HALT;
+  return -1;
+}
+
+}  // namespace
+
+int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file) {
+  Copier copier(data_sock, local_fd);
+  // On a fast link a redraw for every block costs more than the block
+  // itself (most of it in terminal output), and nobody reads the figures
+  // faster than this; the last figures are drawn when the file is counted.
+  double last_shown = -1;
+  const auto show = [&] {
+    const double now = time_now();
+    if (last_shown >= 0 && now >= last_shown && now - last_shown < REDRAW_INTERVAL) return;
+    last_shown = now;
+    show_transfer_status(*job.batch, *file, job.files_in_batch, *job.files_done, job.name,
+                         job.display_kind, job.direction);
+  };
+  // A stall is a time without data, however many passes it spans.
+  std::time_t last_moved = std::time(nullptr);
+  for (;;) {
+    show();
+    size_t moved = 0;
+    const Step step = job.direction == TRANSFER_RECEIVE ? copier.receive(&moved) : copier.send(&moved);
+    if (step == STEP_END) return COPY_DONE;
+    if (step == STEP_FAILED) return COPY_FAILED;
+    if (step == STEP_MOVED) {
+      file->transferred += moved;
+      last_moved = std::time(nullptr);
+    }
+    const int by_key = key_end(job.display_kind);
+    if (by_key >= 0) return by_key;
+    show();
+    if (std::time(nullptr) - last_moved > transfer_timeout()) return COPY_STALLED;
+  }
+}

@@ -1,0 +1,148 @@
+#include "transfer/file_transfer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "config/message_table.h"
+#include "config/messages.h"
+#include "config/settings.h"
+#include "ftp/cc_log.h"
+#include "ftp/site.h"
+#include "transfer/transfer_log.h"
+#include "util/scratch_dir_test_util.h"
+
+namespace {
+
+int entries_in(const std::string& dir) {
+  int count = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) count += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+  }
+  return count;
+}
+
+// Runs body with the time zone set to zone.
+template <typename F>
+void in_zone(const char* zone, F body) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", zone, 1);
+  tzset();
+  body();
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+// transfer_file of name between /pub and local_dir with nothing to go by:
+// its result, and whether it added exactly one line to the log.
+int transfer_alone(int direction, const char* name, const std::string& local_dir, bool* one_line) {
+  const int lines_before = cc_count;
+  std::tm t{};
+  const int result = transfer_file(direction, name, "/pub", name, local_dir.c_str(), 10, t,
+                                   nullptr, 1, nullptr);
+  *one_line = cc_count == lines_before + 1;
+  return result;
+}
+
+class FileTransferTest : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    saved_ = settings;
+  }
+  void TearDown() override {
+    settings = saved_;
+    ScratchDirTest::TearDown();
+  }
+  Settings saved_;
+};
+
+}  // namespace
+
+TEST_F(FileTransferTest, RemoteNamesThatLeaveTheDirectoryAreRefused) {
+  const std::string local = dir_ + "/in";
+  ASSERT_EQ(mkdir(local.c_str(), 0755), 0);
+  const char* names[] = {"", ".", "..", "../escape", "a/b", "/etc/passwd", "a\rb", "a\nDELE b"};
+  for (const char* name : names) {
+    bool logged = false;
+    EXPECT_EQ(transfer_alone(TRANSFER_RECEIVE, name, local, &logged), FTP_REFUSED) << name;
+    EXPECT_TRUE(logged) << name;
+  }
+  EXPECT_EQ(entries_in(local), 0);
+  EXPECT_EQ(entries_in(dir_), 1);  // only "in"
+}
+
+TEST_F(FileTransferTest, UploadOfWhatCannotBeReadIsReported) {
+  ASSERT_EQ(mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
+  set_message(M_RESP_CANT_READ_LOCAL, "cannot read %s");
+  for (const char* name : {"missing", "pipe"}) {  // a FIFO would block the open
+    bool logged = false;
+    EXPECT_EQ(transfer_alone(TRANSFER_SEND, name, dir_, &logged), FTP_REFUSED) << name;
+    ASSERT_TRUE(logged) << name;
+    EXPECT_EQ(std::string(cc_lines[cc_count - 1]), "cannot read " + dir_ + "/" + name) << name;
+  }
+  set_message(M_RESP_CANT_READ_LOCAL, nullptr);
+}
+
+TEST_F(FileTransferTest, ListedTimeKeepsTheClockTimeAcrossDaylightSaving) {
+  in_zone("Europe/Berlin", [] {
+    for (int month : {0, 6}) {  // January and July
+      std::tm listed{};
+      listed.tm_year = 121;
+      listed.tm_mon = month;
+      listed.tm_mday = 15;
+      listed.tm_hour = 12;
+      const std::time_t seconds = listed_time(listed);
+      std::tm back{};
+      localtime_r(&seconds, &back);
+      EXPECT_EQ(back.tm_hour, 12) << "month " << month;
+      EXPECT_EQ(back.tm_min, 0) << "month " << month;
+      EXPECT_EQ(back.tm_mday, 15) << "month " << month;
+    }
+  });
+}
+
+TEST_F(FileTransferTest, LogLineHasDateStampAndRecord) {
+  settings.log_transfers = 1;
+  settings.log_transfers_name = dir_ + "/tarn.fls";
+  for (int i = 0; i < 2; ++i)
+    log_transfer("%8lu (%6lu B/s) - %s:%s/%s\n", 1234ul, 5678ul, "h", "/pub", "f");
+  std::ifstream in(settings.log_transfers_name);
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string line = R"(\d\d/\d\d/\d\d \d\d:\d\d     1234 \(  5678 B/s\) - h:/pub/f\n)";
+  EXPECT_TRUE(std::regex_match(all.str(), std::regex(line + line))) << all.str();
+
+  settings.log_transfers = 0;
+  settings.log_transfers_name = dir_ + "/off.fls";
+  log_transfer("%s\n", "x");
+  EXPECT_NE(access(settings.log_transfers_name.c_str(), F_OK), 0);
+}
+
+TEST(TransferDateStamp, DayMonthYearHourMinute) {
+  struct Case {
+    int year, mon, mday, hour, min;
+    const char* stamp;
+  };
+  const Case cases[] = {{121, 2, 5, 7, 9, "05/03/21 07:09"}, {100, 11, 31, 23, 59, "31/12/00 23:59"}};
+  for (const Case& c : cases) {
+    std::tm t{};
+    t.tm_year = c.year;
+    t.tm_mon = c.mon;
+    t.tm_mday = c.mday;
+    t.tm_hour = c.hour;
+    t.tm_min = c.min;
+    EXPECT_EQ(transfer_date_stamp(t), c.stamp);
+  }
+}

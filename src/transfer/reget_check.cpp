@@ -1,0 +1,143 @@
+// Before a download: a local file of the same name is resumed, overwritten,
+// renamed out of the way or kept, by a fixed table when nobody is asked.
+#include "transfer/reget_check.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "config/messages.h"
+#include "ftp/site.h"
+#include "transfer/file_transfer.h"
+#include "transfer/local_file.h"
+#include "ui/bell.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+
+namespace {
+
+constexpr int NEW_NAME_SIZE = 1024;
+constexpr int ASK_FLAGS = 1;         // question in warning colours
+constexpr int BELL_QUESTION = 1;
+
+// Rows: remote size less than, equal to, greater than the local size.
+// Columns: local time earlier than, equal to, later than the remote time.
+constexpr RegetAction UNATTENDED[3][3] = {
+    {RA_OVERWRITE, RA_OVERWRITE, RA_SKIP},
+    {RA_OVERWRITE, RA_SKIP, RA_SKIP},
+    {RA_OVERWRITE, RA_RESUME, RA_RESUME},
+};
+
+template <typename T>
+int order(T a, T b) {
+  return a < b ? 0 : a == b ? 1 : 2;
+}
+
+int cannot_open(const char* path) {
+  if (!site.unattended) message_box(MB_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
+  return FTP_REFUSED;
+}
+
+RegetAction ask_user(const char* path, std::int64_t local_size, std::int64_t remote_size) {
+  ring_bell(BELL_QUESTION);
+  const bool larger = remote_size > local_size;
+  const MessageId text = larger                        ? M_REGET_RENAME_CANCEL
+                         : remote_size == local_size ? M_OVERWRITE_RENAME_CANCEL
+                                                     : M_OVERWRITE_RENAME_CANCEL4;
+  const MessageId buttons = larger ? M_REGET_RENAME_CANCEL5 : M_OVERWRITE_RENAME_CANCEL3;
+  // All three texts take the path, the local size and the remote size.
+  const int answer = ask_box(ASK_FLAGS, msg(text), msg(buttons), path,
+                             static_cast<unsigned long long>(local_size),
+                             static_cast<unsigned long long>(remote_size));
+  return answer_action(larger, answer);
+}
+
+// Moves old to a name that is neither old nor an existing file: the only
+// copy of the user's data is never renamed onto itself or over another file.
+bool rename_aside(const char* old_path, const std::string& new_path) {
+  if (new_path.empty() || new_path == old_path) return false;
+  if (renameat2(AT_FDCWD, old_path, AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without RENAME_NOREPLACE: look first.
+  struct stat st{};
+  if (lstat(new_path.c_str(), &st) == 0) return false;
+  return rename(old_path, new_path.c_str()) == 0;
+}
+
+// Asks for a new name for the file at path until one works or the user
+// gives up (Esc: 3). Then a fresh file takes the old name.
+int rename_and_create(const char* path, int* fd) {
+  std::string new_name = path;
+  for (;;) {
+    if (entry_field(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, 0) != EDIT_ACCEPTED)
+      return FTP_REFUSED;
+    if (rename_aside(path, new_name)) break;
+    message_box(MB_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
+  }
+  *fd = create_new_file(path);
+  return *fd < 0 ? cannot_open(path) : FTP_OK;
+}
+
+RegetAction decide(const char* path, std::int64_t local_size, std::int64_t remote_size,
+                   std::time_t local_time, std::time_t remote_time) {
+  if (site.unattended) return unattended_action(local_size, remote_size, local_time, remote_time);
+  return ask_user(path, local_size, remote_size);
+}
+
+}  // namespace
+
+RegetAction unattended_action(std::int64_t local_size, std::int64_t remote_size,
+                              std::time_t local_time, std::time_t remote_time) {
+  return UNATTENDED[order(remote_size, local_size)][order(local_time, remote_time)];
+}
+
+RegetAction answer_action(bool remote_larger, int answer) {
+  static constexpr RegetAction RESUME_OFFERED[] = {RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP};
+  static constexpr RegetAction NO_RESUME[] = {RA_OVERWRITE, RA_RENAME, RA_SKIP};
+  if (remote_larger) return answer >= 1 && answer <= 4 ? RESUME_OFFERED[answer - 1] : RA_ABORT;
+  return answer >= 1 && answer <= 3 ? NO_RESUME[answer - 1] : RA_ABORT;
+}
+
+int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+               LocalStart* start) {
+  *start = LS_CREATED;
+  *fd = create_new_file(path);
+  if (*fd >= 0) return FTP_OK;
+  if (errno != EEXIST) return cannot_open(path);
+  long long local_size = 0, local_time = 0;
+  *fd = open_regular_file(path, O_RDWR, &local_size, &local_time);
+  if (*fd < 0) return cannot_open(path);
+  if (local_size == 0) {
+    *start = LS_RESUME;  // nothing to keep or to lose: written from the start
+    return FTP_OK;
+  }
+  const RegetAction action = decide(path, local_size, remote_size, local_time, remote_time);
+  if (action == RA_RESUME || action == RA_OVERWRITE) {
+    *start = action == RA_RESUME ? LS_RESUME : LS_OVERWRITE;
+    if (action == RA_RESUME) lseek(*fd, 0, SEEK_END);
+    return FTP_OK;
+  }
+  close(*fd);
+  *fd = -1;
+  if (action == RA_RENAME) {
+    const int result = rename_and_create(path, fd);
+    if (result == FTP_OK) *start = LS_CREATED;
+    return result;
+  }
+  return action == RA_SKIP ? FTP_REFUSED : FTP_ABORTED;
+}
+
+int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {
+  LocalStart start = LS_CREATED;
+  const int result = reget_open(path, fd, remote_size, remote_time, &start);
+  if (result == FTP_OK && start == LS_OVERWRITE && ftruncate(*fd, 0) != 0) {
+    close(*fd);
+    *fd = -1;
+    return cannot_open(path);
+  }
+  return result;
+}

@@ -1,0 +1,26 @@
+// What a download does with a local file of the same name.
+#pragma once
+#include <cstdint>
+#include <ctime>
+
+enum RegetAction : int { RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP, RA_ABORT };
+
+// Unattended: decided by the sizes and by the local file's modification
+// time against the remote file's.
+RegetAction unattended_action(std::int64_t local_size, std::int64_t remote_size,
+                              std::time_t local_time, std::time_t remote_time);
+// Attended: the action of the answer (1-based button, 0 for Esc) to the
+// question asked; resume is offered only when the remote file is larger.
+RegetAction answer_action(bool remote_larger, int answer);
+
+// What the descriptor reget_open gives holds.
+enum LocalStart : int {
+  LS_CREATED = 0,    // a file this call created: empty
+  LS_RESUME = 1,     // data to keep; the transfer asks to restart after it
+  LS_OVERWRITE = 2,  // data to drop, but only once the server agrees to send
+};
+
+// reget_check without emptying a file to overwrite: *start tells the caller
+// what the descriptor holds. Same results as reget_check.
+int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+               LocalStart* start);

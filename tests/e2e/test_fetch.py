@@ -1,0 +1,159 @@
+"""Fetching one file named on the command line (-f stays, -F ends): the file
+with the listing's time and a transfer-log line, the failures that leave the
+user in the remote panel, resuming an existing file, and the local files a
+refused or hostile transfer must leave alone."""
+import calendar
+import os
+import re
+import time
+
+import pytest
+
+import harness
+from ftpserver import listing_line, unix_listing
+
+UTC = {"TZ": "UTC0"}  # the test server lists in UTC
+
+
+def address(server, path):
+    return "ftp://127.0.0.1:%d%s" % (server.port, path)
+
+
+def serve_file(server, path, data, age=3 * 86400):
+    """A file on the server, dated a few days back on a whole minute (what
+    a listing can show); returns that time."""
+    target = server.root / path.lstrip("/")
+    target.parent.mkdir(parents=True, exist_ok=True)
+    target.write_bytes(data)
+    stamp = (int(time.time()) - age) // 60 * 60
+    os.utime(target, (stamp, stamp))
+    return stamp
+
+
+def sample(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+def in_remote_panel(tarn, path):
+    want = "127.0.0.1:" + path
+    if not harness.wait_until(lambda: tarn.lines()[-1].strip() == want):
+        raise AssertionError("not in the remote panel at %s:\n%s" % (path, tarn.dump()))
+
+
+def answer_box(tarn, messages, name, *values):
+    """Waits for the box with the message's first line and presses Enter."""
+    first_line = messages[name].split("\n")[0]
+    tarn.wait_for_text(first_line % values if values else first_line)
+    tarn.press("Enter")
+
+
+def with_local_file(home, name, data):
+    """The working directory Tarn will run in, holding name with data
+    (None: nothing); returns the file's path."""
+    cwd = home.parent / "cwd"
+    cwd.mkdir(exist_ok=True)
+    if data is not None:
+        (cwd / name).write_bytes(data)
+    return cwd / name
+
+
+def test_capital_f_fetches_with_the_listed_time_and_ends(start_tarn, ftp_server, tmp_path):
+    data = sample(200000)
+    stamp = serve_file(ftp_server, "/pub/data.bin", data)
+    tarn = start_tarn(args=["-F", address(ftp_server, "/pub/data.bin")], env=UTC, stderr=True)
+    assert tarn.wait_exit() == 0
+    fetched = tarn.cwd / "data.bin"
+    assert fetched.read_bytes() == data
+    assert int(fetched.stat().st_mtime) == stamp
+    assert fetched.stat().st_mode & 0o111 == 0
+    log = (tarn.home / ".tarn" / "tarn.fls").read_text()
+    assert re.fullmatch(r"\d\d/\d\d/\d\d \d\d:\d\d   200000 \( *\d+ B/s\) - 127\.0\.0\.1:/pub/data\.bin\n",
+                        log), log
+    assert ftp_server.args("RETR") == ["data.bin"]
+    assert "QUIT" in [c.name for c in ftp_server.log()]
+    assert "Normal exit." in tarn.stderr()
+
+
+def test_small_f_fetches_and_stays_in_the_remote_panel(start_tarn, ftp_server):
+    data = sample(5000)
+    serve_file(ftp_server, "/data.bin", data)
+    tarn = start_tarn(args=["-f", address(ftp_server, "/data.bin")], env=UTC)
+    fetched = tarn.cwd / "data.bin"
+    assert harness.wait_until(lambda: fetched.exists() and fetched.read_bytes() == data)
+    in_remote_panel(tarn, "/")
+    tarn.wait_for_text("data.bin")
+    assert tarn.alive()
+
+
+@pytest.mark.parametrize("option", ["-f", "-Fetch"])
+@pytest.mark.parametrize("path,panel,not_found", [
+    ("/pub/nosuch.bin", "/pub", "nosuch.bin"),   # no such entry
+    ("/pub/sub", "/pub", "sub"),                 # a directory
+    ("/pub/..", "/pub", ".."),
+    ("/nodir/data.bin", "/", None),              # CWD refused: not the login directory's file
+])
+def test_failures_report_and_stay(start_tarn, ftp_server, messages, option, path, panel, not_found):
+    serve_file(ftp_server, "/data.bin", b"root file")
+    serve_file(ftp_server, "/pub/other.bin", b"x")
+    (ftp_server.root / "pub" / "sub").mkdir()
+    tarn = start_tarn(args=[option, address(ftp_server, path)], env=UTC)
+    if not_found:
+        answer_box(tarn, messages, "M_FILE_NOT_FOUND", not_found)
+    answer_box(tarn, messages, "M_TRANSFER_FAILED", path.rsplit("/", 1)[1])
+    in_remote_panel(tarn, panel)
+    assert tarn.alive()
+    assert ftp_server.args("RETR") == []
+    assert list(tarn.cwd.iterdir()) == []
+
+
+def test_resume_answer_sends_rest_and_completes_the_file(start_tarn, make_home, ftp_server, messages):
+    data = sample(100000)
+    serve_file(ftp_server, "/pub/data.bin", data)
+    home = make_home()
+    local = with_local_file(home, "data.bin", data[:1000])
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env=UTC)
+    answer_box(tarn, messages, "M_REGET_RENAME_CANCEL")  # Resume is the first button
+    assert harness.wait_until(lambda: local.read_bytes() == data)
+    in_remote_panel(tarn, "/pub")
+    assert ftp_server.args("REST") == ["1000"]
+
+
+@pytest.mark.parametrize("existing", [b"precious", None])
+def test_refused_retr_leaves_the_local_side_as_it_was(start_tarn, make_home, ftp_server, messages, existing):
+    (ftp_server.root / "pub").mkdir()
+    ftp_server.raw_listing(unix_listing(listing_line("gone.bin", 5000)), "/pub")  # listed, not there
+    home = make_home()
+    local = with_local_file(home, "gone.bin", existing)
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/gone.bin")], env=UTC)
+    if existing:
+        tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0])
+        tarn.press("Right", "Enter")  # Overwrite
+    answer_box(tarn, messages, "M_TRANSFER_FAILED", "gone.bin")
+    in_remote_panel(tarn, "/pub")
+    assert ftp_server.args("RETR") == ["gone.bin"]
+    if existing:
+        assert local.read_bytes() == existing
+    else:
+        assert not local.exists()
+
+
+def test_hostile_names_write_nothing_and_send_nothing_extra(start_tarn, make_home, ftp_server, messages):
+    (ftp_server.root / "pub").mkdir()
+    victim = ftp_server.root / "victim"
+    victim.write_bytes(b"keep me")
+    # A server that lists ".." as a file.
+    ftp_server.raw_listing(unix_listing("-rw-r--r--   1 u g 5 Jan  1  2020 .."), "/pub")
+    home = make_home()
+    before = sorted(p.name for p in home.parent.iterdir())
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/..")], env=UTC)
+    answer_box(tarn, messages, "M_TRANSFER_FAILED", "..")
+    in_remote_panel(tarn, "/pub")
+    tarn.close()
+    # A line break in the address never becomes a second command.
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub\r\nDELE victim/file")], env=UTC)
+    answer_box(tarn, messages, "M_TRANSFER_FAILED", "file")
+    assert ftp_server.args("RETR") == []
+    assert ftp_server.args("DELE") == []
+    assert victim.read_bytes() == b"keep me"
+    assert list((home.parent / "cwd").iterdir()) == []
+    assert sorted(p.name for p in home.parent.iterdir()) == sorted(before + ["cwd", "tmp"])
