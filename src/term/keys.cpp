@@ -101,7 +101,10 @@ KeyCode read_key(int delay) {
       held_keys.pop_front();
       return key;
     }
-    if (resize_pending()) apply_resize();
+    if (resize_pending()) {
+      apply_resize();
+      continue;  // keys held back may be free to go now
+    }
     const int left = delay <= 0 ? delay : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
     bool resized = false;
     const KeyCode key = terminal_key(left, &resized);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "term/layers.h"
 #include "term/test_pty_screen.h"
 
 namespace {
@@ -136,6 +137,24 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackEveryRow) {
   restore_rect(edge, 22, 78, 25, 81);
   EXPECT_EQ(char_of(PtyScreen::cell_at(23, 79)), '.');
   restore_rect(nullptr, 0, 0, 1, 1);
+}
+
+TEST_F(ScreenTest, StaleSavesAndHeldScreensDrawNothing) {
+  put_text_attr("A", 1, 0, 0, 0x07);
+  SavedRect* saved = save_rect(0, 0, 0, 0);
+  put_text_attr("B", 1, 0, 0, 0x07);
+  next_screen_generation();  // the screen changed size since the save
+  restore_rect(saved, 0, 0, 0, 0);
+  EXPECT_EQ(char_of(PtyScreen::cell_at(0, 0)), 'B');
+
+  screen_hold("wider, please");
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'w');  // centred on 24 x 80
+  put_text_attr("C", 1, 12, 33, 0x07);
+  fill_rect(0, 0, 23, 79, {'.', 0x47});
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'w');
+  screen_release();
+  put_text_attr("C", 1, 12, 33, 0x07);
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'C');
 }
 
 TEST(ScreenDeathTest, TerminalWithoutColourEndsTheProgram) {

@@ -1,5 +1,5 @@
 """IPv6 servers: the bracket form of an address on the command line and in
-the login prompt, data connections through EPSV and EPRT, and an IPv4
+the login prompt, listings and downloads through EPSV and EPRT, and an IPv4
 server that does not know PASV."""
 import pytest
 
@@ -44,6 +44,19 @@ def test_listing_over_ipv6(start_tarn, make_home, ftp6_server, pasv, command):
         assert ftp6_server.args("EPRT")[0].startswith("|2|::1|")
 
 
+@pytest.mark.parametrize("pasv, command", [("yes", "EPSV"), ("no", "EPRT")])
+def test_download_over_ipv6(start_tarn, make_home, ftp6_server, pasv, command):
+    data = bytes(range(256)) * 400
+    (ftp6_server.root / "pub").mkdir()
+    (ftp6_server.root / "pub" / "data.bin").write_bytes(data)
+    home = make_home(overrides={"firewalling": {"use-PASV-mode": pasv}})
+    tarn = start_tarn(home, ["-F", "ftp://[::1]:%d/pub/data.bin" % ftp6_server.port])
+    assert tarn.wait_exit() == 0
+    assert (tarn.cwd / "data.bin").read_bytes() == data
+    names = [c.name for c in ftp6_server.log()]
+    assert names[names.index("RETR") - 1] == command
+
+
 def test_login_prompt_takes_the_bracket_form(start_tarn, make_home, ftp6_server, messages):
     make_tree(ftp6_server)
     home = make_home(overrides={"options": {"login-retry": "0"}})
@@ -77,3 +90,19 @@ def test_refused_ipv6_connection_is_logged(start_tarn, make_home, messages):
     home = make_home(overrides={"options": {"login-retry": "0"}})
     tarn = start_tarn(home, ["ftp://[::1]:1/"])
     tarn.wait_for_text(messages["M_RESP_FAILED_TO_CONNECT"][3:] % 1)
+
+
+def test_bookmark_of_an_ipv6_site(start_tarn, make_home, ftp6_server, messages):
+    make_tree(ftp6_server)
+    home = make_home()
+    (home / ".tarn" / "tarn.bmk").write_text(
+        "[Six]\n[::1]:%d/pub : */*/ : over IPv6\n" % ftp6_server.port)
+    tarn = start_tarn(home)
+    tarn.wait_for_text("-> Six")
+    tarn.press("enter")
+    tarn.wait_for_text("over IPv6")
+    tarn.press("enter")
+    tarn.wait_for_text(messages["M_SELECT_DIRECTORY"].strip())
+    tarn.press("enter")
+    at_path(tarn, "::1:/pub")
+    tarn.wait_for_text("readme.txt")
