@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ static void open_debug_log() {
 }
 
 static void open_terminal() {
+  // Only the character set: numbers and times keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
   screen_buffers_alloc();
   screen_open();
   int rows = 0, cols = 0;

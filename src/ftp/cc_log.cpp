@@ -13,6 +13,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "util/pool.h"
 
 const char* cc_lines[CC_LOG_SLOTS];
@@ -52,9 +53,10 @@ static void draw_cc_line(const char* line, int row, int width) {
     attr = c.controlconn_comment;
     line += 3;
   }
-  int len = std::min<int>(std::strlen(line), width);
+  const int len = fit_bytes(line, static_cast<int>(std::strlen(line)), width);
+  const int columns = text_columns(line, len);
   put_text_attr(line, len, row, 0, attr);
-  if (len < width) put_cell_repeat(Cell{' ', attr}, width - len, row, len);
+  if (columns < width) put_cell_repeat(Cell{' ', attr}, width - columns, row, columns);
 }
 
 void draw_cc_view() {
@@ -64,7 +66,7 @@ void draw_cc_view() {
   put_cell_repeat(Cell{' ', header}, cols, 1, 0);
   char title[CC_LINE_MAX + 1];
   std::snprintf(title, sizeof title, msg(M_CCLINES), cc_count);
-  put_text(title, std::min<int>(std::strlen(title), cols), 0, 0);
+  put_text(title, fit_bytes(title, static_cast<int>(std::strlen(title)), cols), 0, 0);
   put_char_repeat(msg(M_HBAR), cols, 1, 0);
   const int first = cc_first_shown(cc_count, cc_scroll, rows);
   for (int r = 2; r < rows; r++) {

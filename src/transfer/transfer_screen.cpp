@@ -17,6 +17,7 @@
 #include "panels/format.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 
 namespace {
 
@@ -187,9 +188,10 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : ""};
   const TransferLayout& l = layout;
   const int width = std::max(0, screen_cols - 2);
-  const int name_length = std::min<int>(name ? std::strlen(name) : 0, width);
+  const int name_length = name ? fit_bytes(name, static_cast<int>(std::strlen(name)), width) : 0;
+  const int name_columns = name ? text_columns(name, name_length) : 0;
   put_text(name, name_length, l.r3, 1);
-  put_char_repeat(" ", width - name_length, l.r3, 1 + name_length);
+  put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
   put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
               l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   draw_bar(l.r2 + 5, f.batch_done, batch.expected);

@@ -9,6 +9,7 @@
 #include "term/key_codes.h"
 #include "term/keys.h"
 #include "term/layers.h"
+#include "term/text_width.h"
 #include "ui/debug_log.h"
 #include "ui/draw.h"
 
@@ -21,8 +22,7 @@ void draw_page(const char* const* lines, int count, int top) {
   for (int r = 2; r <= screen_rows - 3; ++r) {
     int index = top + r - 2;
     // Rows past the last line are blanked so no screen underneath shows through.
-    row_text = index < count ? lines[index] : "";
-    row_text.resize(static_cast<size_t>(std::max(width, 0)), ' ');
+    row_text = fit_columns(index < count ? lines[index] : "", width);
     put_string(row_text.c_str(), r, 4);
   }
 }

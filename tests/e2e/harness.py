@@ -423,17 +423,20 @@ class Tarn(Terminal):
 
     home: a path made by make_home; args: the command-line arguments;
     env: extra variables (a value of None removes one); stderr: True sends
-    stderr to a file (read with .stderr()) instead of the terminal.
+    stderr to a file (read with .stderr()) instead of the terminal;
+    encoding: how the emulated terminal decodes the output ("utf-8" when
+    the program runs in a UTF-8 locale).
     """
 
     def __init__(self, home, args=(), env=None, cwd=None, rows=25, cols=80,
-                 stderr=False, binary=None):
+                 stderr=False, binary=None, encoding="latin-1"):
         self.home = Path(home)
         self.cwd = Path(cwd) if cwd else self.home.parent / "cwd"
         self.cwd.mkdir(exist_ok=True)
         stderr_path = self.home.parent / ("stderr.%d.txt" % time.monotonic_ns()) if stderr else None
         super().__init__([str(binary or BINARY)] + list(args), env=tarn_env(self.home, env),
-                         cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path)
+                         cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path,
+                         encoding=encoding)
 
 
 def run_plain(home, args=(), env=None, cwd=None, stdin=b"", timeout=None, binary=None):
