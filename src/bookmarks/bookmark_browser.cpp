@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "panels/refresh.h"
 #include "term/key_codes.h"
+#include "term/layers.h"
 #include "ui/dialog.h"
 #include "ui/help.h"
 
@@ -29,7 +30,16 @@ class Browser {
  public:
   // The bookmark chosen, if any.
   std::optional<Bookmark> run() {
+    // Laid out for the screen as it is, also after a resize.
+    auto draw = [this] {
+      draw_list_window();
+      keep_visible(folder_pos_, list_row_count());
+      keep_visible(bookmark_pos_, list_row_count());
+      changed();
+      draw_list();
+    };
     draw_list_window();
+    ScreenLayer layer(draw);
     while (open_) {
       draw_list();
       screen_update();

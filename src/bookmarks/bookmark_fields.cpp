@@ -1,10 +1,12 @@
 // The notations of one bookmark line:
 //   ftp.example.org:/pub/linux : */*/ : Linux mirror
 //   ftp.example.org:2121/incoming : alice/secret/F : upload area
+//   [2001:db8::1]:2121/pub : */*/ : IPv6 site
 // site (host, port, path), login (user/password/flags), description.
 #include <string_view>
 
 #include "bookmarks/bookmark_store.h"
+#include "bookmarks/ftp_address.h"
 #include "config/settings.h"
 #include "util/text.h"
 
@@ -36,29 +38,47 @@ std::string without_trailing_spaces(std::string_view text) {
   return out;
 }
 
+// "[2001:db8::1]:/pub : ...": a bookmark whose host is an IPv6 address,
+// not a folder line.
+bool is_ipv6_site(std::string_view line) {
+  const std::size_t close = line.find(']');
+  return close != std::string_view::npos && is_ipv6_address(line.substr(1, close - 1)) &&
+         line.find(SITE_END, close) != std::string_view::npos;
+}
+
 std::string star_if_empty(const std::string& text) { return text.empty() ? "*" : text; }
 std::string empty_if_star(std::string_view text) { return text == "*" ? "" : std::string(text); }
 }  // namespace
 
 std::string format_site(const std::string& host, const std::string& path, int port) {
-  if (port == settings.default_port) return host + ":" + path;
-  std::string site = host + ":" + std::to_string(port);
+  // An IPv6 address goes in brackets, so that its colons are not the site's.
+  const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  if (port == settings.default_port) return shown + ":" + path;
+  std::string site = shown + ":" + std::to_string(port);
   if (path.empty() || path[0] != '/') site += ":";
   return site + path;
 }
 
 int parse_site(const std::string& text, std::string& host, std::string& path, int& port) {
   port = settings.default_port;
-  const std::size_t colon = text.find(':');
-  if (colon == std::string::npos) {
-    const std::size_t slash = text.find('/');
-    if (slash == std::string::npos) return 1;
-    host = text.substr(0, slash);
-    path = text.substr(slash);
+  std::string_view after;  // the text after the host
+  const std::size_t close = text.find(']');
+  if (!text.empty() && text[0] == '[' && close != std::string::npos) {
+    host = text.substr(1, close - 1);
+    after = std::string_view(text).substr(close + 1);
+  } else {
+    // Before the first colon; without one, before the first slash.
+    const std::size_t colon = text.find(':');
+    host = text.substr(0, colon != std::string::npos ? colon : text.find('/'));
+    after = std::string_view(text).substr(host.size());
+  }
+  if (after.empty() || after[0] != ':') {
+    const std::size_t slash = after.find('/');
+    if (slash == std::string_view::npos) return 1;
+    path = after.substr(slash);
     return 0;
   }
-  host = text.substr(0, colon);
-  std::string_view rest = std::string_view(text).substr(colon + 1);
+  std::string_view rest = after.substr(1);
   if (rest.empty() || !is_digit(rest[0])) {
     const bool keep = !rest.empty() && (rest[0] == '/' || rest[0] == '~');
     const bool drive = rest.size() > 1 && rest[1] == ':';
@@ -98,7 +118,7 @@ std::string bookmark_line(const Bookmark& b) {
 
 BookmarkLineKind classify_bookmark_line(const std::string& line, std::string& folder_name) {
   if (line.size() <= 1 || line[0] == ';') return LINE_IGNORED;
-  if (line[0] != '[') return LINE_BOOKMARK;
+  if (line[0] != '[' || is_ipv6_site(line)) return LINE_BOOKMARK;
   const std::size_t close = line.rfind(']');
   folder_name = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
   return LINE_FOLDER;

@@ -50,6 +50,10 @@ TEST_F(BookmarkFieldsTest, LinesReadIntoFieldsAndWriteBack) {
        "H:/ : */secret/F : "},
       {"   H:/pub   :   u/p/   :   a : b ", make("H", 21, "/pub", "u", "p", 0, "a : b "),
        "H:/pub : u/p/ : a : b "},
+      {"[2001:db8::1]:2121/pub : */*/ : six", make("2001:db8::1", 2121, "/pub", "", "", 0, "six"), ""},
+      {"[::1]:/ : */*/ : ", make("::1", 21, "/"), ""},
+      {"[::1]/pub : */*/ : ", make("::1", 21, "/pub"), "[::1]:/pub : */*/ : "},
+      {"H/a:b : */*/ : ", make("H/a", 21, "/b"), "H/a:/b : */*/ : "},
       {"H:" + long_path + " : */*/ : " + std::string(300, 'd'),
        make("H", 21, long_path, "", "", 0, std::string(127, 'd')),
        "H:" + long_path + " : */*/ : " + std::string(127, 'd')},
@@ -107,6 +111,8 @@ TEST_F(BookmarkFieldsTest, LineKinds) {
       {"[Linux]", LINE_FOLDER, "Linux"}, {"[a]b] c", LINE_FOLDER, "a]b"},
       {"[open", LINE_FOLDER, "open"}, {"[]", LINE_FOLDER, ""},
       {"H:/ : */*/ :", LINE_BOOKMARK, ""},
+      {"[::1]:/ : */*/ :", LINE_BOOKMARK, ""}, {"[::1]", LINE_FOLDER, "::1"},
+      {"[Sites : more]", LINE_FOLDER, "Sites : more"},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -5,6 +5,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
+#include "term/text_width.h"
 #include "ui/draw.h"
 
 int list_row_count() { return screen_rows - 5; }
@@ -18,17 +19,20 @@ void draw_list_window() {
 
 void draw_browser_header(const std::string& text) {
   put_char_repeat(msg(M_HBAR), list_width(), 2, 7);
-  const int len = std::min(static_cast<int>(text.size()), list_width());
+  const int len = fit_bytes(text.data(), static_cast<int>(text.size()), list_width());
   if (len > 0) put_text(text.data(), len, 2, 7);
 }
 
 void draw_chooser_title(const char* title) {
-  const int len = std::min(static_cast<int>(std::string(title).size()), list_width());
-  if (len > 0) put_text(title, len, 2, (screen_cols - 10 - len) / 2 + 5);
+  const int len = fit_bytes(title, static_cast<int>(std::string(title).size()), list_width());
+  if (len > 0) put_text(title, len, 2, (screen_cols - 10 - text_columns(title, len)) / 2 + 5);
 }
 
 std::string bookmark_server_text(const Bookmark& b) {
-  std::string text = b.user.empty() ? b.host : b.user + "@" + b.host;
+  // An IPv6 address followed by a port goes in brackets.
+  const bool bracket = b.port != settings.default_port && b.host.find(':') != std::string::npos;
+  const std::string host = bracket ? "[" + b.host + "]" : b.host;
+  std::string text = b.user.empty() ? host : b.user + "@" + host;
   if (b.port != settings.default_port) text += ":" + std::to_string(b.port);
   return text + " - " + b.path;
 }
@@ -36,17 +40,15 @@ std::string bookmark_server_text(const Bookmark& b) {
 BookmarkRow bookmark_row(const Bookmark& b, int show_server_info) {
   const std::string server = bookmark_server_text(b);
   if (b.description.find_first_not_of(' ') == std::string::npos)
-    return {server, 0, static_cast<int>(server.size())};
+    return {server, 0, text_columns(server)};
   if (!show_server_info) return {b.description, 0, 0};
-  return {b.description + "   [" + server + "]", static_cast<int>(b.description.size()) + 4,
-          static_cast<int>(server.size())};
+  return {b.description + "   [" + server + "]", text_columns(b.description) + 4, text_columns(server)};
 }
 
 namespace {
 void put_padded(const std::string& text, int width, int row, int col, Attribute attr) {
-  std::string shown = text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
-  shown.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
-  if (width > 0) put_text_attr(shown.data(), width, row, col, attr);
+  const std::string shown = fit_columns(text, width);
+  if (width > 0) put_text_attr(shown.data(), static_cast<int>(shown.size()), row, col, attr);
 }
 }  // namespace
 

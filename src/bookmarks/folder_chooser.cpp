@@ -7,6 +7,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "term/key_codes.h"
+#include "term/layers.h"
 #include "ui/bell.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -21,13 +22,22 @@ class Chooser {
 
   // The chosen folder, or -1.
   int run() {
-    SavedRect* saved = save_whole_screen();
-    draw_list_window();
-    draw_chooser_title(msg(M_SELECT_FOLDER));
-    while (!done_) {
+    // Laid out for the screen as it is, also after a resize.
+    auto draw = [this] {
+      draw_list_window();
+      draw_chooser_title(msg(M_SELECT_FOLDER));
+      keep_visible(pos_, list_row_count());
       draw_rows();
-      screen_update();
-      handle(get_key());
+    };
+    SavedRect* saved = save_whole_screen();
+    draw();
+    {
+      ScreenLayer layer(draw);
+      while (!done_) {
+        draw_rows();
+        screen_update();
+        handle(get_key());
+      }
     }
     restore_whole_screen(saved);
     return chosen_;

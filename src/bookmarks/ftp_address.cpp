@@ -1,6 +1,8 @@
 // Parser of typed ftp addresses.
 #include "bookmarks/ftp_address.h"
 
+#include <arpa/inet.h>
+
 #include <string_view>
 
 #include "config/settings.h"
@@ -14,7 +16,25 @@ bool take_prefix(std::string_view& rest, std::string_view prefix) {
   rest.remove_prefix(prefix.size());
   return true;
 }
+
+// The port written after a colon; 0 when there is no number. Returns 1 for a
+// number above 65535.
+int read_port(std::string_view digits, int& port) {
+  long number = 0;
+  for (std::size_t i = 0; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
+    number = number * 10 + (digits[i] - '0');
+    if (number > 65535) return 1;
+  }
+  if (number != 0) port = static_cast<int>(number);
+  return 0;
+}
+
 }  // namespace
+
+bool is_ipv6_address(std::string_view text) {
+  in6_addr unused{};
+  return inet_pton(AF_INET6, std::string(text).c_str(), &unused) == 1;
+}
 
 int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port,
                       bool* implicit_tls) {
@@ -28,21 +48,29 @@ int parse_ftp_address(std::string& text, std::string& host, std::string& path, i
   if (tls) port = IMPLICIT_TLS_PORT;
   if (implicit_tls) *implicit_tls = tls;
 
+  // "[2001:db8::1]:2121/pub": the colons of an IPv6 address are no port.
+  const std::size_t close = rest.find(']');
+  if (!rest.empty() && rest[0] == '[' && close != std::string_view::npos) {
+    host = rest.substr(1, close - 1);
+    rest.remove_prefix(close + 1);
+    const std::size_t slash = rest.find('/');
+    if (slash != std::string_view::npos) path = rest.substr(slash);
+    return !rest.empty() && rest[0] == ':' ? read_port(rest.substr(1, slash - 1), port) : 0;
+  }
+
   const std::size_t slash = rest.find('/');
   if (slash != std::string_view::npos) {
     path = rest.substr(slash);
     rest = rest.substr(0, slash);
   }
+  // An IPv6 address without brackets has no room for a port.
+  if (is_ipv6_address(rest)) {
+    host = rest;
+    return 0;
+  }
   // Only a colon before the path separates a port; one inside the path is a name.
   const std::size_t colon = rest.find(':');
   host = rest.substr(0, colon);
   if (colon == std::string_view::npos) return 0;
-
-  long number = 0;
-  for (std::size_t i = colon + 1; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
-    number = number * 10 + (rest[i] - '0');
-    if (number > 65535) return 1;
-  }
-  if (number != 0) port = static_cast<int>(number);
-  return 0;
+  return read_port(rest.substr(colon + 1), port);
 }

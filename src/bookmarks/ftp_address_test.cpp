@@ -43,6 +43,18 @@ TEST_F(FtpAddressTest, Addresses) {
       {":2121/pub", "", "/pub", 2121, 0},
       {"/pub", "", "/pub", 21, 0},
       {"ftp://:", "", "", 21, 0},
+      // IPv6 addresses: in brackets with a port, or bare without one.
+      {"ftp://[::1]:2121/pub", "::1", "/pub", 2121, 0},
+      {"[2001:db8::1]", "2001:db8::1", "", 21, 0},
+      {"[2001:db8::1]/pub/x", "2001:db8::1", "/pub/x", 21, 0},
+      {"[2001:db8::1]:0", "2001:db8::1", "", 21, 0},
+      {"[::1]:65536/pub", "::1", "/pub", 21, 1},
+      {"[host.example]:2121", "host.example", "", 2121, 0},
+      {"2001:db8::1", "2001:db8::1", "", 21, 0},
+      {"::1/pub:x", "::1", "/pub:x", 21, 0},
+      {"[::1", "[", "", 21, 0},  // no closing bracket: the plain form
+      {"fe80::1:2121", "fe80::1:2121", "", 21, 0},  // a whole IPv6 address
+      {"a:b:2121", "a", "", 21, 0},
   };
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -246,11 +246,14 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but one: it asks servers for TLS,
-  // while a file without the key keeps plain FTP.
-  Settings shipped_defaults = expected_defaults();
-  shipped_defaults.use_tls = "auto";
-  EXPECT_TRUE(settings == shipped_defaults);
+  // The shipped file states every default but two: it asks servers for TLS
+  // and turns passive mode on, while a file without the keys keeps plain FTP
+  // in active mode.
+  Settings shipped_values = expected_defaults();
+  EXPECT_EQ(shipped_values.use_pasv_mode, 0);
+  shipped_values.use_pasv_mode = 1;
+  shipped_values.use_tls = "auto";
+  EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.
   write_file(ini_path(), "[options]\ndebug = yes\n");

@@ -7,6 +7,7 @@
 
 #include "core/display.h"
 #include "ftp/site.h"
+#include "term/test_utf8.h"
 #include "transfer/remote_dir.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST(QuickSearch, KeysNotTaken) {
   quick_search.assign(QUICK_SEARCH_MAX, 'a');
   EXPECT_EQ(quick_search_key('b'), 1);
   EXPECT_EQ(quick_search, std::string(QUICK_SEARCH_MAX, 'a'));
+  quick_search.clear();
+  site = Site{};
+  display_mode = saved_mode;
+}
+
+TEST(QuickSearch, Utf8CharactersAreTakenWholeAndMatchedWithoutCase) {
+  Utf8Locale utf8;
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  const int saved_mode = display_mode;
+  site = Site{};
+  site.set_up = 1;
+  site.dir_cache.push_back(directory({"apfel", "\xc3\x84rger", "\xc3\xa4pfel"}));  // apfel, Ärger, äpfel
+  display_mode = DM_REMOTE;
+  quick_search.clear();
+  // ä arrives as two keys: nothing moves until the character is whole.
+  EXPECT_EQ(quick_search_key(0xc3), 1);
+  EXPECT_EQ(quick_search, "");
+  EXPECT_EQ(quick_search_key(0xa4), 1);
+  EXPECT_EQ(quick_search, "\xc3\xa4");
+  EXPECT_EQ(site.dir_cache[0].cursor, 1);  // Ärger: the first whose name begins with ä or Ä
+  EXPECT_EQ(quick_search_key('p'), 1);
+  EXPECT_EQ(site.dir_cache[0].cursor, 2);
   quick_search.clear();
   site = Site{};
   display_mode = saved_mode;

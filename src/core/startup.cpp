@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ static void open_debug_log() {
 }
 
 static void open_terminal() {
+  // Only the character set: numbers and times keep the C locale's forms.
+  std::setlocale(LC_CTYPE, "");
   screen_buffers_alloc();
   screen_open();
   int rows = 0, cols = 0;
@@ -42,6 +45,7 @@ static void open_terminal() {
   debug_log("screen buffer is %d lines x %d cols\n", rows, cols);
   screen_rows = rows ? rows : 25;
   screen_cols = cols ? cols : 80;
+  follow_screen_size();
 }
 
 [[noreturn]] void tarn_main(int argc, char** argv, char** envp) {

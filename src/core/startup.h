@@ -5,3 +5,7 @@
 
 // Keeps the screen found at start-up for program_exit() to put back.
 void save_start_screen();
+
+// Installs the redraw of every view on a new terminal size; on a screen
+// already too small, the program waits for a larger one.
+void follow_screen_size();

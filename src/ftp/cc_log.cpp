@@ -14,6 +14,7 @@
 #include "core/display.h"
 #include "ftp/site.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "util/pool.h"
 
 const char* cc_lines[CC_LOG_SLOTS];
@@ -53,9 +54,10 @@ static void draw_cc_line(const char* line, int row, int width) {
     attr = c.controlconn_comment;
     line += 3;
   }
-  int len = std::min<int>(std::strlen(line), width);
+  const int len = fit_bytes(line, static_cast<int>(std::strlen(line)), width);
+  const int columns = text_columns(line, len);
   put_text_attr(line, len, row, 0, attr);
-  if (len < width) put_cell_repeat(Cell{' ', attr}, width - len, row, len);
+  if (columns < width) put_cell_repeat(Cell{' ', attr}, width - columns, row, columns);
 }
 
 // The encryption in force, set into the rule under the title, so that a
@@ -75,7 +77,7 @@ void draw_cc_view() {
   put_cell_repeat(Cell{' ', header}, cols, 1, 0);
   char title[CC_LINE_MAX + 1];
   std::snprintf(title, sizeof title, msg(M_CCLINES), cc_count);
-  put_text(title, std::min<int>(std::strlen(title), cols), 0, 0);
+  put_text(title, fit_bytes(title, static_cast<int>(std::strlen(title)), cols), 0, 0);
   put_char_repeat(msg(M_HBAR), cols, 1, 0);
   draw_encryption(cols);
   const int first = cc_first_shown(cc_count, cc_scroll, rows);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -21,6 +22,7 @@
 #include "ftp/site.h"
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
+#include "ftp/site_address.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "term/keys.h"
@@ -76,74 +78,109 @@ int resolve_firewall() {
     restore_terminal();
     std::exit(1);
   }
-  hostent* found = gethostbyname(settings.firewall_host.c_str());
-  if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0]) {
+  if (resolve_addresses(settings.firewall_host.c_str(), &site.remote_addresses, nullptr) != 0) {
     cc_log(msg(M_RESP_CANNOT_RESOLVE), settings.firewall_host.c_str());
     return FTP_FAILED;
   }
-  std::memcpy(&site.remote_address, found->h_addr_list[0], sizeof(in_addr));
+  site.remote_address = site.remote_addresses.front();
   return FTP_OK;
+}
+
+// A host of digits and dots: its own address, and a name for the log when
+// the reverse lookup finds one.
+void resolve_numeric_ipv4(const char* host) {
+  debug_log("numeric address detected, looking for name\n");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = inet_addr(host);
+  sockaddr_storage stored{};
+  std::memcpy(&stored, &address, sizeof address);
+  site.remote_addresses.assign(1, stored);
+  hostent* found = gethostbyaddr(&address.sin_addr, 4, AF_INET);
+  if (found == nullptr) {
+    debug_log("gethostbyaddr has failed, errno=%d\n", errno);
+    cc_log(msg(M_RESP_TRYING_IP), host);
+  }
+  debug_log("name resolution is done\n");
+  if (found != nullptr) cc_log(msg(M_RESP_FOUND), found->h_name);
 }
 
 int resolve_host(const char* host) {
   cc_log("[-] ");
   cc_log(msg(M_RESP_LOOKING_UP), host);
-  hostent* found = nullptr;
+  std::string trimmed = host;
+  str_trim(trimmed, BLANKS);
   if (is_numeric_host(host)) {
-    debug_log("numeric address detected, looking for name\n");
-    in_addr address{};
-    address.s_addr = inet_addr(host);
-    site.remote_address = address;
-    found = gethostbyaddr(&address, 4, AF_INET);
-    if (!found) {
-      debug_log("gethostbyaddr has failed, errno=%d\n", errno);
-      cc_log(msg(M_RESP_TRYING_IP), host);
-    }
+    resolve_numeric_ipv4(host);
+  } else if (is_ipv6_literal(trimmed.c_str())) {
+    // Written as digits already; a reverse lookup of an IPv6 address would
+    // mostly wait for a name server to say it knows none.
+    debug_log("numeric IPv6 address, used as it is\n");
+    resolve_addresses(trimmed.c_str(), &site.remote_addresses, nullptr);
   } else {
     debug_log("hostname detected, looking for number\n");
-    found = gethostbyname(host);
-    if (!found || found->h_addrtype != AF_INET || !found->h_addr_list[0]) {
+    std::string official;
+    if (resolve_addresses(host, &site.remote_addresses, &official) != 0) {
       debug_log("gethostbyname has failed, errno=%d\n", errno);
       cc_log(msg(M_RESP_CANNOT_RESOLVE), host);
       return FTP_FAILED;
     }
+    debug_log("name resolution is done\n");
+    cc_log(msg(M_RESP_FOUND), official.empty() ? host : official.c_str());
   }
-  debug_log("name resolution is done\n");
-  if (found) {
-    cc_log(msg(M_RESP_FOUND), found->h_name);
-    if (found->h_addrtype == AF_INET && found->h_addr_list[0])
-      std::memcpy(&site.remote_address, found->h_addr_list[0], sizeof(in_addr));
+  if (site.remote_addresses.empty()) {
+    cc_log(msg(M_RESP_CANNOT_RESOLVE), host);
+    return FTP_FAILED;
   }
-  debug_log("setup_site: remote IP is %s\n", inet_ntoa(site.remote_address));
+  site.remote_address = site.remote_addresses.front();
+  debug_log("setup_site: remote IP is %s\n", address_text(site.remote_address).c_str());
   return FTP_OK;
+}
+
+// Tries each address of the site in turn, each bounded by `network-timeout`
+// and Esc; the socket connected, or -1 with the result in *result.
+int connect_any_address(int* result) {
+  const int port = settings.firewall_type != FW_NONE ? settings.firewall_port : site.port;
+  std::vector<sockaddr_storage> targets = site.remote_addresses;
+  if (targets.empty()) targets.push_back(site.remote_address);
+  *result = FTP_FAILED;
+  for (sockaddr_storage target : targets) {
+    set_address_port(target, static_cast<unsigned>(port));
+    int sock = socket(target.ss_family, SOCK_STREAM, 0);
+    if (sock < 0) {
+      cc_log("%s", msg(M_RESP_NO_SOCKET));
+      continue;
+    }
+    debug_log("socket %d has been created\n", sock);
+    // With several addresses the log names the one being tried.
+    cc_log(msg(M_RESP_CONNECTING), targets.size() > 1 ? address_text(target).c_str() : site.host.c_str());
+    const int outcome = connect_bounded(sock, target, settings.network_timeout);
+    if (outcome == DW_OK) {
+      site.remote_address = target;
+      return sock;
+    }
+    debug_log("connect() failed; errno = %d\n", errno);
+    close(sock);
+    cc_log(msg(M_RESP_FAILED_TO_CONNECT), site.port);
+    if (outcome == DW_ESCAPE) {
+      *result = FTP_ABORTED;
+      return -1;
+    }
+    *result = FTP_CONNECT_FAILED;
+  }
+  if (*result == FTP_CONNECT_FAILED && poll_key() == KEY_ESC) *result = FTP_ABORTED;
+  return -1;
 }
 
 // Opens the TCP connection and reads the greeting.
 int connect_control() {
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  if (sock < 0) {
-    cc_log("%s", msg(M_RESP_NO_SOCKET));
-    return FTP_FAILED;
-  }
-  debug_log("socket %d has been created\n", sock);
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_addr = site.remote_address;
-  int port = settings.firewall_type != FW_NONE ? settings.firewall_port : site.port;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  cc_log(msg(M_RESP_CONNECTING), site.host.c_str());
-  if (connect(sock, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    debug_log("connect() failed; errno = %d\n", errno);
-    close(sock);
-    cc_log(msg(M_RESP_FAILED_TO_CONNECT), site.port);
-    return poll_key() == KEY_ESC ? FTP_ABORTED : FTP_CONNECT_FAILED;
-  }
+  int result = FTP_OK;
+  const int sock = connect_any_address(&result);
+  if (sock < 0) return result;
   cc_log(msg(M_RESP_CONNECTED), site.port);
   debug_log("connect() has been successful\n");
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
-  site.local_address = local.sin_addr;
+  socklen_t length = sizeof site.local_address;
+  getsockname(sock, reinterpret_cast<sockaddr*>(&site.local_address), &length);
   debug_log("getsockname() has completed\n");
   int on = 1;
   setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
@@ -151,7 +188,7 @@ int connect_control() {
   site.control_input = ControlInput{};
   site.connected = 1;
   ++site.connections;
-  int result = start_implicit_tls();
+  result = start_implicit_tls();
   if (result != FTP_OK) return result;
   debug_log("going to read server prompt!\n");
   result = SendToServer(nullptr, nullptr, nullptr);

@@ -1,6 +1,6 @@
 // The one connection target of the run and its state.
 #pragma once
-#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <string>
 #include <vector>
@@ -73,8 +73,11 @@ struct Site {
   int port = 21;
   int server_kind = SK_UNKNOWN;
   int passive = 0;
-  in_addr remote_address{};  // the server's, or the firewall's
-  in_addr local_address{};   // our end of the control connection, for PORT
+  // The server's addresses, or the firewall's, tried in turn at every
+  // connect; the control connection goes to one of them.
+  std::vector<sockaddr_storage> remote_addresses;
+  sockaddr_storage remote_address{};
+  sockaddr_storage local_address{};  // our end of the control connection, for PORT and EPRT
   std::string server_dir;  // where the server is, when known (ftp/server_dir.h)
   std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
   int cur_dir = 0;

@@ -88,6 +88,8 @@ void move_cursor(int command, int& first, int& cursor, int count, int page);
 int first_for_cursor(int first, int cursor, int rows);
 // Applies first_for_cursor() to the remote panel's directory.
 void scroll_to_cursor();
+// After a change of screen size: both panels' cursors back in view.
+void fit_panels_to_screen();
 
 // --- Drawing shared by both panels ---
 

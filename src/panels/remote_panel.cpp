@@ -14,6 +14,7 @@
 #include "core/quick_search.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
+#include "term/text_width.h"
 
 namespace {
 
@@ -22,8 +23,7 @@ constexpr Attribute PLAIN = 0x07;
 
 // What is left of text once hscroll characters are hidden.
 const char* shifted(const char* text, int hscroll) {
-  const std::size_t len = std::strlen(text);
-  return static_cast<std::size_t>(hscroll) < len ? text + hscroll : "";
+  return text + skip_chars(text, static_cast<int>(std::strlen(text)), hscroll);
 }
 
 Attribute row_colour(const FileEntry& entry, bool under_cursor) {
@@ -34,16 +34,15 @@ Attribute row_colour(const FileEntry& entry, bool under_cursor) {
   return marked ? (dir ? c.marked_dir : c.marked) : (dir ? c.dir : c.regular_file);
 }
 
-void draw_description(const FileEntry& entry, int text_len, bool under_cursor, int row) {
+// text_columns: the columns the row's own text takes.
+void draw_description(const FileEntry& entry, int text_columns, bool under_cursor, int row) {
   if (settings.descriptions_on != 1 || listing_view != VIEW_PARSED || entry.description == nullptr)
     return;
-  const int desc_len = static_cast<int>(std::strlen(entry.description));
-  if (remote_hscroll > desc_len) return;
-  const int count = std::min(screen_cols - text_len - 2, desc_len - remote_hscroll);
+  const char* shown = shifted(entry.description, remote_hscroll);
+  const int count = fit_bytes(shown, static_cast<int>(std::strlen(shown)), screen_cols - text_columns - 2);
   if (count <= 0) return;
   const Colours& c = settings.colours;
-  put_text_attr(entry.description + remote_hscroll, count, row, text_len + 2,
-                under_cursor ? c.pointer_desc : c.file_description);
+  put_text_attr(shown, count, row, text_columns + 2, under_cursor ? c.pointer_desc : c.file_description);
 }
 
 void draw_remote_row(const RemoteDir* dir, int index, int row, const std::tm& now) {
@@ -54,9 +53,9 @@ void draw_remote_row(const RemoteDir* dir, int index, int row, const std::tm& no
   const FileEntry& entry = dir->entries[index];
   const bool under_cursor = index == dir->cursor;
   std::string text = remote_row_text(entry, listing_view, remote_hscroll, now);
-  const int text_len = static_cast<int>(text.size());
+  const int columns = text_columns(text);
   draw_entry_row(&entry, under_cursor, std::move(text), row);
-  draw_description(entry, text_len, under_cursor, row);
+  draw_description(entry, columns, under_cursor, row);
 }
 
 int kilobytes(std::int64_t bytes) {
@@ -66,9 +65,8 @@ int kilobytes(std::int64_t bytes) {
 }  // namespace
 
 void put_panel_line(const std::string& text, int row) {
-  std::string line = text;
-  line.resize(std::max(screen_cols, 0), ' ');
-  put_text(line.c_str(), screen_cols, row, 0);
+  const std::string line = fit_columns(text, screen_cols);
+  put_text(line.c_str(), static_cast<int>(line.size()), row, 0);
 }
 
 void draw_entry_row(const FileEntry* entry, bool under_cursor, std::string text, int row) {
@@ -76,8 +74,8 @@ void draw_entry_row(const FileEntry* entry, bool under_cursor, std::string text,
     put_cell_repeat(Cell{' ', settings.colours.regular_file}, screen_cols, row, 0);
     return;
   }
-  text.resize(std::max(screen_cols, 0), ' ');
-  put_text_attr(text.c_str(), screen_cols, row, 0, row_colour(*entry, under_cursor));
+  const std::string shown = fit_columns(text, screen_cols);
+  put_text_attr(shown.c_str(), static_cast<int>(shown.size()), row, 0, row_colour(*entry, under_cursor));
 }
 
 std::string raw_row_text(const FileEntry& entry, int hscroll) {
@@ -146,7 +144,7 @@ void draw_panel_status(const PanelTotals& totals) {
   put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);
   if (!quick_search.empty()) {
     std::snprintf(line, sizeof line, msg(M_QUICK_SEARCH), quick_search.c_str());
-    const int len = std::min<int>(std::strlen(line), screen_cols - 4);
+    const int len = fit_bytes(line, static_cast<int>(std::strlen(line)), screen_cols - 4);
     if (len > 0) put_text(line, len, search_row, 4);
   }
   screen_update();

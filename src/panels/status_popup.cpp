@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "ui/draw.h"
 
 void status_popup(const char* format, ...) {
@@ -27,7 +28,7 @@ void status_popup(const char* format, ...) {
     start = nl + 1;
   }
   int widest = 0;
-  for (const auto& l : lines) widest = std::max(widest, static_cast<int>(l.size()));
+  for (const auto& l : lines) widest = std::max(widest, text_columns(l));
   const int h = std::max(1, std::min<int>(lines.size(), screen_rows - 4));
   const int w = std::max(20, std::min(widest, screen_cols - 4));
   const int top = (screen_rows - h - 4) / 2, left = (screen_cols - w - 4) / 2;
@@ -35,7 +36,7 @@ void status_popup(const char* format, ...) {
   fill_box(top, left, bottom, right, settings.colours.dialog_box_text);
   draw_frame(top, left, bottom, right);
   for (int k = 0; k < h; k++) {
-    int len = std::min<int>(lines[k].size(), screen_cols - 6);
+    int len = fit_bytes(lines[k].data(), static_cast<int>(lines[k].size()), screen_cols - 6);
     put_text(lines[k].c_str(), len, top + 1 + k, left + 1);
   }
   screen_update();

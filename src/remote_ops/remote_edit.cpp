@@ -12,6 +12,7 @@
 #include "core/display.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
+#include "ftp/site_address.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
@@ -108,12 +109,16 @@ bool near_network(in_addr remote, in_addr local) {
 
 void reread_after_change(const char* name, const std::vector<std::string>* marked) {
   refresh_display(REDRAW_ALL);
-  const unsigned long remote = ntohl(site.remote_address.s_addr);
-  const unsigned long local = ntohl(site.local_address.s_addr);
+  in_addr remote4{}, local4{};  // zero for IPv6 sites
+  const bool ipv4 = ipv4_address(site.remote_address, &remote4) && ipv4_address(site.local_address, &local4);
+  const unsigned long remote = ntohl(remote4.s_addr);
+  const unsigned long local = ntohl(local4.s_addr);
   debug_log("checking whether our sites are on the same network.\n"
             "remote_ip = %lx, local_ip = %lx, masked: %lx, %lx\n",
             remote, local, remote & NETWORK_MASK, local & NETWORK_MASK);
-  if (near_network(site.remote_address, site.local_address) ||
+  const bool near = ipv4 ? near_network(remote4, local4)
+                         : same_ipv6_network(site.remote_address, site.local_address);
+  if (near ||
       message_box(MB_YESNO, "%s", msg(M_REREAD_REMOTE_DIR))) {
     if (enter_shown_dir() && reread_current_dir() == FTP_OK && marked != nullptr) mark_named(*marked);
     if (name != nullptr) locate_remote_entry(name);

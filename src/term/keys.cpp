@@ -1,29 +1,71 @@
 // Keyboard input: raw bytes from the curses screen, escape sequences gathered
-// into one value and translated into PC-style key codes.
+// into one value and translated into PC-style key codes. A terminal resize
+// is applied between two keys.
 #include "term/keys.h"
 
 #include <curses.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <ctime>
+#include <deque>
 
 #include "term/key_codes.h"
 #include "term/key_decoder.h"
+#include "term/resize.h"
 #include "term/screen.h"
 
 namespace {
 
 KeySource key_source = nullptr;
+// Keys typed while the screen is too small to draw in; they wait for it.
+std::deque<KeyCode> held_keys;
+
+// How often a wait for a key looks for a resize.
+constexpr int RESIZE_SLICE_MS = 100;
+
+long long monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 struct CursesBytes final : ByteSource {
+  // Only the wait for a key's first byte gives way to a resize: the bytes
+  // of a sequence already begun are read whole.
+  bool first = true;
+  bool resized = false;
+
   int read_byte(int wait) override {
     // Reading from a closed screen would silently switch curses back on.
     if (stdscr == nullptr || !screen_is_open()) return -1;
-    wtimeout(stdscr, wait);
-    int c = wgetch(stdscr);
-    return c >= 0 && c <= 255 ? c : -1;
+    const bool watch = first;
+    first = false;
+    const long long deadline = monotonic_ms() + wait;
+    for (;;) {
+      if (watch && resize_pending()) {
+        resized = true;
+        return -1;
+      }
+      const int left = wait <= 0 ? wait : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+      wtimeout(stdscr, watch && (left < 0 || left > RESIZE_SLICE_MS) ? RESIZE_SLICE_MS : left);
+      const int c = wgetch(stdscr);
+      if (c >= 0 && c <= 255) return c;
+      // KEY_RESIZE: curses noticed the resize too; ours applies it.
+      if (wait == 0 || (wait > 0 && monotonic_ms() >= deadline)) return -1;
+    }
   }
   void unread_byte(int byte) override { ungetch(byte); }
 };
+
+// One key from the terminal, or 0; *resized when a resize came first.
+KeyCode terminal_key(int delay, bool* resized) {
+  CursesBytes terminal;
+  const KeyCode key = decode_key(terminal, delay);
+  *resized = terminal.resized;
+  return key;
+}
 
 }  // namespace
 
@@ -52,8 +94,25 @@ void set_key_source(KeySource source) { key_source = source; }
 
 KeyCode read_key(int delay) {
   if (key_source != nullptr) return key_source(delay);
-  CursesBytes terminal;
-  return decode_key(terminal, delay);
+  const long long deadline = monotonic_ms() + delay;
+  for (;;) {
+    if (!screen_held() && !held_keys.empty()) {
+      const KeyCode key = held_keys.front();
+      held_keys.pop_front();
+      return key;
+    }
+    if (resize_pending()) {
+      apply_resize();
+      continue;  // keys held back may be free to go now
+    }
+    const int left = delay <= 0 ? delay : static_cast<int>(std::max(0LL, deadline - monotonic_ms()));
+    bool resized = false;
+    const KeyCode key = terminal_key(left, &resized);
+    if (resized) continue;
+    if (!screen_held()) return key;
+    if (key != 0) held_keys.push_back(key);
+    if (delay == 0 || (delay > 0 && monotonic_ms() >= deadline)) return 0;
+  }
 }
 
 KeyCode get_key() { return read_key(-1); }

@@ -122,3 +122,17 @@ TEST(KeyTerminal, ReadsKeysFromARealTerminal) {
   pty.type("\r");
   EXPECT_EQ(read_key(wait), 13);  // Enter is not turned into a newline
 }
+
+TEST(KeyTerminal, KeysTypedWhileTheScreenIsHeldComeAfterInOrder) {
+  PtyScreen pty;
+  if (!pty.ok()) GTEST_SKIP() << "no xterm terminal description";
+  screen_hold("too small");
+  pty.type("ab\x1b[A");
+  // Taken from the terminal, but kept back while nothing can be drawn.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(read_key(50), 0);
+  screen_release();
+  EXPECT_EQ(read_key(3000), 'a');
+  EXPECT_EQ(read_key(3000), 'b');
+  EXPECT_EQ(read_key(3000), 328);
+  EXPECT_EQ(poll_key(), 0);
+}

@@ -7,14 +7,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "term/colour_pairs.h"
+#include "term/layers.h"
+#include "term/resize.h"
+#include "term/screen_wide.h"
+#include "term/text_width.h"
 
 struct SavedRect {
   int rows;
   int width;
   std::vector<chtype> cells;  // per row: width cells and a terminating zero cell
+  unsigned generation;        // of the screen the cells were read from
+  // In UTF-8 mode the cells by characters instead (a wide one counts once).
+  std::vector<cchar_t> wide_cells;
 };
 
 namespace {
@@ -26,6 +35,7 @@ constexpr Attribute BRIGHT = 0x08;
 std::vector<chtype> run_buffer;
 std::vector<unsigned char> char_buffer;
 bool is_open = false;
+bool held = false;  // too small to draw in: drawing waits for a larger screen
 int open_rows = 0, open_cols = 0;
 
 unsigned char clean(unsigned char c) { return c < 32 || c == 127 ? ' ' : c; }
@@ -42,7 +52,7 @@ chtype attr_bits(Attribute attr) {
 // A start outside the screen changes nothing.
 template <typename Build>
 void draw_run(int row, int col, int count, bool read_existing, Build build) {
-  if (stdscr == nullptr || run_buffer.empty() || count <= 0) return;
+  if (stdscr == nullptr || run_buffer.empty() || count <= 0 || held) return;
   int cur_row, cur_col;
   getyx(stdscr, cur_row, cur_col);
   if (wmove(stdscr, row, col) == ERR) return;
@@ -63,6 +73,18 @@ void replace_chars(chtype* run, int count) {
   for (int i = 0; i < count; ++i) run[i] = (run[i] & ~A_CHARTEXT) | char_buffer[i];
 }
 
+// The first character of text repeated to fill count columns, for the
+// UTF-8 drawing of the repeat calls.
+void draw_wide_repeat(const char* one, int bytes, int count, int row, int col, bool keep, chtype bits) {
+  static std::string repeated;
+  repeated.clear();
+  const int times = std::clamp(count, 0, STAGING_CELLS);
+  for (int i = 0; i < times; ++i) repeated.append(one, static_cast<size_t>(bytes));
+  draw_wide_text(repeated.data(), static_cast<int>(repeated.size()), count, row, col, keep, bits);
+}
+
+bool drawing_off() { return stdscr == nullptr || held; }
+
 void blank_all_rows(chtype bits) {
   const int width = std::min(getmaxx(stdscr), STAGING_CELLS);
   for (int i = 0; i < width; ++i) run_buffer[i] = ' ' | bits;
@@ -75,15 +97,21 @@ void blank_all_rows(chtype bits) {
 void screen_buffers_alloc() {
   run_buffer.assign(STAGING_CELLS + 1, 0);
   char_buffer.assign(STAGING_CELLS, 0);
+  wide_buffers_alloc(STAGING_CELLS);
 }
 
 void screen_buffers_free() {
   std::vector<chtype>().swap(run_buffer);
   std::vector<unsigned char>().swap(char_buffer);
+  wide_buffers_free();
 }
 
 void screen_open() {
-  if (stdscr == nullptr) initscr();  // later opens reuse the screen already started
+  if (stdscr == nullptr) {  // later opens reuse the screen already started
+    watch_resize();  // before initscr(), which would install a handler of its own
+    initscr();
+  }
+  detect_text_mode();
   intrflush(stdscr, FALSE);
   cbreak();
   noecho();
@@ -124,6 +152,11 @@ bool screen_is_open() { return is_open; }
 
 void put_char_repeat(const char* text, int count, int row, int col) {
   if (text == nullptr) return;
+  if (utf8_text()) {
+    if (drawing_off() || text[0] == '\0') return;
+    const int bytes = char_at(text, static_cast<int>(std::strlen(text)), 0).bytes;
+    return draw_wide_repeat(text, bytes, count, row, col, true, 0);
+  }
   const chtype ch = clean(static_cast<unsigned char>(text[0]));
   draw_run(row, col, count, true, [ch](chtype* run, int n) {
     for (int i = 0; i < n; ++i) run[i] = (run[i] & ~A_CHARTEXT) | ch;
@@ -131,6 +164,10 @@ void put_char_repeat(const char* text, int count, int row, int col) {
 }
 
 void put_attr_repeat(Attribute attr, int count, int row, int col) {
+  if (utf8_text()) {
+    if (!drawing_off()) recolour_wide(count, row, col, attr_bits(attr));
+    return;
+  }
   draw_run(row, col, count, true, [attr](chtype* run, int n) {
     const chtype bits = attr_bits(attr);
     for (int i = 0; i < n; ++i) run[i] = (run[i] & A_CHARTEXT) | bits;
@@ -138,6 +175,14 @@ void put_attr_repeat(Attribute attr, int count, int row, int col) {
 }
 
 void put_cell_repeat(Cell cell, int count, int row, int col) {
+  if (utf8_text()) {
+    if (drawing_off()) return;
+    // A lone byte above 127 is no UTF-8 character.
+    const char one = static_cast<char>(cell.ch);
+    const bool ascii = cell.ch < 0x80;
+    return draw_wide_repeat(ascii ? &one : "\xEF\xBF\xBD", ascii ? 1 : 3, count, row, col, false,
+                            attr_bits(cell.attr));
+  }
   draw_run(row, col, count, false, [cell](chtype* run, int n) {
     const chtype c = clean(cell.ch) | attr_bits(cell.attr);
     for (int i = 0; i < n; ++i) run[i] = c;
@@ -146,6 +191,10 @@ void put_cell_repeat(Cell cell, int count, int row, int col) {
 
 void put_text(const char* text, int len, int row, int col) {
   if (text == nullptr) return;
+  if (utf8_text()) {
+    if (!drawing_off()) draw_wide_text(text, len, STAGING_CELLS, row, col, true, 0);
+    return;
+  }
   draw_run(row, col, len, true, [text](chtype* run, int n) {
     clean_text(text, n);
     replace_chars(run, n);
@@ -154,6 +203,10 @@ void put_text(const char* text, int len, int row, int col) {
 
 void put_text_attr(const char* text, int len, int row, int col, Attribute attr) {
   if (text == nullptr) return;
+  if (utf8_text()) {
+    if (!drawing_off()) draw_wide_text(text, len, STAGING_CELLS, row, col, false, attr_bits(attr));
+    return;
+  }
   draw_run(row, col, len, false, [text, attr](chtype* run, int n) {
     clean_text(text, n);
     const chtype bits = attr_bits(attr);
@@ -166,30 +219,47 @@ void fill_rect(int top, int left, int bottom, int right, Cell cell) {
 }
 
 SavedRect* save_rect(int top, int left, int bottom, int right) {
-  auto* saved = new SavedRect{std::max(0, bottom - top + 1), std::max(0, right - left + 1), {}};
+  auto* saved = new SavedRect{std::max(0, bottom - top + 1), std::max(0, right - left + 1), {},
+                              screen_generation(), {}};
   const int stride = saved->width + 1;
-  saved->cells.assign(static_cast<size_t>(saved->rows) * stride, 0);
+  const size_t total = static_cast<size_t>(saved->rows) * stride;
+  const bool wide = utf8_text();
+  if (wide)
+    saved->wide_cells.assign(total, cchar_t{});
+  else
+    saved->cells.assign(total, 0);
   if (stdscr == nullptr) return saved;
   int cur_row, cur_col;
   getyx(stdscr, cur_row, cur_col);
-  for (int i = 0; i < saved->rows; ++i)
-    if (wmove(stdscr, top + i, left) != ERR)
-      winchnstr(stdscr, &saved->cells[static_cast<size_t>(i) * stride], saved->width);
+  for (int i = 0; i < saved->rows; ++i) {
+    if (wmove(stdscr, top + i, left) == ERR) continue;
+    const size_t at = static_cast<size_t>(i) * stride;
+    if (wide)
+      win_wchnstr(stdscr, &saved->wide_cells[at], saved->width);
+    else
+      winchnstr(stdscr, &saved->cells[at], saved->width);
+  }
   wmove(stdscr, cur_row, cur_col);
   return saved;
 }
 
 void restore_rect(SavedRect* saved, int top, int left, int bottom, int right) {
   if (saved == nullptr) return;
-  if (stdscr != nullptr && saved->width > 0) {
+  // Cells of a screen of another size are stale; the layers draw instead.
+  if (stdscr != nullptr && saved->width > 0 && saved->generation == screen_generation() && !held) {
     const int stride = saved->width + 1;
     const int rows = std::min(saved->rows, bottom - top + 1);
     int cur_row, cur_col;
     getyx(stdscr, cur_row, cur_col);
-    // waddchnstr() stops at the zero cell that ends a stretch read short.
-    for (int i = 0; i < rows; ++i)
-      if (wmove(stdscr, top + i, left) != ERR)
-        waddchnstr(stdscr, &saved->cells[static_cast<size_t>(i) * stride], saved->width);
+    // Both writes stop at the zero cell that ends a stretch read short.
+    for (int i = 0; i < rows; ++i) {
+      if (wmove(stdscr, top + i, left) == ERR) continue;
+      const size_t at = static_cast<size_t>(i) * stride;
+      if (!saved->wide_cells.empty())
+        wadd_wchnstr(stdscr, &saved->wide_cells[at], saved->width);
+      else if (!saved->cells.empty())
+        waddchnstr(stdscr, &saved->cells[at], saved->width);
+    }
     wmove(stdscr, cur_row, cur_col);
   }
   delete saved;
@@ -218,7 +288,31 @@ int show_cursor(int visible) {
 }
 
 void screen_update() {
-  if (stdscr != nullptr) wrefresh(stdscr);
+  if (stdscr != nullptr && !held) wrefresh(stdscr);
 }
+
+void screen_resize(int rows, int cols) {
+  if (stdscr == nullptr) return;
+  resizeterm(rows, cols);
+  open_rows = LINES;
+  open_cols = COLS;
+  next_screen_generation();
+}
+
+void screen_hold(const char* notice) {
+  if (stdscr == nullptr) return;
+  held = false;
+  blank_all_rows(COLOR_PAIR(1));
+  const int len = fit_bytes(notice, static_cast<int>(std::strlen(notice)), open_cols);
+  const int width = text_columns(notice, len);
+  put_text_attr(notice, len, open_rows / 2, std::max(0, (open_cols - width) / 2), 0x07);
+  curs_set(0);
+  wrefresh(stdscr);
+  held = true;
+}
+
+void screen_release() { held = false; }
+
+bool screen_held() { return held; }
 
 void screen_beep(int frequency, int duration) { beep(); }

@@ -32,4 +32,12 @@ void get_cursor(int* row, int* col);
 void get_screen_size(int* rows, int* cols);
 int show_cursor(int visible);
 void screen_update();
+// The curses screen takes the terminal's new size; the cells are to be
+// drawn again (saved rectangles of the old size are not put back).
+void screen_resize(int rows, int cols);
+// A screen too small to draw in: notice alone, centred; every drawing call
+// and update changes nothing until screen_release().
+void screen_hold(const char* notice);
+void screen_release();
+bool screen_held();
 void screen_beep(int frequency, int duration);

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "term/layers.h"
 #include "term/test_pty_screen.h"
+#include "term/test_utf8.h"
 
 namespace {
 
@@ -136,6 +138,61 @@ TEST_F(ScreenTest, SaveAndRestoreGiveBackEveryRow) {
   restore_rect(edge, 22, 78, 25, 81);
   EXPECT_EQ(char_of(PtyScreen::cell_at(23, 79)), '.');
   restore_rect(nullptr, 0, 0, 1, 1);
+}
+
+TEST_F(ScreenTest, StaleSavesAndHeldScreensDrawNothing) {
+  put_text_attr("A", 1, 0, 0, 0x07);
+  SavedRect* saved = save_rect(0, 0, 0, 0);
+  put_text_attr("B", 1, 0, 0, 0x07);
+  next_screen_generation();  // the screen changed size since the save
+  restore_rect(saved, 0, 0, 0, 0);
+  EXPECT_EQ(char_of(PtyScreen::cell_at(0, 0)), 'B');
+
+  screen_hold("wider, please");
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'w');  // centred on 24 x 80
+  put_text_attr("C", 1, 12, 33, 0x07);
+  fill_rect(0, 0, 23, 79, {'.', 0x47});
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'w');
+  screen_release();
+  put_text_attr("C", 1, 12, 33, 0x07);
+  EXPECT_EQ(char_of(PtyScreen::cell_at(12, 33)), 'C');
+}
+
+namespace {
+wchar_t wide_char_at(int row, int col) {
+  cchar_t cell{};
+  mvwin_wch(stdscr, row, col, &cell);
+  wchar_t text[CCHARW_MAX + 1] = {};
+  attr_t attrs = 0;
+  short pair = 0;
+  getcchar(&cell, text, &attrs, &pair, nullptr);
+  return text[0];
+}
+}  // namespace
+
+TEST(ScreenUtf8, DrawsCharactersWholeAndKeepsThemWhole) {
+  Utf8Locale utf8;
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  PtyScreen pty;  // started in the UTF-8 locale
+  if (!pty.ok()) GTEST_SKIP() << "no xterm terminal description";
+  ASSERT_TRUE(utf8_text());
+  // a, a wide CJK character, e acute, a broken byte, a control, b
+  const std::string text = "a\xe4\xb8\xad\xc3\xa9\xff\x01" "b";
+  put_text_attr(text.data(), static_cast<int>(text.size()), 0, 0, 0x1F);
+  const std::vector<wchar_t> shown = {L'a', 0x4E2D, 0x4E2D, 0xE9, 0xFFFD, L' ', L'b'};
+  for (int col = 0; col < 7; ++col) EXPECT_EQ(wide_char_at(0, col), shown[col]) << col;
+
+  put_text_attr("\xe4\xb8\xad", 3, 1, 79, 0x07);  // no room for two columns
+  EXPECT_EQ(wide_char_at(1, 79), L' ');
+
+  put_attr_repeat(0x4E, 3, 0, 1);  // colours change, the characters stay whole
+  EXPECT_EQ(wide_char_at(0, 1), 0x4E2D);
+  EXPECT_EQ(wide_char_at(0, 3), 0xE9);
+
+  SavedRect* saved = save_rect(0, 0, 0, 79);
+  fill_rect(0, 0, 0, 79, {'.', 0x07});
+  restore_rect(saved, 0, 0, 0, 79);
+  for (int col = 0; col < 7; ++col) EXPECT_EQ(wide_char_at(0, col), shown[col]) << col;
 }
 
 TEST(ScreenDeathTest, TerminalWithoutColourEndsTheProgram) {

@@ -3,46 +3,33 @@
 #include "transfer/data_connection.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <sys/select.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
-#include <ctime>
 
 #include "config/messages.h"
+#include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
-#include "term/key_codes.h"
 #include "transfer/transfer2.h"
 #include "ui/debug_log.h"
 
 namespace {
 
-// Long enough to keep the processor idle, short enough that Esc feels instant.
-constexpr double SLICE = 0.2;
 // Room for the PASV reply text; longer replies are cut.
 constexpr size_t PASV_REPLY_MAX = 63;
 
-double monotonic_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads one number no larger than 255; longer digit runs stop at once.
-bool read_byte(const std::string& text, size_t* at, unsigned* value) {
+// Reads one decimal number no larger than limit; longer digit runs stop at once.
+bool read_number(const std::string& text, size_t* at, unsigned limit, unsigned* value) {
   unsigned v = 0;
   const size_t start = *at;
   while (*at < text.size() && is_digit(text[*at])) {
     v = v * 10 + static_cast<unsigned>(text[*at] - '0');
-    if (v > 255) return false;
+    if (v > limit) return false;
     ++*at;
   }
   if (*at == start) return false;
@@ -50,31 +37,47 @@ bool read_byte(const std::string& text, size_t* at, unsigned* value) {
   return true;
 }
 
-sockaddr_in make_address(in_addr address, unsigned port) {
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_addr = address;
-  target.sin_port = htons(static_cast<uint16_t>(port));
-  return target;
+// 500 and 502: the server does not know the command at all.
+bool unknown_command(const std::string& reply) {
+  return reply.rfind("500", 0) == 0 || reply.rfind("502", 0) == 0;
 }
 
-double deadline_after(int timeout) { return monotonic_seconds() + (timeout > 0 ? timeout : 1); }
+// PASV; the reply goes to *reply for the caller to judge a refusal.
+int pasv_exchange(in_addr* address, unsigned* port, std::string* reply) {
+  int code = 0;
+  int result = SendToServer(&code, reply, "PASV");
+  if (result != FTP_OK) return result;
+  if (code != 2) return FTP_FAILED;
+  if (reply->size() > PASV_REPLY_MAX) reply->resize(PASV_REPLY_MAX);
+  unsigned char bytes[4];
+  result = parse_pasv_reply(*reply, bytes, port);
+  if (result == FTP_OK) std::memcpy(&address->s_addr, bytes, sizeof bytes);
+  return result;
+}
 
-// Waits in short slices until fd is ready, the deadline passes or Esc arrives.
-int wait_until(int fd, bool for_write, double deadline) {
-  for (;;) {
-    if (escape_pressed()) return DW_ESCAPE;
-    const double left = deadline - monotonic_seconds();
-    if (left <= 0) return DW_TIMED_OUT;
-    int ready = wait_socket(fd, for_write, left < SLICE ? left : SLICE);
-    if (ready < 0) return DW_FAILED;
-    if (ready > 0) return DW_OK;
-  }
+int get_epsv_port(unsigned* port) {
+  int code = 0;
+  std::string reply;
+  const int result = SendToServer(&code, &reply, "EPSV");
+  if (result != FTP_OK) return result;
+  if (code != 2) return FTP_FAILED;
+  return parse_epsv_reply(reply, port);
+}
+
+// The port the server listens on for this transfer.
+int passive_port(const sockaddr_storage& peer, unsigned* port) {
+  if (needs_extended_commands(peer)) return get_epsv_port(port);
+  in_addr offered{};
+  std::string reply;
+  const int result = pasv_exchange(&offered, port, &reply);
+  if (result == FTP_FAILED && unknown_command(reply)) return get_epsv_port(port);
+  in_addr peer4{};
+  if (result == FTP_OK && ipv4_address(peer, &peer4) && offered.s_addr != peer4.s_addr)
+    debug_log("PASV offered %s; using the control peer\n", inet_ntoa(offered));
+  return result;
 }
 
 }  // namespace
-
-bool escape_pressed() { return poll_key() == KC_ESC; }
 
 int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port) {
   size_t at = 4;
@@ -82,7 +85,7 @@ int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigne
   if (at >= reply.size()) return FTP_FAILED;
   unsigned n[6];
   for (int i = 0; i < 6; ++i) {
-    if (!read_byte(reply, &at, &n[i])) return FTP_FAILED;
+    if (!read_number(reply, &at, 255, &n[i])) return FTP_FAILED;
     if (i == 5) break;
     // Exactly one separator, then the next number at once.
     if (at + 1 >= reply.size() || !is_digit(reply[at + 1])) return FTP_FAILED;
@@ -93,74 +96,60 @@ int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigne
   return *port == 0 ? FTP_FAILED : FTP_OK;
 }
 
-int get_pasv_address(in_addr* address, unsigned* port) {
-  int code = 0;
-  std::string reply;
-  int result = SendToServer(&code, &reply, "PASV");
-  if (result != FTP_OK) return result;
-  if (code != 2) return FTP_FAILED;
-  if (reply.size() > PASV_REPLY_MAX) reply.resize(PASV_REPLY_MAX);
-  unsigned char bytes[4];
-  result = parse_pasv_reply(reply, bytes, port);
-  if (result == FTP_OK) std::memcpy(&address->s_addr, bytes, sizeof bytes);
-  return result;
+int parse_epsv_reply(const std::string& reply, unsigned* port) {
+  const size_t open = reply.find('(', 3);
+  if (open == std::string::npos || open + 4 >= reply.size()) return FTP_FAILED;
+  const char d = reply[open + 1];
+  if (d < '!' || d > '~' || is_digit(d) || reply[open + 2] != d || reply[open + 3] != d)
+    return FTP_FAILED;
+  size_t at = open + 4;
+  unsigned value = 0;
+  if (!read_number(reply, &at, 65535, &value) || value == 0) return FTP_FAILED;
+  if (at >= reply.size() || reply[at] != d) return FTP_FAILED;
+  *port = value;
+  return FTP_OK;
 }
 
-in_addr control_peer_address() {
-  sockaddr_in peer{};
+std::string eprt_argument(const sockaddr_storage& address, unsigned port) {
+  const char* family = address.ss_family == AF_INET6 ? "2" : "1";
+  return std::string("|") + family + "|" + address_text(address) + "|" + std::to_string(port) + "|";
+}
+
+int get_pasv_address(in_addr* address, unsigned* port) {
+  std::string reply;
+  return pasv_exchange(address, port, &reply);
+}
+
+sockaddr_storage control_peer_address() {
+  sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   if (site.control_socket >= 0 &&
       getpeername(site.control_socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
-      peer.sin_family == AF_INET)
-    return peer.sin_addr;
+      (peer.ss_family == AF_INET || peer.ss_family == AF_INET6))
+    return peer;
   return site.remote_address;
 }
 
-int wait_socket(int fd, bool for_write, double seconds) {
-  if (fd < 0 || fd >= FD_SETSIZE) return -1;
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(fd, &set);
-  if (seconds < 0) seconds = 0;
-  timeval limit{};
-  limit.tv_sec = static_cast<time_t>(seconds);
-  limit.tv_usec = static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6);
-  int ready;
-  do {
-    ready = select(fd + 1, for_write ? nullptr : &set, for_write ? &set : nullptr, nullptr, &limit);
-  } while (ready < 0 && errno == EINTR);
-  return ready;
-}
-
-int connect_bounded(int sock, in_addr address, unsigned port, int timeout) {
-  const int flags = fcntl(sock, F_GETFL);
-  if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return DW_FAILED;
-  sockaddr_in target = make_address(address, port);
-  int outcome = DW_OK;
-  if (connect(sock, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-    if (errno != EINPROGRESS) {
-      outcome = DW_FAILED;
-    } else {
-      outcome = wait_until(sock, true, deadline_after(timeout));
-      int error = 0;
-      socklen_t length = sizeof error;
-      if (outcome == DW_OK &&
-          (getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0))
-        outcome = DW_FAILED;
-    }
-  }
-  fcntl(sock, F_SETFL, flags);
-  debug_log("data connect to port %u gives %d\n", port, outcome);
-  return outcome;
+int data_socket() {
+  const int family = control_peer_address().ss_family == AF_INET6 ? AF_INET6 : AF_INET;
+  const int sock = socket(family, SOCK_STREAM, 0);
+  if (sock < 0) cc_log("%s", msg(M_RESP_NO_SOCKET));
+  return sock;
 }
 
 int open_listener(int sock, unsigned* port) {
-  sockaddr_in local = make_address(in_addr{htonl(INADDR_ANY)}, 0);
-  if (bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  // The wildcard address of the socket's own family, any port.
+  if (getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length) != 0) local.ss_family = AF_INET;
+  const sa_family_t family = local.ss_family;
+  local = sockaddr_storage{};
+  local.ss_family = family;
+  if (bind(sock, reinterpret_cast<sockaddr*>(&local), address_length(local)) != 0) {
     cc_log("%s", msg(M_RESP_BIND_FAILED));
     return FTP_FAILED;
   }
-  socklen_t length = sizeof local;
+  length = sizeof local;
   int got = getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
   debug_log("getsockname() returned %d\n", got);
   if (got != 0) {
@@ -171,28 +160,62 @@ int open_listener(int sock, unsigned* port) {
     cc_log("%s", msg(M_RESP_LISTEN_FAILED));
     return FTP_FAILED;
   }
-  *port = ntohs(local.sin_port);
+  *port = address_port(local);
   return FTP_OK;
 }
 
-int accept_from(int listen_sock, in_addr peer, int timeout, int* data_sock) {
+int accept_from(int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock) {
   const double deadline = deadline_after(timeout);
   for (;;) {
     int outcome = wait_until(listen_sock, false, deadline);
     if (outcome != DW_OK) return outcome;
-    sockaddr_in from{};
+    sockaddr_storage from{};
     socklen_t length = sizeof from;
     int sock = accept(listen_sock, reinterpret_cast<sockaddr*>(&from), &length);
     if (sock < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return DW_FAILED;
     }
-    if (from.sin_family == AF_INET && from.sin_addr.s_addr == peer.s_addr) {
+    if (same_host(from, peer)) {
       *data_sock = sock;
       return DW_OK;
     }
     // Someone other than the server: never let them feed or read our file.
-    debug_log("data connection from %s refused\n", inet_ntoa(from.sin_addr));
+    debug_log("data connection from %s refused\n", address_text(from).c_str());
     close(sock);
   }
+}
+
+int connect_passive(int sock, int timeout) {
+  const sockaddr_storage peer = control_peer_address();
+  unsigned port = 0;
+  const int result = passive_port(peer, &port);
+  if (result != FTP_OK) return result;
+  sockaddr_storage target = peer;
+  set_address_port(target, port);
+  const int outcome = connect_bounded(sock, target, timeout);
+  if (outcome == DW_OK) return FTP_OK;
+  if (outcome == DW_ESCAPE) return FTP_ABORTED;
+  cc_log("%s", msg(M_RESP_CANNOT_CONNECT));
+  return outcome == DW_TIMED_OUT ? FTP_FAILED : DATA_RETRY;
+}
+
+int offer_port(int sock) {
+  unsigned port = 0;
+  int result = open_listener(sock, &port);
+  if (result != FTP_OK) return result;
+  int code = 0;
+  const sockaddr_storage& local = site.local_address;
+  in_addr local4{};
+  if (needs_extended_commands(local) || !ipv4_address(local, &local4)) {
+    result = SendToServer(&code, nullptr, "EPRT %s", eprt_argument(local, port).c_str());
+  } else {
+    unsigned char a[4];
+    std::memcpy(a, &local4.s_addr, sizeof a);
+    result = SendToServer(&code, nullptr, "PORT %lu,%lu,%lu,%lu,%u,%u", static_cast<unsigned long>(a[0]),
+                          static_cast<unsigned long>(a[1]), static_cast<unsigned long>(a[2]),
+                          static_cast<unsigned long>(a[3]), port >> 8, port & 0xFF);
+  }
+  if (result != FTP_OK) return result;
+  return code == 2 ? FTP_OK : FTP_REFUSED;
 }

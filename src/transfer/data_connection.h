@@ -1,42 +1,45 @@
-// Setting up the data connection of one transfer: passive (PASV, then we
-// connect) or active (we listen, PORT, then the server connects).
+// Setting up the data connection of one transfer: passive (PASV or EPSV,
+// then we connect) or active (we listen, PORT or EPRT, then the server
+// connects). IPv6 control connections use the extended commands.
 #pragma once
-#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <string>
 
-// Results of the bounded waits below.
-enum DataWait : int {
-  DW_OK = 0,
-  DW_FAILED = 1,     // refused, or the call failed
-  DW_TIMED_OUT = 2,  // `network-timeout` passed
-  DW_ESCAPE = 4,     // the user pressed Esc
-};
+#include "ftp/site_address.h"
+
+// An attempt whose connection failed in a way that a new attempt may mend.
+constexpr int DATA_RETRY = -1;
 
 // Reads the six numbers of a PASV reply ("227 ... (h1,h2,h3,h4,p1,p2)").
 // Returns 0 with the address bytes in network order and the port, or 2 for
 // a reply that does not hold them in that form.
 int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port);
+// Reads the port of an EPSV reply ("229 ... (|||port|)", any delimiter
+// between "!" and "~"). Returns 0, or 2 for a reply not of that form.
+int parse_epsv_reply(const std::string& reply, unsigned* port);
+// The argument of EPRT for a listener on port at address: "|1|a.b.c.d|port|"
+// or "|2|ipv6 address|port|".
+std::string eprt_argument(const sockaddr_storage& address, unsigned port);
 
 // The far end of the control connection: the only host we exchange data with.
-in_addr control_peer_address();
+sockaddr_storage control_peer_address();
+// A new TCP socket of the control connection's family, or -1 (logged).
+int data_socket();
 
-// Waits up to seconds for fd to become readable (or writable); the result
-// of select(): 1 ready, 0 timed out, -1 error.
-int wait_socket(int fd, bool for_write, double seconds);
-
-// Connects sock to address:port, giving up after timeout seconds or on Esc.
-// sock stays blocking afterwards.
-int connect_bounded(int sock, in_addr address, unsigned port, int timeout);
-
-// Binds sock to any local address and a free port, listens on it and gives
-// the port. Returns 0, or 2 after logging what failed.
+// Binds sock to any local address of its family and a free port, listens on
+// it and gives the port. Returns 0, or 2 after logging what failed.
 int open_listener(int sock, unsigned* port);
-
 // Waits for a connection from peer on the listening socket; connections from
 // any other address are closed and the wait goes on. Bounded by timeout
 // seconds and Esc.
-int accept_from(int listen_sock, in_addr peer, int timeout, int* data_sock);
+int accept_from(int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock);
 
-// Esc waiting in the keyboard: the one key that aborts waits.
-bool escape_pressed();
+// Passive: asks for a port (EPSV over IPv6; PASV over IPv4, and EPSV when
+// the server does not know PASV) and connects sock to it on the control
+// peer; the address a PASV reply names is not trusted. An FtpResult, or
+// DATA_RETRY when the connect failed.
+int connect_passive(int sock, int timeout);
+// Active: listens on sock and tells the server where (EPRT over IPv6, else
+// PORT). An FtpResult; 3 when the server refuses.
+int offer_port(int sock);

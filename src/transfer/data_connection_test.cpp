@@ -16,24 +16,25 @@ namespace {
 KeyCode no_key(int) { return 0; }
 KeyCode escape_key(int) { return 27; }
 
-in_addr loopback(const char* text) {
-  in_addr a{};
-  inet_pton(AF_INET, text, &a);
+// An address of either family from its text, port 0.
+sockaddr_storage address_of(const char* text) {
+  sockaddr_storage a{};
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+  if (inet_pton(AF_INET, text, &v4->sin_addr) == 1)
+    a.ss_family = AF_INET;
+  else if (inet_pton(AF_INET6, text, &v6->sin6_addr) == 1)
+    a.ss_family = AF_INET6;
   return a;
 }
 
-// Connects from the given local address to 127.0.0.1:port and sends one byte.
-void connect_from(const char* local, unsigned port, char byte) {
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  from.sin_addr = loopback(local);
-  bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_addr = loopback("127.0.0.1");
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+// Connects from the local address to to:port and sends one byte.
+void connect_from(const char* local, const char* to, unsigned port, char byte) {
+  sockaddr_storage from = address_of(local), target = address_of(to);
+  set_address_port(target, port);
+  int sock = socket(from.ss_family, SOCK_STREAM, 0);
+  bind(sock, reinterpret_cast<sockaddr*>(&from), address_length(from));
+  if (connect(sock, reinterpret_cast<sockaddr*>(&target), address_length(target)) == 0) {
     ssize_t n = send(sock, &byte, 1, MSG_NOSIGNAL);
     (void)n;
     char drain;
@@ -88,22 +89,98 @@ TEST(PasvReply, ParsesOnlyWellFormedReplies) {
   }
 }
 
+TEST(EpsvReply, ParsesOnlyWellFormedReplies) {
+  struct Case {
+    const char* reply;
+    int result;
+    unsigned port;
+  };
+  const std::vector<Case> cases = {
+      {"229 Entering Extended Passive Mode (|||6446|)", 0, 6446},
+      {"229 (!!!65535!)", 0, 65535},
+      {"229 Entering Extended Passive Mode (|||6446|", 0, 6446},
+      {"229 Entering Extended Passive Mode (|||65536|)", 2, 0},
+      {"229 Entering Extended Passive Mode (|||0|)", 2, 0},
+      {"229 Entering Extended Passive Mode (||6446|)", 2, 0},
+      {"229 Entering Extended Passive Mode (|||6446!)", 2, 0},
+      {"229 Entering Extended Passive Mode (|||6446)", 2, 0},
+      {"229 Entering Extended Passive Mode (|||)", 2, 0},
+      {"229 Entering Extended Passive Mode (1112|)", 2, 0},
+      {"229 Entering Extended Passive Mode (   80 )", 2, 0},
+      {"229 Entering Extended Passive Mode (|||99999999999999999999|)", 2, 0},
+      {"229 Entering Extended Passive Mode", 2, 0},
+      {"229 (", 2, 0},
+      {"", 2, 0},
+  };
+  for (const Case& c : cases) {
+    unsigned port = 0;
+    EXPECT_EQ(parse_epsv_reply(c.reply, &port), c.result) << c.reply;
+    if (c.result == 0) {
+      EXPECT_EQ(port, c.port) << c.reply;
+    }
+  }
+}
+
+TEST(EprtArgument, NamesFamilyAddressAndPort) {
+  EXPECT_EQ(eprt_argument(address_of("132.235.1.2"), 6275), "|1|132.235.1.2|6275|");
+  EXPECT_EQ(eprt_argument(address_of("1080::8:800:200C:417A"), 5282), "|2|1080::8:800:200c:417a|5282|");
+  EXPECT_EQ(eprt_argument(address_of("::1"), 1), "|2|::1|1|");
+}
+
+TEST(SiteAddress, SameHostIgnoresPortsAndSeesMappedIpv4) {
+  struct Case {
+    const char *a, *b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", "127.0.0.1", true},   {"127.0.0.1", "127.0.0.2", false},
+      {"::1", "::1", true},               {"::1", "::2", false},
+      {"::ffff:127.0.0.1", "127.0.0.1", true}, {"::1", "127.0.0.1", false},
+      {"::ffff:127.0.0.1", "::1", false},
+  };
+  for (const Case& c : cases) {
+    sockaddr_storage a = address_of(c.a), b = address_of(c.b);
+    set_address_port(a, 21);
+    set_address_port(b, 2121);
+    EXPECT_EQ(same_host(a, b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(same_host(b, a), c.same) << c.b << " " << c.a;
+  }
+  EXPECT_TRUE(same_ipv6_network(address_of("2001:db8::1"), address_of("2001:db8::ffff:1")));
+  EXPECT_FALSE(same_ipv6_network(address_of("2001:db8:0:1::1"), address_of("2001:db8:0:2::1")));
+  EXPECT_FALSE(same_ipv6_network(address_of("::ffff:10.0.0.1"), address_of("::ffff:10.0.0.2")));
+  EXPECT_TRUE(needs_extended_commands(address_of("::1")));
+  EXPECT_FALSE(needs_extended_commands(address_of("::ffff:10.0.0.1")));
+  EXPECT_FALSE(needs_extended_commands(address_of("10.0.0.1")));
+}
+
 TEST_F(DataConnectionTest, AcceptsOnlyTheControlPeer) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  unsigned port = 0;
-  ASSERT_EQ(open_listener(listener, &port), 0);
-  std::thread clients([port] {
-    connect_from("127.0.0.2", port, 'A');
-    connect_from("127.0.0.1", port, 'B');
-  });
-  int data = -1;
-  EXPECT_EQ(accept_from(listener, loopback("127.0.0.1"), 10, &data), DW_OK);
-  char byte = 0;
-  EXPECT_EQ(read(data, &byte, 1), 1);
-  EXPECT_EQ(byte, 'B');
-  close(data);
-  clients.join();
-  close(listener);
+  // A listener of the control connection's family; the stranger comes first.
+  // The IPv6 listener takes IPv4 connections too, as mapped addresses.
+  struct Case {
+    int family;
+    const char *stranger, *server;
+  };
+  const std::vector<Case> cases = {
+      {AF_INET, "127.0.0.2", "127.0.0.1"},
+      {AF_INET6, "127.0.0.1", "::1"},
+  };
+  for (const Case& c : cases) {
+    int listener = socket(c.family, SOCK_STREAM, 0);
+    unsigned port = 0;
+    ASSERT_EQ(open_listener(listener, &port), 0);
+    std::thread clients([&c, port] {
+      connect_from(c.stranger, "127.0.0.1", port, 'A');
+      connect_from(c.server, c.server, port, 'B');
+    });
+    int data = -1;
+    EXPECT_EQ(accept_from(listener, address_of(c.server), 10, &data), DW_OK) << c.server;
+    char byte = 0;
+    EXPECT_EQ(read(data, &byte, 1), 1);
+    EXPECT_EQ(byte, 'B') << c.server;
+    close(data);
+    clients.join();
+    close(listener);
+  }
 }
 
 TEST_F(DataConnectionTest, AcceptWaitEndsOnTimeoutAndEscape) {
@@ -111,22 +188,26 @@ TEST_F(DataConnectionTest, AcceptWaitEndsOnTimeoutAndEscape) {
   unsigned port = 0;
   ASSERT_EQ(open_listener(listener, &port), 0);
   int data = -1;
-  EXPECT_EQ(accept_from(listener, loopback("127.0.0.1"), 1, &data), DW_TIMED_OUT);
+  EXPECT_EQ(accept_from(listener, address_of("127.0.0.1"), 1, &data), DW_TIMED_OUT);
   set_key_source(&escape_key);
-  EXPECT_EQ(accept_from(listener, loopback("127.0.0.1"), 100, &data), DW_ESCAPE);
+  EXPECT_EQ(accept_from(listener, address_of("127.0.0.1"), 100, &data), DW_ESCAPE);
   EXPECT_EQ(data, -1);
   close(listener);
 }
 
 TEST_F(DataConnectionTest, ConnectReportsRefusal) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  unsigned port = 0;
-  ASSERT_EQ(open_listener(listener, &port), 0);
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_EQ(connect_bounded(sock, loopback("127.0.0.1"), port, 5), DW_OK);
-  close(sock);
-  close(listener);  // nobody listens on that port any more
-  sock = socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_EQ(connect_bounded(sock, loopback("127.0.0.1"), port, 5), DW_FAILED);
-  close(sock);
+  for (const char* host : {"127.0.0.1", "::1"}) {
+    sockaddr_storage target = address_of(host);
+    int listener = socket(target.ss_family, SOCK_STREAM, 0);
+    unsigned port = 0;
+    ASSERT_EQ(open_listener(listener, &port), 0);
+    set_address_port(target, port);
+    int sock = socket(target.ss_family, SOCK_STREAM, 0);
+    EXPECT_EQ(connect_bounded(sock, target, 5), DW_OK) << host;
+    close(sock);
+    close(listener);  // nobody listens on that port any more
+    sock = socket(target.ss_family, SOCK_STREAM, 0);
+    EXPECT_EQ(connect_bounded(sock, target, 5), DW_FAILED) << host;
+    close(sock);
+  }
 }

@@ -27,7 +27,7 @@ namespace {
 
 constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped transfer
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
-constexpr int RETRY = -1;               // an attempt that should be made again
+constexpr int RETRY = DATA_RETRY;       // an attempt that should be made again
 
 void show_control_view() {
   display_mode = DM_CONTROL;
@@ -61,37 +61,6 @@ void settle_control_connection() {
   }
   debug_log("forcing connection close: no data to read from cc\n");
   CloseControlConnection();
-}
-
-// Passive: ask for the port, then connect to the host the control connection
-// goes to; the address in the reply is not trusted.
-int connect_passive(int sock) {
-  in_addr offered{};
-  unsigned port = 0;
-  int result = get_pasv_address(&offered, &port);
-  if (result != FTP_OK) return result;
-  const in_addr peer = control_peer_address();
-  if (offered.s_addr != peer.s_addr) debug_log("PASV offered %s; using the control peer\n", inet_ntoa(offered));
-  const int outcome = connect_bounded(sock, peer, port, transfer_timeout());
-  if (outcome == DW_OK) return FTP_OK;
-  if (outcome == DW_ESCAPE) return FTP_ABORTED;
-  cc_log("%s", msg(M_RESP_CANNOT_CONNECT));
-  return outcome == DW_TIMED_OUT ? FTP_FAILED : RETRY;
-}
-
-// Active: listen, and tell the server where with PORT.
-int offer_port(int sock) {
-  unsigned port = 0;
-  int result = open_listener(sock, &port);
-  if (result != FTP_OK) return result;
-  unsigned char a[4];
-  std::memcpy(a, &site.local_address.s_addr, sizeof a);
-  int code = 0;
-  result = SendToServer(&code, nullptr, "PORT %lu,%lu,%lu,%lu,%u,%u", static_cast<unsigned long>(a[0]),
-                        static_cast<unsigned long>(a[1]), static_cast<unsigned long>(a[2]),
-                        static_cast<unsigned long>(a[3]), port >> 8, port & 0xFF);
-  if (result != FTP_OK) return result;
-  return code == 2 ? FTP_OK : FTP_REFUSED;
 }
 
 // The byte to start at: what the local file holds, when receiving a file and
@@ -165,13 +134,10 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
             bool* from_start, bool* moved) {
   *moved = false;
   if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  if (sock < 0) {
-    cc_log("%s", msg(M_RESP_NO_SOCKET));
-    return FTP_FAILED;
-  }
+  const int sock = data_socket();
+  if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  int result = site.passive ? connect_passive(sock) : offer_port(sock);
+  int result = site.passive ? connect_passive(sock, transfer_timeout()) : offer_port(sock);
   const unsigned connection = site.connections;
   std::uint64_t offset = 0;
   if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, *from_start, &offset);

@@ -200,8 +200,10 @@ class TransferTest : public SiteTest {
     site.connected = 1;
     site.passive = passive ? 1 : 0;
     site.control_socket = server.start();
-    site.local_address.s_addr = htonl(INADDR_LOOPBACK);
-    site.remote_address.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in loopback = loopback_address(0);
+    site.local_address = sockaddr_storage{};
+    std::memcpy(&site.local_address, &loopback, sizeof loopback);
+    site.remote_address = site.local_address;
   }
 
   // The local file with the given contents, open for reading and writing.

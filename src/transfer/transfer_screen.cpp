@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -16,6 +17,7 @@
 #include "panels/format.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ constexpr int TIME_OFFSET = 23;  // times stand this far right of the right colu
 constexpr long TIME_LIMIT = 3599999;  // 999:59:59
 
 TransferLayout layout{};          // of the frame drawn last
+// What the status screen showed last, to draw it again on a new screen size.
+struct ShownStatus {
+  TransferProgress batch, file;
+  int files_in_batch = 0, files_done = 0, direction = 0;
+  std::string name;
+};
+ShownStatus shown_status;
 double last_rate_time = 0;        // whole seconds
 double last_status_time = 0;      // whole seconds
 int last_percent = -1;
@@ -176,11 +185,13 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
     return;
   }
 
+  shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : ""};
   const TransferLayout& l = layout;
   const int width = std::max(0, screen_cols - 2);
-  const int name_length = std::min<int>(name ? std::strlen(name) : 0, width);
+  const int name_length = name ? fit_bytes(name, static_cast<int>(std::strlen(name)), width) : 0;
+  const int name_columns = name ? text_columns(name, name_length) : 0;
   put_text(name, name_length, l.r3, 1);
-  put_char_repeat(" ", width - name_length, l.r3, 1 + name_length);
+  put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
   put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
               l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   draw_bar(l.r2 + 5, f.batch_done, batch.expected);
@@ -200,4 +211,11 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   const bool shown = rate >= 0 && rate < 1e18;
   put_number(shown ? static_cast<std::uint64_t>(rate) : 0, l.r4, l.rate_col);
   screen_update();
+}
+
+void redraw_transfer_screen() {
+  draw_transfer_frame();
+  const ShownStatus s = shown_status;
+  show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
+                       s.direction);
 }

@@ -43,3 +43,5 @@ void draw_transfer_frame();
 void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
                           int files_in_batch, int files_done, const char* name,
                           int display_kind, int direction);
+// The frame and the figures shown last, laid out for the current screen size.
+void redraw_transfer_screen();

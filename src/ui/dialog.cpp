@@ -12,7 +12,9 @@
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
+#include "term/layers.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "ui/draw.h"
 
 namespace {
@@ -55,8 +57,8 @@ void paint_labels(const DialogLayout& layout, int selected, Attribute box) {
                     layout.label_len[i], layout.button_row, layout.label_col[i]);
 }
 
-int choose_button(const DialogLayout& layout, Attribute box) {
-  int selection = 1;
+// layout may be laid out anew (a resize) while the keys are read.
+int choose_button(const DialogLayout& layout, int& selection, Attribute box) {
   for (;;) {
     paint_labels(layout, selection, box);
     screen_update();
@@ -81,12 +83,12 @@ DialogLayout dialog_layout(const char* text, const char* buttons, int rows, int 
   for (const char* p = text; *p; ++p) total += *p == '\n';
   layout.lines = std::max(std::min(total, rows - 4), 1);
   int longest = 0;
-  for_each_line(text, [&](int index, const char*, int len) {
+  for_each_line(text, [&](int index, const char* line, int len) {
     if (index >= layout.lines) return false;
-    longest = std::max(longest, len);
+    longest = std::max(longest, text_columns(line, len));
     return true;
   });
-  int buttons_len = static_cast<int>(std::strlen(buttons));
+  int buttons_len = text_columns(buttons, static_cast<int>(std::strlen(buttons)));
   layout.width = std::min(std::max({longest, buttons_len + 4, 20}), cols - 2);
   layout.top = (rows - layout.lines - 4) / 2;
   layout.bottom = layout.top + layout.lines + 3;
@@ -94,12 +96,12 @@ DialogLayout dialog_layout(const char* text, const char* buttons, int rows, int 
   layout.right = layout.left + layout.width + 1;
   layout.button_row = layout.bottom - 1;
   int col = layout.left + 2 + (layout.width - buttons_len - 2) / 2;
-  for_each_line(buttons, [&](int index, const char*, int len) {
+  for_each_line(buttons, [&](int index, const char* label, int len) {
     if (index >= DIALOG_MAX_BUTTONS) return false;
     layout.label_col[index] = col;
-    layout.label_len[index] = len;
+    layout.label_len[index] = text_columns(label, len);
     layout.label_count = index + 1;
-    col += len + 1;
+    col += layout.label_len[index] + 1;
     return true;
   });
   return layout;
@@ -110,22 +112,33 @@ int dialog_box(int flags, const char* text, const char* buttons) {
   if (!buttons) buttons = "";
   Attribute box = (flags & MB_WARN) ? settings.colours.dialog_box_text_warn
                                     : settings.colours.dialog_box_text;
-  DialogLayout layout = dialog_layout(text, buttons, screen_rows, screen_cols);
+  DialogLayout layout{};
+  int selection = 1;
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    layout = dialog_layout(text, buttons, screen_rows, screen_cols);
+    fill_box(layout.top, layout.left, layout.bottom, layout.right, box);
+    draw_frame(layout.top, layout.left, layout.bottom, layout.right);
+    draw_separator(layout.bottom - 2, layout.left, layout.right);
+    for_each_line(text, [&](int index, const char* line, int len) {
+      if (index >= layout.lines) return false;
+      put_text_attr(line, fit_bytes(line, len, layout.width), layout.top + 1 + index, layout.left + 1, box);
+      return true;
+    });
+    for_each_line(buttons, [&](int index, const char* label, int len) {
+      if (index >= layout.label_count) return false;
+      put_text_attr(label, len, layout.button_row, layout.label_col[index], box);
+      return true;
+    });
+    paint_labels(layout, selection, box);
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(layout.top, layout.left, layout.bottom, layout.right, box);
-  draw_frame(layout.top, layout.left, layout.bottom, layout.right);
-  draw_separator(layout.bottom - 2, layout.left, layout.right);
-  for_each_line(text, [&](int index, const char* line, int len) {
-    if (index >= layout.lines) return false;
-    put_text_attr(line, std::min(len, layout.width), layout.top + 1 + index, layout.left + 1, box);
-    return true;
-  });
-  for_each_line(buttons, [&](int index, const char* label, int len) {
-    if (index >= layout.label_count) return false;
-    put_text_attr(label, len, layout.button_row, layout.label_col[index], box);
-    return true;
-  });
-  int answer = choose_button(layout, box);
+  draw();
+  int answer = 0;
+  {
+    ScreenLayer layer(draw);
+    answer = choose_button(layout, selection, box);
+  }
   restore_whole_screen(saved);
   return answer;
 }

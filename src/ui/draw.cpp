@@ -4,6 +4,7 @@
 
 #include "config/messages.h"
 #include "core/app.h"
+#include "term/text_width.h"
 
 void draw_frame(int top, int left, int bottom, int right) {
   if (top >= bottom || left >= right) return;
@@ -33,9 +34,8 @@ void fill_box(int top, int left, int bottom, int right, Attribute attr) {
 
 void put_string(const char* text, int row, int col) {
   if (!text || col < 0) return;
-  int len = static_cast<int>(std::strlen(text));
   // The screen layer does not clip runs at the right edge.
-  if (len > screen_cols - col) len = screen_cols - col;
+  const int len = fit_bytes(text, static_cast<int>(std::strlen(text)), screen_cols - col);
   if (len > 0) put_text(text, len, row, col);
 }
 

@@ -8,6 +8,8 @@
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
+#include "term/layers.h"
+#include "term/text_width.h"
 #include "ui/draw.h"
 #include "ui/help.h"
 
@@ -18,22 +20,32 @@ constexpr KeyCode SHIFT_TAB_KEY = 271;
 // Many terminals send DEL for the Backspace key; it must not land in the text.
 constexpr KeyCode DEL_BYTE_KEY = 127;
 
+// Positions are byte offsets on character boundaries; widths are columns.
 class LineEditor {
  public:
   LineEditor(std::string& text, int size, int width, int flags)
       : text_(text), limit_(static_cast<size_t>(size - 1)), width_(width), flags_(flags) {
     if (text_.size() > limit_) text_.resize(limit_);
-    pos_ = len() <= width_ ? len() : 0;
+    pos_ = columns(0, len()) <= width_ ? len() : 0;
+  }
+
+  // A field that became narrower or wider keeps the cursor inside it.
+  void set_width(int width) {
+    width_ = std::max(width, 1);
+    while (columns(offset_, pos_) > width_) offset_ = next(offset_);
   }
 
   void draw(int row, int col) const {
-    int shown = std::clamp(len() - offset_, 0, width_);
-    if (flags_ & EF_PASSWORD)
+    const int bytes = fit_bytes(text_.data() + offset_, len() - offset_, width_);
+    int shown = columns(offset_, offset_ + bytes);
+    if (flags_ & EF_PASSWORD) {
+      shown = std::min(chars(offset_, len()), width_);  // a star for each character
       put_char_repeat("*", shown, row, col);
-    else if (shown > 0)
-      put_text(text_.data() + offset_, shown, row, col);
+    } else if (bytes > 0) {
+      put_text(text_.data() + offset_, bytes, row, col);
+    }
     if (shown < width_) put_char_repeat(msg(M_PLACEHOLDER), width_ - shown, row, col + shown);
-    set_cursor(row, col + pos_ - offset_);
+    set_cursor(row, col + ((flags_ & EF_PASSWORD) ? chars(offset_, pos_) : columns(offset_, pos_)));
   }
 
   // Returns an edit result, or 0 to go on editing.
@@ -45,30 +57,47 @@ class LineEditor {
 
  private:
   int len() const { return static_cast<int>(text_.size()); }
+  // The character after the one at at, combining characters included.
+  int next(int at) const { return at < len() ? at + skip_chars(text_.data() + at, len() - at, 1) : len(); }
+  // The character before at.
+  int prev(int at) const {
+    int start = 0;
+    for (int i = 0; i < at; i = next(i)) start = i;
+    return start;
+  }
+  int columns(int from, int to) const { return text_columns(text_.data() + from, to - from); }
+  int chars(int from, int to) const {
+    int count = 0;
+    for (int i = from; i < to; i = next(i)) ++count;
+    return count;
+  }
 
   void home() { pos_ = offset_ = 0; }
   void end() {
     pos_ = len();
-    offset_ = std::max(len() - width_ + 5, 0);
+    offset_ = 0;
+    while (offset_ < len() && columns(offset_, len()) > width_ - 5) offset_ = next(offset_);
   }
   void follow_right() {
-    if (pos_ - offset_ > width_) offset_ += 10;
+    if (columns(offset_, pos_) <= width_) return;
+    for (int i = 0; i < 10 && offset_ < pos_; ++i) offset_ = next(offset_);
   }
   void clear_text() {
     text_.clear();
     home();
   }
+  void erase(int from, int to) { text_.erase(static_cast<size_t>(from), static_cast<size_t>(to - from)); }
 
   int dispatch(KeyCode key) {
     switch (key) {
       case KC_HOME: home(); break;
       case KC_END: end(); break;
       case KC_LEFT:
-        if (pos_ > 0) --pos_;
-        if (pos_ < offset_) offset_ = std::max(offset_ - 1, 0);
+        if (pos_ > 0) pos_ = prev(pos_);
+        if (pos_ < offset_) offset_ = pos_;
         break;
       case KC_RIGHT:
-        if (pos_ < len()) ++pos_;
+        pos_ = next(pos_);
         follow_right();
         break;
       case KC_BACKSPACE:
@@ -77,7 +106,7 @@ class LineEditor {
         if (first_key_)
           clear_text();
         else if (pos_ < len())
-          text_.erase(static_cast<size_t>(pos_), 1);
+          erase(pos_, next(pos_));
         break;
       case KC_INSERT: insert_mode_ = !insert_mode_; break;
       case KC_UP: history_up(); break;
@@ -100,25 +129,27 @@ class LineEditor {
     if (first_key_) {
       clear_text();
     } else if (pos_ > 0) {
-      --pos_;
-      if (pos_ < offset_) offset_ = std::max(offset_ - 1, 0);
-      text_.erase(static_cast<size_t>(pos_), 1);
+      const int start = prev(pos_);
+      erase(start, pos_);
+      pos_ = start;
+      if (pos_ < offset_) offset_ = pos_;
     }
   }
 
+  // A typed byte. The bytes of a UTF-8 character come one key at a time:
+  // the first makes room for the whole character, the others follow it in.
   void type(KeyCode key) {
     if (first_key_) clear_text();
     if (key < 32 || key > 255 || static_cast<size_t>(pos_) >= limit_) return;
-    char c = static_cast<char>(key);
-    size_t at = static_cast<size_t>(pos_);
-    if (insert_mode_) {
-      if (text_.size() >= limit_) text_.pop_back();
-      text_.insert(at, 1, c);
-    } else if (at == text_.size()) {
-      text_.push_back(c);
-    } else {
-      text_[at] = c;
+    const auto byte = static_cast<unsigned char>(key);
+    const bool follows = utf8_text() && (byte & 0xC0) == 0x80;
+    if (!follows) {
+      if (!insert_mode_ && pos_ < len()) erase(pos_, next(pos_));
+      const size_t need = static_cast<size_t>(sequence_length(byte));
+      while (!text_.empty() && text_.size() + need > limit_) erase(prev(len()), len());
+      pos_ = std::min(pos_, len());
     }
+    text_.insert(static_cast<size_t>(pos_), 1, static_cast<char>(byte));
     ++pos_;
     follow_right();
   }
@@ -127,7 +158,7 @@ class LineEditor {
     text_ = shown.substr(0, limit_);
     pos_ = len();
     // A long history text would otherwise leave the cursor outside the field.
-    if (pos_ < offset_ || pos_ - offset_ > width_) end();
+    if (pos_ < offset_ || columns(offset_, pos_) > width_) end();
   }
 
   void history_up() {
@@ -185,28 +216,41 @@ int edit_buffer(char* buffer, int size, Fn fn) {
 }
 }  // namespace
 
-int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col,
-              int flags) {
+int edit_field(std::string& text, int size, const FieldPlace& place, Attribute attr, int flags) {
   if (size < 1) return EDIT_CANCELLED;
-  width = std::max(width, 1);
-  put_attr_repeat(attr, width, row, col);
-  LineEditor editor(text, size, width, flags);
+  LineEditor editor(text, size, std::max(place.width, 1), flags);
+  // The owner of the field moves place when the screen changes size.
+  auto draw = [&] {
+    editor.set_width(place.width);
+    put_attr_repeat(attr, std::max(place.width, 1), place.row, place.col);
+    editor.draw(place.row, place.col);
+  };
+  draw();
   end_browsing();
   int saved_row = 0, saved_col = 0;
   get_cursor(&saved_row, &saved_col);
   show_cursor(1);
   int result = 0;
-  while (result == 0) {
-    editor.draw(row, col);
-    screen_update();
-    KeyCode key = get_key();
-    if (key == 0) continue;  // an unknown sequence is no key at all
-    result = editor.handle(key);
+  {
+    ScreenLayer layer(draw);
+    while (result == 0) {
+      editor.draw(place.row, place.col);
+      screen_update();
+      KeyCode key = get_key();
+      if (key == 0) continue;  // an unknown sequence is no key at all
+      result = editor.handle(key);
+    }
   }
   end_browsing();
   show_cursor(0);
   set_cursor(saved_row, saved_col);
   return result;
+}
+
+int edit_line(std::string& text, int size, int width, Attribute attr, int row, int col,
+              int flags) {
+  const FieldPlace place{row, col, std::max(width, 1)};
+  return edit_field(text, size, place, attr, flags);
 }
 
 int edit_line(char* buffer, int size, int width, Attribute attr, int row, int col, int flags) {
@@ -216,13 +260,21 @@ int edit_line(char* buffer, int size, int width, Attribute attr, int row, int co
 }
 
 int entry_field(const char* prompt, std::string& text, int size, int flags) {
-  int rows = screen_rows, cols = screen_cols;
+  FieldPlace place{};
+  auto draw = [&] {
+    const int rows = screen_rows, cols = screen_cols;
+    fill_box(rows - 6, 4, rows - 4, cols - 4, settings.colours.dialog_box_text);
+    draw_frame(rows - 6, 4, rows - 4, cols - 4);
+    put_string(prompt, rows - 6, 6);
+    place = FieldPlace{rows - 5, 6, cols - 11};
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(rows - 6, 4, rows - 4, cols - 4, settings.colours.dialog_box_text);
-  draw_frame(rows - 6, 4, rows - 4, cols - 4);
-  put_string(prompt, rows - 6, 6);
-  int result = edit_line(text, size, cols - 11, settings.colours.dialog_box_entryfield,
-                         rows - 5, 6, flags);
+  draw();
+  int result = 0;
+  {
+    ScreenLayer layer(draw);
+    result = edit_field(text, size, place, settings.colours.dialog_box_entryfield, flags);
+  }
   restore_whole_screen(saved);
   return result;
 }
@@ -241,29 +293,39 @@ int form_box(int count, const char* const* prompts, std::string* texts, const in
   if (count < 1 || size < 1) return EDIT_CANCELLED;
   auto field_size = [&](int i) { return sizes ? sizes[i] : size; };
   Attribute field = settings.colours.dialog_box_entryfield;
-  int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
+  std::vector<FieldPlace> places(static_cast<size_t>(count));
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    const int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
+    const int width = screen_cols - 11;
+    fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
+    draw_frame(top, 4, bottom, right);
+    for (int i = 0; i < count; ++i) {
+      int r = top + 3 * i;
+      if (i > 0) draw_separator(r, 4, right);
+      put_string(prompts[i], r + 1, 6);
+      put_attr_repeat(field, width, r + 2, 6);
+      int shown = fit_bytes(texts[i].data(), static_cast<int>(texts[i].size()), width);
+      if (shown > 0) put_text(texts[i].data(), shown, r + 2, 6);
+      places[static_cast<size_t>(i)] = FieldPlace{r + 2, 6, width};
+    }
+    put_string(msg(M_USETAB), bottom, 6);
+  };
   SavedRect* saved = save_whole_screen();
-  fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
-  draw_frame(top, 4, bottom, right);
-  for (int i = 0; i < count; ++i) {
-    int r = top + 3 * i;
-    if (i > 0) draw_separator(r, 4, right);
-    put_string(prompts[i], r + 1, 6);
-    put_attr_repeat(field, size, r + 2, 6);
-    int shown = std::min(static_cast<int>(texts[i].size()), size);
-    if (shown > 0) put_text(texts[i].data(), shown, r + 2, 6);
-  }
-  put_string(msg(M_USETAB), bottom, 6);
+  draw();
   screen_update();
   int f = 0, result;
-  for (;;) {
-    result = edit_line(texts[f], field_size(f), size, field, top + 3 * f + 2, 6, EF_TAB_ENDS);
-    if (result == EDIT_NEXT)
-      f = (f + 1) % count;
-    else if (result == EDIT_PREVIOUS)
-      f = (f + count - 1) % count;
-    else
-      break;
+  {
+    ScreenLayer layer(draw);
+    for (;;) {
+      result = edit_field(texts[f], field_size(f), places[static_cast<size_t>(f)], field, EF_TAB_ENDS);
+      if (result == EDIT_NEXT)
+        f = (f + 1) % count;
+      else if (result == EDIT_PREVIOUS)
+        f = (f + count - 1) % count;
+      else
+        break;
+    }
   }
   restore_whole_screen(saved);
   return result;

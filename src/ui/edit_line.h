@@ -25,6 +25,13 @@ struct EditHistory {
 };
 extern EditHistory edit_history;
 
+// Where an entry field sits; its owner moves it when the screen changes size.
+struct FieldPlace {
+  int row, col, width;
+};
+// Edits text in the field at place, which may change while the keys are read.
+int edit_field(std::string& text, int size, const FieldPlace& place, Attribute attr, int flags);
+
 // buffer holds size bytes: at most size - 1 characters and a NUL.
 int edit_line(char* buffer, int size, int width, Attribute attr, int row, int col, int flags);
 // The same on a string limited to size - 1 characters.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "term/key_codes.h"
+#include "term/test_utf8.h"
 #include "ui/test_ui.h"
 
 namespace {
@@ -173,4 +174,40 @@ TEST_F(EditLineTest, EntryFieldPutsTheScreenBack) {
   EXPECT_EQ(text, "dir/");
   EXPECT_EQ(prompt_row, "+-Where-");
   EXPECT_EQ(row_text(screen_rows - 5, 6, 5), "under");
+}
+
+TEST_F(EditLineTest, Utf8TextIsEditedByCharacters) {
+  Utf8Locale utf8;
+  if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
+  const std::string e = "\xc3\xa9", wide = "\xe4\xb8\xad";  // é, and a CJK character
+  const KeyCode e1 = 0xc3, e2 = 0xa9;                       // é as the terminal sends it
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<KeyCode> keys;
+    int size;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"typed bytes make one character", "", {e1, e2, 'x', KC_ENTER}, 64, e + "x"},
+      {"backspace takes a whole character", "a" + e + wide, {KC_END, KC_BACKSPACE, KC_BACKSPACE, KC_ENTER}, 64, "a"},
+      {"delete takes a whole character", "a" + e + wide + "x", {KC_HOME, KC_RIGHT, KC_RIGHT, KC_DELETE, KC_ENTER}, 64, "a" + e + "x"},
+      {"left steps over a character", "a" + e, {KC_END, KC_LEFT, 'x', KC_ENTER}, 64, "ax" + e},
+      {"overwrite replaces a character", "a" + e + "b", {KC_INSERT, KC_HOME, KC_RIGHT, 'x', KC_ENTER}, 64, "axb"},
+      {"a full buffer drops whole characters", "ab", {KC_END, e1, e2, KC_ENTER}, 4, "a" + e},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.start;
+    EXPECT_EQ(edit(text, c.keys, c.size), EDIT_ACCEPTED) << c.name;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
+
+  int cursor_col = -1;
+  before_key = [&] {
+    int row;
+    get_cursor(&row, &cursor_col);
+  };
+  std::string text = wide + wide + e;
+  edit(text, {KC_END, KC_ENTER});
+  EXPECT_EQ(cursor_col, COL + 5);  // two wide characters and one narrow
 }

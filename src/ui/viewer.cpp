@@ -11,6 +11,8 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "term/keys.h"
+#include "term/layers.h"
+#include "term/text_width.h"
 #include "ui/draw.h"
 #include "ui/viewer_state.h"
 #include "util/text.h"
@@ -30,50 +32,72 @@ void draw_status(const Viewer& v, int cols) {
   put_text(status.data(), width, 0, STATUS_COL);
 }
 
-// One text row: the expanded line from its shift column on, padded to the
-// screen width, with the first whole occurrence of the search text marked.
+// One text row: the expanded line from its shift character on, padded to
+// the screen width, with the first whole occurrence of the search text marked.
 void draw_row(const Viewer& v, int row, int cols, std::string& expanded, std::string& shown) {
   shown.clear();
   int index = v.top + row - 1;
   if (index < v.count) {
     expand_tabs(v.lines[index], expanded, static_cast<std::size_t>(v.shift + cols));
-    if (expanded.size() > static_cast<std::size_t>(v.shift))
-      shown.assign(expanded, static_cast<std::size_t>(v.shift), static_cast<std::size_t>(cols));
+    const int size = static_cast<int>(expanded.size());
+    const int from = skip_chars(expanded.data(), size, v.shift);
+    shown.assign(expanded, static_cast<std::size_t>(from),
+                 static_cast<std::size_t>(fit_bytes(expanded.data() + from, size - from, cols)));
   }
   std::size_t found = v.search.empty() ? std::string::npos : shown.find(v.search);
-  shown.resize(static_cast<std::size_t>(cols), ' ');
-  put_text_attr(shown.data(), cols, row, 0, settings.colours.viewer_text);
-  if (found != std::string::npos)
-    put_attr_repeat(settings.colours.viewer_foundtext, static_cast<int>(v.search.size()), row,
-                    static_cast<int>(found));
+  const int found_col = found == std::string::npos ? -1 : text_columns(shown.data(), static_cast<int>(found));
+  shown.append(static_cast<std::size_t>(std::max(cols - text_columns(shown), 0)), ' ');
+  put_text_attr(shown.data(), static_cast<int>(shown.size()), row, 0, settings.colours.viewer_text);
+  if (found_col >= 0)
+    put_attr_repeat(settings.colours.viewer_foundtext, text_columns(v.search), row, found_col);
 }
 }  // namespace
 
 void expand_tabs(const char* line, std::string& out, std::size_t limit) {
   out.clear();
-  std::size_t stop = tab_width > 0 ? static_cast<std::size_t>(tab_width) : 1;
-  for (const char* p = line; *p != '\0' && out.size() < limit; ++p) {
-    if (*p == '\t')
-      out.append(stop - out.size() % stop, ' ');
-    else
-      out.push_back(*p);
+  const int stop = tab_width > 0 ? tab_width : 1;
+  const int len = static_cast<int>(std::strlen(line));
+  int column = 0;  // tab stops count in columns, whatever the bytes
+  for (int at = 0; at < len && static_cast<std::size_t>(column) < limit;) {
+    if (line[at] == '\t') {
+      const int blanks = stop - column % stop;
+      out.append(static_cast<std::size_t>(blanks), ' ');
+      column += blanks;
+      ++at;
+      continue;
+    }
+    const TextChar c = char_at(line, len, at);
+    out.append(line + at, static_cast<std::size_t>(c.bytes));
+    column += char_columns(c.code);
+    at += c.bytes;
   }
 }
 
 void text_viewer(const char* const* lines, int count, const char* title) {
   if (title == nullptr) title = "";
-  int rows = screen_rows, cols = screen_cols;
-  Viewer v = make_viewer(lines, count, rows);
-  SavedRect* saved = save_whole_screen();
-  fill_box(0, 0, rows - 1, cols - 1, settings.colours.viewer_text);
-  put_attr_repeat(settings.colours.viewer_header, cols, 0, 0);
-  put_text(title, static_cast<int>(strnlen(title, TITLE_WIDTH)), 0, 0);
+  Viewer v = make_viewer(lines, count, screen_rows);
   std::string expanded, shown;  // work areas, grown to the longest line
-  do {
-    draw_status(v, cols);
-    for (int row = 1; row < rows; ++row) draw_row(v, row, cols, expanded, shown);
-    screen_update();
-  } while (!viewer_key(v, get_key()));
+  auto draw_text = [&] {
+    draw_status(v, screen_cols);
+    for (int row = 1; row < screen_rows; ++row) draw_row(v, row, screen_cols, expanded, shown);
+  };
+  // Laid out for the screen as it is, also after a resize.
+  auto draw = [&] {
+    fit_viewer(v, screen_rows);
+    fill_box(0, 0, screen_rows - 1, screen_cols - 1, settings.colours.viewer_text);
+    put_attr_repeat(settings.colours.viewer_header, screen_cols, 0, 0);
+    put_text(title, fit_bytes(title, static_cast<int>(std::strlen(title)), TITLE_WIDTH), 0, 0);
+    draw_text();
+  };
+  SavedRect* saved = save_whole_screen();
+  draw();
+  {
+    ScreenLayer layer(draw);
+    do {
+      draw_text();
+      screen_update();
+    } while (!viewer_key(v, get_key()));
+  }
   restore_whole_screen(saved);
 }
 

@@ -89,9 +89,14 @@ Viewer make_viewer(const char* const* lines, int count, int rows) {
   Viewer v;
   v.lines = lines;
   v.count = count;
-  v.page = rows - 2;
-  v.last_top = std::max(count - (rows - 3), 0);
+  fit_viewer(v, rows);
   return v;
+}
+
+void fit_viewer(Viewer& v, int rows) {
+  v.page = rows - 2;
+  v.last_top = std::max(v.count - (rows - 3), 0);
+  v.top = std::min(v.top, v.last_top);
 }
 
 int viewer_key(Viewer& v, KeyCode key) {

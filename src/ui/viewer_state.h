@@ -20,6 +20,8 @@ struct Viewer {
 };
 
 Viewer make_viewer(const char* const* lines, int count, int rows);
+// Page and last top line for a screen of rows; the top line stays in range.
+void fit_viewer(Viewer& v, int rows);
 // Acts on one key; 1 when the key leaves the viewer, else 0.
 int viewer_key(Viewer& v, KeyCode key);
 // From line top + 1 on, the first line holding the search text becomes the

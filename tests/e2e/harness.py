@@ -238,6 +238,14 @@ class Terminal:
         for name in names:
             self.write(key_bytes(name))
 
+    def resize(self, rows, cols):
+        """Gives the terminal a new size as a window system does: the
+        emulated screen follows, then the program gets SIGWINCH."""
+        with self._lock:
+            self.rows, self.cols = rows, cols
+            self.screen.resize(rows, cols)
+        self.child.setwinsize(rows, cols)
+
     # -- process ---------------------------------------------------------
     def cmdline(self):
         """The program's argument area as /proc shows it (NULs as blanks)."""
@@ -420,11 +428,12 @@ class Tarn(Terminal):
     env: extra variables (a value of None removes one); stderr: True sends
     stderr to a file (read with .stderr()) instead of the terminal;
     file_size_limit: bytes, the most any file the program writes may hold
-    (RLIMIT_FSIZE, as on a full disk).
+    (RLIMIT_FSIZE, as on a full disk); encoding: how the emulated terminal
+    decodes the output ("utf-8" when the program runs in a UTF-8 locale).
     """
 
     def __init__(self, home, args=(), env=None, cwd=None, rows=25, cols=80,
-                 stderr=False, binary=None, file_size_limit=None):
+                 stderr=False, binary=None, file_size_limit=None, encoding="latin-1"):
         self.home = Path(home)
         self.args = list(args)
         self.cwd = Path(cwd) if cwd else self.home.parent / "cwd"
@@ -438,7 +447,7 @@ class Tarn(Terminal):
                 signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         super().__init__([str(binary or BINARY)] + list(args), env=tarn_env(self.home, env),
                          cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path,
-                         preexec_fn=limit)
+                         preexec_fn=limit, encoding=encoding)
 
 
 def run_plain(home, args=(), env=None, cwd=None, stdin=b"", timeout=None, binary=None):
