@@ -12,31 +12,7 @@
 
 namespace {
 
-// The control connection is one end of a socket pair; the test plays the
-// server on the other.
-class SendToServerTest : public SiteTest {
- protected:
-  void SetUp() override {
-    SiteTest::SetUp();
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    fcntl(pair_[1], F_SETFL, O_NONBLOCK);
-    site.set_up = 1;
-    site.connected = 1;
-    site.control_socket = pair_[0];
-  }
-  void TearDown() override {
-    close(pair_[1]);
-    SiteTest::TearDown();
-  }
-  std::string received() {
-    std::string all;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(pair_[1], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-    return all;
-  }
-  int pair_[2] = {-1, -1};
-};
+using SendToServerTest = PairedSiteTest;
 
 }  // namespace
 

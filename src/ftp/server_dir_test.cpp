@@ -15,34 +15,20 @@
 
 namespace {
 
-// The test plays the server on the other end of a socket pair.
-class ServerDirTest : public SiteTest {
+class ServerDirTest : public PairedSiteTest {
  protected:
   void SetUp() override {
-    SiteTest::SetUp();
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
-    fcntl(pair_[1], F_SETFL, O_NONBLOCK);
-    site.set_up = 1;
-    site.connected = 1;
-    site.control_socket = pair_[0];
+    PairedSiteTest::SetUp();
     // A reply the test never sends fails the read instead of hanging it.
     const timeval wait{2, 0};
     setsockopt(pair_[0], SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     forget_server_dir();
   }
   void TearDown() override {
-    close(pair_[1]);
     forget_server_dir();
-    SiteTest::TearDown();
+    PairedSiteTest::TearDown();
   }
   void answer(const char* reply) { ASSERT_GT(write(pair_[1], reply, std::strlen(reply)), 0); }
-  std::string received() {
-    std::string all;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pair_[1], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
-    return all;
-  }
   // ChangeServerDir("/pub"), the server answering 250 when asked;
   // returns what was sent.
   std::string enter_pub(bool expect_cwd) {
@@ -52,7 +38,6 @@ class ServerDirTest : public SiteTest {
     EXPECT_EQ(code, 2);
     return received();
   }
-  int pair_[2] = {-1, -1};
 };
 
 }  // namespace

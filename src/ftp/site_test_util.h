@@ -1,8 +1,12 @@
 // For tests that talk to a server through the one site: quiet settings
 // while the test runs, and the site's connection forgotten after it.
 #pragma once
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "config/settings.h"
 #include "core/display.h"
@@ -24,4 +28,31 @@ class SiteTest : public ::testing::Test {
     settings = saved_settings_;
   }
   Settings saved_settings_;
+};
+
+// The site's control connection is one end of a socket pair; the test plays
+// the server on the other end.
+class PairedSiteTest : public SiteTest {
+ protected:
+  void SetUp() override {
+    SiteTest::SetUp();
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
+    fcntl(pair_[1], F_SETFL, O_NONBLOCK);
+    site.set_up = 1;
+    site.connected = 1;
+    site.control_socket = pair_[0];
+  }
+  void TearDown() override {
+    close(pair_[1]);
+    SiteTest::TearDown();
+  }
+  // Everything the program has sent so far.
+  std::string received() {
+    std::string all;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(pair_[1], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+    return all;
+  }
+  int pair_[2] = {-1, -1};
 };
