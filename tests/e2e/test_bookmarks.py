@@ -304,7 +304,9 @@ def test_a_site_that_cannot_be_stored_keeps_the_form_open(start_tarn, make_home,
     bells = tarn.bell_count()
     tarn.press("enter")
     assert wait_until(lambda: tarn.bell_count() > bells)
-    assert tarn.find(messages["M_EDIT1"]) and tarn.find(site)
+    # The form is drawn again after the bell; wait for it rather than catch it mid-redraw.
+    tarn.wait_for_text(messages["M_EDIT1"])
+    tarn.wait_for_text(site)
     tarn.press("esc")
     tarn.wait_for_gone(messages["M_EDIT1"])
     tarn.press("esc", "esc")  # nothing changed: no question
