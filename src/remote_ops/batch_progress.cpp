@@ -11,6 +11,7 @@
 #include "ftp/site.h"
 #include "remote_ops/remote_context.h"
 #include "term/keys.h"
+#include "term/layers.h"
 #include "term/screen.h"
 #include "transfer/file_transfer.h"
 #include "ui/bell.h"
@@ -81,7 +82,10 @@ void announce_transfer_end() {
   if (settings.transfer_bell) ring_bell(2);
   if (!settings.transfer_pause) return;
   const char* text = msg(M_TRANSFER_COMPLETED);
-  put_text(text, static_cast<int>(std::strlen(text)), screen_rows - 1, 0);
+  // On the bottom line, wherever a resize puts it, until a key is pressed.
+  auto draw = [text] { put_text(text, static_cast<int>(std::strlen(text)), screen_rows - 1, 0); };
+  draw();
   screen_update();
+  ScreenLayer layer(draw);
   get_key();
 }
