@@ -4,7 +4,7 @@ BUILD_RELEASE ?= build/release
 PREFIX        ?= /usr/local
 JOBS          ?= $(shell nproc)
 
-.PHONY: all deps test unit demo release install clean
+.PHONY: all deps test unit demo release install clean fuzz
 
 all: release
 
@@ -25,6 +25,12 @@ test: deps $(BUILD_TEST)/build.ninja
 unit: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	$(BUILD_TEST)/tarn_tests
+
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash tests/fuzz/run_fuzz.sh
 
 release: deps $(BUILD_RELEASE)/build.ninja
 	cmake --build $(BUILD_RELEASE) -j $(JOBS)

@@ -14,10 +14,11 @@ bench_packages() {
 
 free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# start_vsftpd WORK ROOT: anonymous, read-only vsftpd on 127.0.0.1 serving
-# ROOT; sets $port and $ftpd (its pid) and waits until it accepts.
+# start_vsftpd WORK ROOT [LINES]: anonymous, read-only vsftpd on 127.0.0.1
+# serving ROOT, with LINES added to its settings; sets $port and $ftpd (its
+# pid) and waits until it accepts.
 start_vsftpd() {
-  local work=$1 root=$2
+  local work=$1 root=$2 extra=${3:-}
   mkdir -p /var/run/vsftpd/empty
   port=$(free_port)
   cat > "$work/vsftpd.conf" <<CONF
@@ -35,6 +36,7 @@ seccomp_sandbox=NO
 background=NO
 secure_chroot_dir=/var/run/vsftpd/empty
 xferlog_enable=NO
+$extra
 CONF
   vsftpd "$work/vsftpd.conf" &
   ftpd=$!

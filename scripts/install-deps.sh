@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when missing.
+# With the argument "fuzz", also clang and its libFuzzer runtime (make fuzz).
 set -euo pipefail
 pkgs=(g++ cmake ninja-build make libncurses-dev libgtest-dev
-      python3 python3-pytest python3-pexpect python3-pyte python3-pyftpdlib)
+      python3 python3-pytest python3-pexpect python3-pyte python3-pyftpdlib
+      libssl-dev openssl ca-certificates python3-openssl vsftpd)
+if [ "${1:-}" = fuzz ]; then pkgs+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,15 +6,27 @@
 #include "config/settings.h"
 #include "util/text.h"
 
-int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port) {
+namespace {
+constexpr int IMPLICIT_TLS_PORT = 990;
+
+bool take_prefix(std::string_view& rest, std::string_view prefix) {
+  if (rest.substr(0, prefix.size()) != prefix) return false;
+  rest.remove_prefix(prefix.size());
+  return true;
+}
+}  // namespace
+
+int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port,
+                      bool* implicit_tls) {
   host.clear();
   path.clear();
   port = settings.default_port;
   replace_char(text, '\\', '/');
 
   std::string_view rest(text);
-  constexpr std::string_view kScheme = "ftp://";
-  if (rest.substr(0, kScheme.size()) == kScheme) rest.remove_prefix(kScheme.size());
+  const bool tls = !take_prefix(rest, "ftp://") && take_prefix(rest, "ftps://");
+  if (tls) port = IMPLICIT_TLS_PORT;
+  if (implicit_tls) *implicit_tls = tls;
 
   const std::size_t slash = rest.find('/');
   if (slash != std::string_view::npos) {

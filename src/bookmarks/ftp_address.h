@@ -1,4 +1,5 @@
-// The ftp addresses the user types to log in: [ftp://]host[:port][/path].
+// The ftp addresses the user types to log in: [ftp://]host[:port][/path],
+// or ftps://host[:port][/path] for TLS from the first byte.
 #pragma once
 #include <string>
 
@@ -7,4 +8,6 @@
 // Backslashes in text are turned into "/" in place. A user name written
 // before the host with "@" stays part of the host. Returns 0, or 1 when the
 // port number is out of range (above 65535; port then is the default).
-int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port);
+// An ftps:// address sets *implicit_tls (when given) and defaults to port 990.
+int parse_ftp_address(std::string& text, std::string& host, std::string& path, int& port,
+                      bool* implicit_tls = nullptr);

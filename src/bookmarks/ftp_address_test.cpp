@@ -75,3 +75,26 @@ TEST_F(FtpAddressTest, VeryLongAddress) {
   EXPECT_EQ("/" + long_path, path);
   EXPECT_EQ(21, port);
 }
+
+TEST_F(FtpAddressTest, ImplicitTlsAddresses) {
+  struct Case { std::string text, host, path; int port; bool tls; };
+  const std::vector<Case> cases = {
+      {"ftps://H/pub", "H", "/pub", 990, true},
+      {"ftps://H:2990", "H", "", 2990, true},
+      {"ftps://H:0", "H", "", 990, true},
+      {"ftp://H", "H", "", 21, false},
+      {"ftp://ftps://H", "ftps", "//H", 21, false},  // one scheme only
+      {"FTPS://H", "FTPS", "//H", 21, false},
+      {"H", "H", "", 21, false},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text, host, path;
+    int port = 0;
+    bool tls = !c.tls;
+    parse_ftp_address(text, host, path, port, &tls);
+    EXPECT_EQ(c.host, host) << c.text;
+    EXPECT_EQ(c.path, path) << c.text;
+    EXPECT_EQ(c.port, port) << c.text;
+    EXPECT_EQ(c.tls, tls) << c.text;
+  }
+}

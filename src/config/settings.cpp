@@ -126,6 +126,7 @@ const SettingKey setting_keys[] = {
     text("network", "anonymous-password", "", 63, &Settings::anonymous_password),
     number("network", "default-port", 21, &Settings::default_port),
     number("network", "network-timeout", 300, &Settings::network_timeout),
+    text("network", "use-TLS", "no", 4, &Settings::use_tls),
 
     number("firewalling", "firewall-type", 0, &Settings::firewall_type),
     flag("firewalling", "use-PASV-mode", 0, &Settings::use_pasv_mode),

@@ -32,6 +32,7 @@ struct Settings {
   // [network]
   std::string anonymous_name, anonymous_password;
   int default_port, network_timeout;
+  std::string use_tls;  // "auto", "yes" or "no": AUTH TLS at every login
   // [firewalling]
   int firewall_type, use_pasv_mode;
   std::string firewall_host, firewall_login, firewall_password;

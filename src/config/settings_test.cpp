@@ -75,6 +75,7 @@ Settings expected_defaults() {
   d.anonymous_password = "me@host.example";
   d.default_port = 21;
   d.network_timeout = 300;
+  d.use_tls = "no";
   d.firewall_type = 0;
   d.use_pasv_mode = 0;
   d.firewall_host = d.firewall_login = d.firewall_password = "";
@@ -150,6 +151,7 @@ TEST_F(SettingsFile, ValuesAndReload) {
       {"[colours]\nstatus = 1\n", [] { EXPECT_EQ(settings.colours.status, 0x17); }},
       {"[colours]\nviewer-foundtext = 4e\n", [] { EXPECT_EQ(settings.colours.viewer_foundtext, 0x4E); }},
       {"[options]\ndefault-sort = -4\n", [] { EXPECT_EQ(settings.default_sort, -4); }},
+      {"[network]\nuse-TLS = yes\n", [] { EXPECT_EQ(settings.use_tls, "yes"); }},
       {"[options]\nshow-dotted = no\ndereference-links = off\n",
        [] { EXPECT_EQ(settings.list_options, " -l"); }},
       {"[options]\nshow-dotted = no\n", [] { EXPECT_EQ(settings.list_options, " -lL"); }},
@@ -244,8 +246,11 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default.
-  EXPECT_TRUE(settings == expected_defaults());
+  // The shipped file states every default but one: it asks servers for TLS,
+  // while a file without the key keeps plain FTP.
+  Settings shipped_defaults = expected_defaults();
+  shipped_defaults.use_tls = "auto";
+  EXPECT_TRUE(settings == shipped_defaults);
 
   // The user's own file is never replaced.
   write_file(ini_path(), "[options]\ndebug = yes\n");

@@ -23,12 +23,13 @@ namespace {
 struct Address {
   std::string host, path;
   int port = 21;
+  bool implicit_tls = false;  // ftps://
 };
 
 // An address without a host never reaches the login: it is a usage error.
 Address parse_or_usage(std::string text) {
   Address a;
-  if (parse_ftp_address(text, a.host, a.path, a.port) != 0 || a.host.empty()) program_exit(1);
+  if (parse_ftp_address(text, a.host, a.path, a.port, &a.implicit_tls) != 0 || a.host.empty()) program_exit(1);
   return a;
 }
 
@@ -90,7 +91,7 @@ int download_entry(const std::string& name) {
 // 0 when the file arrived.
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
   int result = ConnectSite(a.host.c_str(), settings.anonymous_name.c_str(),
-                           settings.anonymous_password.c_str(), a.port);
+                           settings.anonymous_password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   if (!site.connected) {
     message_box(0, msg(M_CANT_LOGIN), a.host.c_str());
@@ -131,7 +132,7 @@ int login_to_address(const std::string& address, const char* user) {
   Address a = parse_or_usage(address);
   const char* password = user ? "" : settings.anonymous_password.c_str();
   if (ConnectSite(a.host.c_str(), user ? user : settings.anonymous_name.c_str(), password,
-                  a.port) != FTP_OK)
+                  a.port, a.implicit_tls) != FTP_OK)
     return 1;
   if (change_dir(a.path.c_str()) != FTP_OK) return 1;
   show_site(true);

@@ -41,19 +41,19 @@ void show_version() {
 
 // Connects and enters path; 0 when the site was set up and logged in.
 int connect_and_enter(const std::string& host, const char* user, const char* password, int port,
-                      const std::string& path) {
-  if (ConnectSite(host.c_str(), user, password, port) != FTP_OK) return 1;
+                      const std::string& path, bool implicit_tls) {
+  if (ConnectSite(host.c_str(), user, password, port, implicit_tls) != FTP_OK) return 1;
   change_dir(path.c_str());
   return 0;
 }
 
 // Asks for an ftp address on the current host name. 1 with a host to log in
 // to; 0 when cancelled (cancelled is then 1) or when no host was given.
-int ask_address(std::string& host, std::string& path, int& port, int& cancelled) {
+int ask_address(std::string& host, std::string& path, int& port, bool& implicit_tls, int& cancelled) {
   std::string text = site.host;
   cancelled = entry_field(msg(M_ENTER_HOSTNAME), text, HOST_TEXT_SIZE, 0) == EDIT_CANCELLED;
   if (cancelled || text.empty()) return 0;
-  parse_ftp_address(text, host, path, port);
+  parse_ftp_address(text, host, path, port, &implicit_tls);
   // Blanks alone are no host: the login must never see an empty name.
   str_trim(host, "\n\r\t ");
   return !host.empty();
@@ -64,12 +64,13 @@ void login_anonymous() {
   refresh_display(REDRAW_ALL);
   std::string host, path;
   int port = 0, cancelled = 0;
-  if (!ask_address(host, path, port, cancelled)) {
+  bool implicit_tls = false;
+  if (!ask_address(host, path, port, implicit_tls, cancelled)) {
     if (cancelled) refresh_display(REDRAW_ALL);
     return;
   }
   if (connect_and_enter(host, settings.anonymous_name.c_str(),
-                        settings.anonymous_password.c_str(), port, path) != 0)
+                        settings.anonymous_password.c_str(), port, path, implicit_tls) != 0)
     return;
   show_site(true);
 }
@@ -79,12 +80,13 @@ void login_named() {
   if (site.connected && !message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str())) return;
   std::string host, path;
   int port = 0, cancelled = 0;
-  if (!ask_address(host, path, port, cancelled)) return;
+  bool implicit_tls = false;
+  if (!ask_address(host, path, port, implicit_tls, cancelled)) return;
   site.user.clear();
   std::string user;
   if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return;
   site.password.clear();
-  if (connect_and_enter(host, user.c_str(), "", port, path) != 0) return;
+  if (connect_and_enter(host, user.c_str(), "", port, path, implicit_tls) != 0) return;
   show_site(false);
 }
 
@@ -174,7 +176,8 @@ void login_from_bookmark() {
     return;
   }
   if (!confirm_logoff()) return;
-  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path) != 0) return;
+  // Bookmarks keep their format: explicit TLS by the use-TLS setting.
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, false) != 0) return;
   show_site(true);
 }
 

@@ -14,6 +14,7 @@
 #include "core/command_line.h"
 #include "core/dispatch.h"
 #include "core/display.h"
+#include "core/quick_search.h"
 #include "ftp/cc_log.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
@@ -59,8 +60,14 @@ static void open_terminal() {
   display_mode = DM_CONTROL;
   save_start_screen();
   signal(SIGPIPE, SIG_IGN);
-  // The directory cache reads listings; index files are fetched from above it.
-  listing_read_hook = auto_fetch_descriptions;
+  signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
+  // The directory cache reads listings; sorting them for the panel, fetching
+  // index files and the quick search are the business of layers above it.
+  listing_read_hook = [] {
+    sort_remote_dir();
+    auto_fetch_descriptions();
+  };
+  dir_changed_hook = [] { quick_search.clear(); };
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;

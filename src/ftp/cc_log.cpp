@@ -12,6 +12,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "core/display.h"
+#include "ftp/site.h"
 #include "term/screen.h"
 #include "util/pool.h"
 
@@ -57,6 +58,16 @@ static void draw_cc_line(const char* line, int row, int width) {
   if (len < width) put_cell_repeat(Cell{' ', attr}, width - len, row, len);
 }
 
+// The encryption in force, set into the rule under the title, so that a
+// session in clear is never mistaken for an encrypted one.
+static void draw_encryption(int cols) {
+  if (site.tls_version.empty()) return;
+  char text[64];
+  std::snprintf(text, sizeof text, msg(M_CC_ENCRYPTED), site.tls_version.c_str());
+  const int length = static_cast<int>(std::strlen(text));
+  if (length + 2 <= cols) put_text(text, length, 1, cols - length - 2);
+}
+
 void draw_cc_view() {
   const int rows = screen_rows, cols = screen_cols;
   const Attribute header = settings.colours.controlconn_header;
@@ -66,6 +77,7 @@ void draw_cc_view() {
   std::snprintf(title, sizeof title, msg(M_CCLINES), cc_count);
   put_text(title, std::min<int>(std::strlen(title), cols), 0, 0);
   put_char_repeat(msg(M_HBAR), cols, 1, 0);
+  draw_encryption(cols);
   const int first = cc_first_shown(cc_count, cc_scroll, rows);
   for (int r = 2; r < rows; r++) {
     int index = first + r - 2;

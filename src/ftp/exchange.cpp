@@ -1,10 +1,12 @@
 // The command and reply exchange on the control connection.
 #include "ftp/exchange.h"
 
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +16,11 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/server_dir.h"
 #include "ftp/site.h"
+#include "ftp/tls.h"
 #include "panels/refresh.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
@@ -26,6 +30,21 @@ namespace {
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
+
+// A server that stops answering would otherwise hold the program for ever:
+// a reply byte that takes longer than `network-timeout` counts as a lost
+// connection. Without a positive setting the wait has no end.
+bool reply_byte_arrives(int sock) {
+  const int timeout = settings.network_timeout > 0 ? settings.network_timeout * 1000 : -1;
+  pollfd waiting{sock, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&waiting, 1, timeout)) < 0 && errno == EINTR) {
+  }
+  if (ready == 0) debug_log("no reply within %d seconds\n", settings.network_timeout);
+  return ready != 0;
+}
+
+Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
 
 // A command goes out whole and alone: a line break or NUL from a name would
 // smuggle in a second command, and a command cut to fit names another file.
@@ -39,10 +58,18 @@ bool sendable(const char* command, int length) {
 bool next_control_byte(char* byte) {
   ControlInput& input = site.control_input;
   if (input.at >= input.bytes.size()) {
+    Conn control = control_conn();
     char buffer[4096];
-    const ssize_t got = read(site.control_socket, buffer, sizeof buffer);
+    // Bytes TLS has already decrypted are there at once; otherwise wait on
+    // the socket, bounded by `network-timeout`.
+    const ssize_t got = conn_buffered(control) || reply_byte_arrives(site.control_socket)
+                            ? conn_read(control, buffer, sizeof buffer)
+                            : 0;
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
-    if (got <= 0) return false;
+    if (got <= 0) {
+      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+      return false;
+    }
     input.bytes.assign(buffer, static_cast<std::size_t>(got));
     input.at = 0;
   }
@@ -118,7 +145,8 @@ int WriteControlConnection(const char* line) {
       debug_log("CC: sending [PASS *]\n");
     else
       debug_log("CC: sending [%s]\n", line);
-    ssize_t sent = send(site.control_socket, line, length, MSG_NOSIGNAL);
+    Conn control = control_conn();
+    ssize_t sent = conn_send(control, line, length, false);
     debug_log("send() returned %d\n", static_cast<int>(sent));
     if (sent != -1) break;
     debug_log("CC is closed!\n");
@@ -153,10 +181,13 @@ int ReadControlConnection(std::string* reply) {
 
 void CloseControlConnection() {
   debug_log("closing cc\n");
-  if (site.control_socket >= 0) {
-    close(site.control_socket);
-    site.control_socket = -1;
-  }
+  Conn control = control_conn();
+  conn_close(control);
+  site.control_socket = -1;
+  site.control_tls = nullptr;
+  site.protect_data = 0;
+  tls_forget_tickets();
+  site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
   site.control_input = ControlInput{};
   forget_server_dir();
@@ -168,6 +199,7 @@ void CloseControlConnection() {
 // The line end after the last reply read is not the start of another.
 bool ControlInputPending() {
   const ControlInput& input = site.control_input;
+  if (site.control_tls != nullptr && conn_buffered(control_conn())) return true;
   return input.at < input.bytes.size() &&
          input.bytes.find_first_not_of("\r\n", input.at) != std::string::npos;
 }

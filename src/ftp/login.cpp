@@ -19,6 +19,8 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
+#include "ftp/tls.h"
+#include "ftp/tls_login.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "term/keys.h"
@@ -148,8 +150,12 @@ int connect_control() {
   site.control_socket = sock;
   site.control_input = ControlInput{};
   site.connected = 1;
+  ++site.connections;
+  int result = start_implicit_tls();
+  if (result != FTP_OK) return result;
   debug_log("going to read server prompt!\n");
-  int result = SendToServer(nullptr, nullptr, nullptr);
+  result = SendToServer(nullptr, nullptr, nullptr);
+  if (result == FTP_OK) result = request_tls();
   if (result != FTP_OK) return result;
   if (poll_key() == KEY_ESC) return FTP_ABORTED;
   return FTP_OK;
@@ -270,12 +276,13 @@ int detect_server_kind() {
 }
 }  // namespace
 
-int ConnectSite(const char* host, const char* user, const char* password, int port) {
+int ConnectSite(const char* host, const char* user, const char* password, int port, bool implicit_tls) {
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);
   if (site.connected) CloseControlConnection();
   int result = setup_site(host, user, password, port);
   if (result != FTP_OK) return result;
+  if (implicit_tls) site.tls_mode = TLS_IMPLICIT;
   result = OpenControlConnection();
   if (result != FTP_OK) return result;
   set_process_status("%s - %s", site.host.c_str(), current_dir().path);
@@ -294,6 +301,7 @@ int setup_site(const char* host, const char* user, const char* password, int por
   site.user = cut(user && *user ? user : settings.anonymous_name.c_str(), SITE_USER_MAX);
   site.password = typed;
   site.port = port ? port : 21;
+  site.tls_mode = tls_mode_from_setting(settings.use_tls);
   str_trim(site.host, BLANKS);
   str_trim(site.user, BLANKS);
   if (site.host.empty()) fatal_error("empty hostname in setup_site");
@@ -323,7 +331,8 @@ int OpenControlConnection() {
   }
   login_in_progress = 0;
   cc_log(msg(M_RESP_LOGIN), site.user.c_str(), site.host.c_str());
-  int result = detect_server_kind();
+  int result = protect_data_connections();
+  if (result == FTP_OK) result = detect_server_kind();
   if (result != FTP_OK) return result;
   if (site.server_kind == SK_OS2) site.passive = 0;
   result = SetTransferMode(TYPE_BINARY);

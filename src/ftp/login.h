@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
-int ConnectSite(const char* host, const char* user, const char* password, int port);
+// implicit_tls: TLS from the first byte (an ftps:// address).
+int ConnectSite(const char* host, const char* user, const char* password, int port,
+                bool implicit_tls = false);
 int setup_site(const char* host, const char* user, const char* password, int port);
 int OpenControlConnection();
 void DisconnectSite();

@@ -43,6 +43,9 @@ enum FirewallKind : int {
 constexpr int TYPE_UNKNOWN = -1, TYPE_BINARY = 1, TYPE_ASCII = 2;
 constexpr int SITE_HOST_MAX = 127, SITE_USER_MAX = 31, SITE_PASSWORD_MAX = 31;
 
+struct ssl_st;
+struct ssl_ctx_st;
+struct ssl_session_st;
 // Bytes read from the control connection and not yet taken as reply lines:
 // one read takes whatever has arrived, the reply reader goes byte by byte.
 struct ControlInput {
@@ -52,8 +55,17 @@ struct ControlInput {
 
 struct Site {
   int connected = 0;
+  unsigned connections = 0;  // control connections opened so far
   int set_up = 0;
   int control_socket = -1;
+  ssl_st* control_tls = nullptr;      // TLS over control_socket, when on
+  int tls_mode = 0;                   // TlsMode of this site
+  int protect_data = 0;               // PROT P accepted: data connections in TLS
+  std::string tls_version;            // shown while the control connection is encrypted
+  ssl_ctx_st* tls_context = nullptr;  // made on first use, kept for the run
+  // Sessions the server offered for taking up, newest last: under TLS 1.3 a
+  // ticket is good for one data connection only.
+  std::vector<ssl_session_st*> tls_tickets;
   ControlInput control_input;
   int transfer_type = TYPE_UNKNOWN;
   int unattended = 0;

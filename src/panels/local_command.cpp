@@ -119,6 +119,7 @@ int select_entry() {
   if (count == 0) return NO_REDRAW;
   FileEntry& entry = local_dir.entries[std::clamp(local_dir.cursor, 0, count - 1)];
   if (entry.flags & FE_FILE) entry.flags ^= FE_MARKED;
+  local_dir.totals.forget();
   LocalDir& d = local_dir;
   d.cursor = std::min(d.cursor + 1, count - 1);
   d.first = std::max(d.first, std::min(d.first + 1, d.cursor - page()));

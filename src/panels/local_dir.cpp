@@ -118,6 +118,7 @@ void read_local_dir(const char* previous) {
   local_dir.path = pool_strdup(path);
   local_dir.entries.clear();
   local_dir.texts.clear();
+  local_dir.totals.forget();
   local_dir.count = 0;
   local_dir.cursor = 0;
   local_dir.first = 0;

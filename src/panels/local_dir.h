@@ -12,6 +12,7 @@ struct LocalDir {
   std::vector<FileEntry> entries;  // count elements; grows with the directory
   int cursor = 0;
   int first = 0;
+  mutable TotalsCache totals;  // see panel_totals()
   // The names and lines the entries point into. Released with the entries
   // at the next reading, so rereading a large directory does not pile up
   // copies; keep a copy of a name that must outlive read_local_dir().

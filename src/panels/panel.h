@@ -91,14 +91,12 @@ void scroll_to_cursor();
 
 // --- Drawing shared by both panels ---
 
-// The counts of the status line: entries that are not directories, and
-// those of them that are marked.
-struct PanelTotals {
-  int files = 0, marked = 0;
-  std::int64_t bytes = 0, marked_bytes = 0;
-};
+// The status-line totals of dir, added up only when its entries or marks
+// changed since the last call.
 template <class Dir>
-PanelTotals panel_totals(const Dir& dir) {
+const PanelTotals& panel_totals(const Dir& dir) {
+  TotalsCache& cache = dir.totals;
+  if (cache.known) return cache.sums;
   PanelTotals t;
   const int count = entries_held(dir);
   for (int i = 0; i < count; i++) {
@@ -111,7 +109,9 @@ PanelTotals panel_totals(const Dir& dir) {
       t.marked_bytes += entry.size;
     }
   }
-  return t;
+  cache.sums = t;
+  cache.known = true;
+  return cache.sums;
 }
 // Status line of either panel from its totals, then the quick-search line.
 void draw_panel_status(const PanelTotals& totals);

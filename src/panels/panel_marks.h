@@ -17,6 +17,7 @@ enum MarkOp : int {
 // (wildcard_match, case-sensitive).
 template <class Dir>
 void mark_entries(Dir& dir, MarkOp op, const char* pattern = "*") {
+  dir.totals.forget();
   const int n = entries_held(dir);
   for (int i = 0; i < n; i++) {
     FileEntry& e = dir.entries[i];

@@ -13,6 +13,7 @@ LocalDir make_dir() {
     FileEntry e;
     e.name = names[i];
     e.flags = flags[i];
+    e.size = 10 << i;
     d.entries.push_back(e);
   }
   d.count = 4;
@@ -37,5 +38,25 @@ TEST(PanelMarks, OpsTouchOnlyWhatTheyShould) {
     LocalDir d = make_dir();
     mark_entries(d, c.op, c.pattern);
     EXPECT_EQ(marks(d), c.after) << c.op;
+  }
+}
+
+// The status line's totals are kept between redraws; every marking op must
+// make the next redraw see its marks.
+TEST(PanelMarks, TotalsFollowEveryOp) {
+  struct Case { MarkOp op; int marked; std::int64_t marked_bytes; };
+  const Case cases[] = {
+      {MARK_FILES, 2, 20 + 80}, {UNMARK_ALL, 0, 0}, {INVERT_FILES, 1, 20},
+      {MARK_MATCHING, 2, 100},  {UNMARK_MATCHING, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LocalDir d = make_dir();
+    const PanelTotals before = panel_totals(d);
+    EXPECT_EQ(before.files, 2);
+    EXPECT_EQ(before.bytes, 100);
+    EXPECT_EQ(before.marked, 1);
+    mark_entries(d, c.op, "*");
+    EXPECT_EQ(panel_totals(d).marked, c.marked) << c.op;
+    EXPECT_EQ(panel_totals(d).marked_bytes, c.marked_bytes) << c.op;
   }
 }

@@ -158,6 +158,7 @@ TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   // Fewer files: the shorter status line leaves nothing of the old one.
   dir().entries.pop_back();
   dir().count--;
+  dir().totals.forget();
   site.transfer_type = TYPE_ASCII;
   quick_search.clear();
   refresh_display(REDRAW_FILES);

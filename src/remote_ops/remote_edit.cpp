@@ -41,6 +41,7 @@ void report_not_deleted(const std::vector<std::string>& names) {
 void mark_named(const std::vector<std::string>& names) {
   const std::unordered_set<std::string> wanted(names.begin(), names.end());
   RemoteDir& dir = current_dir();
+  dir.totals.forget();
   const int count = entries_held(dir);
   for (int i = 0; i < count; i++)
     if (wanted.count(dir.entries[i].name)) dir.entries[i].flags |= FE_MARKED;
@@ -81,6 +82,7 @@ DeleteTargets delete_targets(const RemoteDir& dir) {
 // Deletes the targets; what the server refused keeps its mark and is returned.
 std::vector<std::string> delete_each(RemoteDir& dir, const DeleteTargets& t) {
   std::vector<std::string> refused;
+  dir.totals.forget();
   for (int i : t.indices) {
     FileEntry& entry = dir.entries[i];
     const char* verb = !t.marked && (entry.flags & FE_DIR) ? "RMD" : "DELE";

@@ -122,6 +122,7 @@ void mark_tree(const std::string& tree, int mark) {
   for (int i = 1; i < slots; i++) {
     RemoteDir& dir = site.dir_cache[i];
     if (!dir_contains(tree.c_str(), dir.path)) continue;
+    dir.totals.forget();
     const int count = entries_held(dir);
     for (int j = 0; j < count; j++) {
       FileEntry& entry = dir.entries[j];
@@ -138,6 +139,7 @@ void select_entry() {
   if (entry == nullptr) return;
   const int slot = site.cur_dir;
   if (entry->flags & FE_FILE) entry->flags ^= FE_MARKED;
+  site.dir_cache[slot].totals.forget();
   if (is_subdir(*entry) && !select_tree(slot)) return;
   RemoteDir& dir = site.dir_cache[slot];
   dir.cursor = std::max(0, std::min(dir.cursor + 1, entries_held(dir) - 1));

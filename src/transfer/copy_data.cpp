@@ -42,7 +42,8 @@ bool write_all(int fd, const char* data, size_t length) {
 
 class Copier {
  public:
-  Copier(int data_sock, int local_fd) : sock_(data_sock), file_(local_fd) {
+  // TLS data is decrypted in user space: it is read and written, never spliced.
+  Copier(Conn& data, int local_fd) : conn_(data), sock_(data.fd), file_(local_fd), try_splice_(!data.tls) {
     // Never block in a read or write of the socket: the keys and the stall
     // check run between the passes.
     sock_flags_ = fcntl(sock_, F_GETFL);
@@ -72,7 +73,7 @@ class Copier {
       from_ = 0;
       pending_ = static_cast<size_t>(got);
     }
-    const ssize_t put = ::send(sock_, buffer_.data() + from_, pending_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t put = conn_send(conn_, buffer_.data() + from_, pending_, true);
     if (put < 0) return transient(errno) ? await(true) : STEP_FAILED;
     from_ += static_cast<size_t>(put);
     pending_ -= static_cast<size_t>(put);
@@ -82,6 +83,7 @@ class Copier {
 
  private:
   Step await(bool for_write) {
+    if (!for_write && conn_buffered(conn_)) return STEP_IDLE;
     return wait_socket(sock_, for_write, DATA_WAIT) < 0 ? STEP_FAILED : STEP_IDLE;
   }
 
@@ -91,11 +93,20 @@ class Copier {
 
   Step receive_read(size_t* moved) {
     ensure_buffer();
-    const ssize_t got = read(sock_, buffer_.data(), buffer_.size());
+    const ssize_t got = conn_read(conn_, buffer_.data(), buffer_.size());
     if (got == 0) return STEP_END;
     if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
-    if (!write_all(file_, buffer_.data(), static_cast<size_t>(got))) return STEP_FAILED;
-    *moved = static_cast<size_t>(got);
+    size_t filled = static_cast<size_t>(got);
+    // TLS hands out one record (16 KiB at most) a read: gather the records
+    // already here, so that a pass moves a block as it does in clear. An
+    // end or error met here comes again at the next read.
+    while (conn_.tls && filled < buffer_.size()) {
+      const ssize_t more = conn_read(conn_, buffer_.data() + filled, buffer_.size() - filled);
+      if (more <= 0) break;
+      filled += static_cast<size_t>(more);
+    }
+    if (!write_all(file_, buffer_.data(), filled)) return STEP_FAILED;
+    *moved = filled;
     return STEP_MOVED;
   }
 
@@ -140,9 +151,10 @@ class Copier {
     return receive_read(moved);
   }
 
+  Conn& conn_;
   int sock_, file_, sock_flags_ = -1;
   int pipe_[2] = {-1, -1};
-  bool try_splice_ = true;
+  bool try_splice_;
   std::vector<char> buffer_;
   size_t from_ = 0, pending_ = 0;
 };
@@ -164,8 +176,8 @@ int key_end(int display_kind) {
 
 }  // namespace
 
-int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file) {
-  Copier copier(data_sock, local_fd);
+int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file) {
+  Copier copier(data, local_fd);
   // The last figures are drawn when the file is counted.
   const auto show = [&] {
     if (transfer_status_recent(time_now())) return;

@@ -14,11 +14,9 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
-#include "core/quick_search.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
-#include "panels/panel.h"
 #include "panels/status_popup.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
@@ -30,6 +28,7 @@
 #include "util/pool.h"
 
 void (*listing_read_hook)() = nullptr;
+void (*dir_changed_hook)() = nullptr;
 
 namespace {
 
@@ -187,7 +186,7 @@ int change_dir(const char* target_text) {
   const int result = retrieve_dir(path.c_str(), -1);
   if (result != FTP_OK) site.cur_dir = remembered;
   show_current_in_status();
-  quick_search.clear();
+  if (dir_changed_hook != nullptr) dir_changed_hook();
   refresh_display(REDRAW_ALL);
   return result;
 }
@@ -234,7 +233,6 @@ int retrieve_dir(const char* path, int slot) {
   if (parse_listing(site.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
     fatal_error(" Internal error: wrong systemtype ");
   current_dir().path = pool_strdup(dir_path);
-  sort_remote_dir();
   if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;
 }

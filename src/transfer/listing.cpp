@@ -152,6 +152,7 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
   }
   read_listing(server_kind, std::move(text), dir_path, now, dir->entries);
   dir->count = static_cast<int>(dir->entries.size());
+  dir->totals.forget();
   dir->cursor = 0;
   dir->first = 0;
   return 0;
@@ -283,7 +284,9 @@ int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine
   out.date2 = pair_at(c.date2);
   out.time.tm_mon = out.date1 - 1;
   out.time.tm_mday = out.date2;
-  out.time.tm_year = two_digit_year(pair_at(c.year));
+  out.time.tm_year = c.year_digits == 4
+                        ? listing_int(listing_columns(line, c.year, c.year + 3)) - 1900
+                        : two_digit_year(pair_at(c.year));
   out.time.tm_hour = pair_at(c.hour);
   out.time.tm_min = pair_at(c.minute);
   out.name = name;

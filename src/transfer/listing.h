@@ -94,6 +94,7 @@ struct FixedColumns {
   std::size_t dir_mark;  // "DIR" here marks a directory
   std::size_t date1, date2, year, hour, minute;
   std::size_t name;
+  std::size_t year_digits = 2;  // 4: the year is written whole
 };
 // Reads such a line; 0 when it has no name.
 int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine& out);

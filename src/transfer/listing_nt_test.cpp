@@ -27,4 +27,23 @@ TEST(ListingNt, Lines) {
   run_line_cases(7, 0, cases);
 }
 
+// IIS in MS-DOS style, with two- and with four-digit years.
+TEST(ListingNt, IisLines) {
+  std::vector<LineCase> cases = {
+      {"01-04-23  10:01AM       <DIR>          aspnet_client",
+       {"aspnet_client", FE_DIR, 0, 2023, 0, 4, 10, 1, "drw-rw-rw-"}},
+      {"12-12-22  03:45PM                 1803 web.config",
+       {"web.config", FE_FILE, 1803, 2022, 11, 12, 15, 45, "-rw-rw-rw-"}},
+      {"02-12-2021  10:35AM       <DIR>          aspnet_client",
+       {"aspnet_client", FE_DIR, 0, 2021, 1, 12, 10, 35, "drw-rw-rw-"}},
+      {"02-12-2021  03:45PM                 1234 file name.txt",
+       {"file name.txt", FE_FILE, 1234, 2021, 1, 12, 15, 45}},
+      {"02-12-1999  12:10AM                    7 old", {"old", FE_FILE, 7, 1999, 1, 12, 0, 10}},
+      {"10-30-2023  11:58PM           5368709120 backup.vhdx",
+       {"backup.vhdx", FE_FILE, 5368709120LL, 2023, 9, 30, 23, 58}},
+      {"02-12-2021  10:35AM       <DIR>", kDropped},
+  };
+  run_line_cases(7, 0, cases);
+}
+
 }  // namespace

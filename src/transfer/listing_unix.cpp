@@ -23,6 +23,17 @@ struct Fields {
 
 bool starts_with_digit(std::string_view f) { return !f.empty() && f[0] >= '0' && f[0] <= '9'; }
 
+// After the ten rights characters ls may mark an ACL ("+"), an SELinux
+// context (".") or extended attributes ("@"); the marker belongs to the rights.
+std::size_t fields_start(std::string_view line) {
+  constexpr std::size_t kRights = 10;
+  constexpr std::string_view kMarkers = "+.@";
+  const bool marked = line.size() > kRights + 1 &&
+                      kMarkers.find(line[kRights]) != std::string_view::npos &&
+                      line[kRights + 1] == ' ';
+  return marked ? kRights + 1 : std::min(line.size(), kRights);
+}
+
 }  // namespace
 
 // A listing in this form:
@@ -34,6 +45,8 @@ bool starts_with_digit(std::string_view f) { return !f.empty() && f[0] >= '0' &&
 //   drwxr-xr-x   2 ftp           512 Mar 14  1997 pub
 //   lrwxrwxrwx   1 root     root           7 Feb  1  1998 bin -> usr/bin
 //   -rw-r--r--   1 ftp      ftp            9 Jan  5 12:30 my file.txt
+//   drwxr-xr-x.  2 ftp      ftp            6 Jun 10  2021 selinux
+//   -rw-r--r--+  1 ftp      ftp          312 Apr  4  2019 with-acl
 //
 // The group column may be missing (the "pub" line); names may hold blanks.
 int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) {
@@ -47,7 +60,7 @@ int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) 
   std::memcpy(out.rights, line.data(), rights_len);
   out.rights[rights_len] = '\0';
 
-  Fields f{line, std::min<std::size_t>(line.size(), 10)};
+  Fields f{line, fields_start(line)};
   f.next();  // links
   f.next();  // owner
   std::string_view f3 = f.next();

@@ -35,6 +35,21 @@ struct FileEntry {
   const char* description = nullptr;      // string pool, or none
 };
 
+// The counts of a panel's status line: entries that are not directories,
+// and those of them that are marked.
+struct PanelTotals {
+  int files = 0, marked = 0;
+  std::int64_t bytes = 0, marked_bytes = 0;
+};
+// The totals a panel directory keeps between redraws, so a cursor key on a
+// large directory does not add up every entry again. Whatever changes the
+// entries or their marks calls forget().
+struct TotalsCache {
+  PanelTotals sums;
+  bool known = false;
+  void forget() { known = false; }
+};
+
 // One cached remote directory.
 struct RemoteDir {
   const char* path = "";            // absolute path on the server, string pool
@@ -42,6 +57,7 @@ struct RemoteDir {
   std::vector<FileEntry> entries;   // count elements
   int cursor = 0;                   // entry under the panel's cursor
   int first = 0;                    // entry on the panel's first file row
+  mutable TotalsCache totals;       // see panel_totals()
 };
 
 // Where the extension of a name starts: just after its last ".", unless that

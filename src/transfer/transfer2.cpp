@@ -19,6 +19,7 @@
 #include "ftp/site.h"
 #include "panels/status_popup.h"
 #include "transfer/data_connection.h"
+#include "transfer/data_tls.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 
@@ -33,11 +34,26 @@ void show_control_view() {
   draw_cc_view();
 }
 
+// Waits up to seconds for a reply on the control connection. The line end
+// left over from the last reply (its LF after the CR that ended it) is no
+// reply: it is taken away, and the wait goes on. 1 a reply (or the end of
+// the connection) is there, 0 none came, -1 error.
+int reply_waiting(int sock, double seconds) {
+  const double until = time_now() + seconds;
+  for (;;) {
+    const int ready = wait_socket(sock, false, until - time_now());
+    if (ready <= 0) return ready;
+    char byte = 0;
+    if (recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1 || (byte != '\r' && byte != '\n')) return 1;
+    if (recv(sock, &byte, 1, MSG_DONTWAIT) != 1) return 1;
+  }
+}
+
 // A transfer command that was stopped or abandoned still owes its reply: read
 // it if it comes soon, else drop the control connection so that the next
 // command does not take that late reply for its own (it reconnects).
 void settle_control_connection() {
-  const int ready = ControlInputPending() ? 1 : wait_socket(site.control_socket, false, SETTLE_WAIT);
+  const int ready = ControlInputPending() ? 1 : reply_waiting(site.control_socket, SETTLE_WAIT);
   debug_log("select() after halt/skip returns %d\n", ready);
   if (ready > 0) {
     SendToServer(nullptr, nullptr, nullptr);
@@ -79,11 +95,10 @@ int offer_port(int sock) {
 }
 
 // The byte to start at: what the local file holds, when receiving a file and
-// the server agrees (REST). restart is set when the file must be emptied first.
+// the server agrees (REST); from_start when the file is to be written anew.
 int agree_offset(int direction, const char* command, int local_fd, bool from_start,
-                 std::uint64_t* offset, bool* restart) {
+                 std::uint64_t* offset) {
   *offset = 0;
-  *restart = from_start;
   if (direction != TRANSFER_RECEIVE || from_start || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
   const std::int64_t held = fd_size(local_fd);
   if (held <= 0) return FTP_OK;
@@ -94,7 +109,6 @@ int agree_offset(int direction, const char* command, int local_fd, bool from_sta
     *offset = static_cast<std::uint64_t>(held);
   } else {
     cc_log("%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
-    *restart = true;
   }
   return FTP_OK;
 }
@@ -161,14 +175,20 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   }
   debug_log("opened socket %d\n", sock);
   int result = site.passive ? connect_passive(sock) : offer_port(sock);
+  const unsigned connection = site.connections;
   std::uint64_t offset = 0;
-  bool restart = false;
-  if (result == FTP_OK)
-    result = agree_offset(job.direction, command, local_fd, *from_start, &offset, &restart);
+  if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, *from_start, &offset);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
     int code = 0;
     result = SendToServer(&code, nullptr, "%s", command);
+    if (result == FTP_OK && site.connections != connection) {
+      // The exchange logged in again on the way: the new connection knows
+      // nothing of our data connection, so start this attempt afresh.
+      CloseControlConnection();
+      close(sock);
+      return RETRY;
+    }
     if (result == FTP_OK && code != 1) result = FTP_REFUSED;
   }
   int data_sock = sock;
@@ -182,17 +202,29 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
     return result;
   }
 
-  // The old contents go only now that new data is sure to come.
-  if (restart && ftruncate(local_fd, 0) != 0) debug_log("truncating the local file failed\n");
+  Conn data{data_sock, nullptr};
+  if (start_data_tls(&data) != FTP_OK) {
+    conn_close(data);
+    show_control_view();
+    settle_control_connection();
+    return FTP_FAILED;
+  }
+  // Only now that new data is sure to come: what lies past the offset (a
+  // listing read again from its start, a file written anew or not resumed)
+  // must not stay behind.
+  if (job.direction == TRANSFER_RECEIVE && ftruncate(local_fd, static_cast<off_t>(offset)) != 0)
+    debug_log("truncating the local file failed\n");
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
   // A later file of a batch writes over the frame its first one drew.
   const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
   if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
-  const int end = copy_data(job, data_sock, local_fd, &file);
+  const int end = copy_data(job, data, local_fd, &file);
   debug_log("finished transfering\n\n");
-  close(data_sock);
+  // The server's final reply still decides whether all the data came.
+  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  conn_close(data);
   if (end != COPY_STALLED) return finish(job, end, file);
   show_control_view();
   settle_control_connection();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ftp/conn.h"
+
 // Sizes and offsets are 64-bit so that files of 4 GiB and more transfer,
 // resume and total correctly.
 struct TransferProgress {
@@ -55,6 +57,6 @@ enum CopyEnd : int {
   COPY_STALLED = 4,  // no data moved for `network-timeout` seconds
 };
 
-// Copies between the data socket and the local file until one of the ends
-// above, counting in file->transferred and keeping the display up to date.
-int copy_data(const TransferJob& job, int data_sock, int local_fd, TransferProgress* file);
+// Copies between the data connection and the local file until one of the
+// ends above, counting in file->transferred and keeping the display up to date.
+int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file);

@@ -191,7 +191,8 @@ class TransferTest : public SiteTest {
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
     const TransferJob job{TRANSFER_RECEIVE, display_kind, &batch, 1, &done, "f"};
-    return copy_data(job, sock, local, file);
+    Conn data{sock, nullptr};
+    return copy_data(job, data, local, file);
   }
 
   void connect_to(FakeServer& server, bool passive) {

@@ -36,7 +36,7 @@ void draw_row(const Viewer& v, int row, int cols, std::string& expanded, std::st
   shown.clear();
   int index = v.top + row - 1;
   if (index < v.count) {
-    expand_tabs(v.lines[index], expanded);
+    expand_tabs(v.lines[index], expanded, static_cast<std::size_t>(v.shift + cols));
     if (expanded.size() > static_cast<std::size_t>(v.shift))
       shown.assign(expanded, static_cast<std::size_t>(v.shift), static_cast<std::size_t>(cols));
   }
@@ -49,10 +49,10 @@ void draw_row(const Viewer& v, int row, int cols, std::string& expanded, std::st
 }
 }  // namespace
 
-void expand_tabs(const char* line, std::string& out) {
+void expand_tabs(const char* line, std::string& out, std::size_t limit) {
   out.clear();
   std::size_t stop = tab_width > 0 ? static_cast<std::size_t>(tab_width) : 1;
-  for (const char* p = line; *p != '\0'; ++p) {
+  for (const char* p = line; *p != '\0' && out.size() < limit; ++p) {
     if (*p == '\t')
       out.append(stop - out.size() % stop, ' ');
     else
@@ -79,7 +79,7 @@ void text_viewer(const char* const* lines, int count, const char* title) {
 
 void view_buffer(const char* data, std::size_t length, const char* title) {
   // split_lines counts in an int; anything past that much is not shown.
-  length = std::min(length, static_cast<std::size_t>(INT_MAX - 3));
+  length = data == nullptr ? 0 : std::min(length, static_cast<std::size_t>(INT_MAX - 3));
   std::vector<char> copy(length + 3, '\0');
   if (length > 0) std::memcpy(copy.data(), data, length);
   std::replace(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(length), '\0', ' ');

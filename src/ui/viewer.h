@@ -1,6 +1,7 @@
 // The internal text viewer: a file held in memory shown on the whole screen.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Views length bytes of data (not NUL-terminated, may hold NUL bytes) under
@@ -10,4 +11,5 @@ void view_buffer(const char* data, std::size_t length, const char* title);
 void text_viewer(const char* const* lines, int count, const char* title);
 // line with every tab widened to the next tab stop, into out (reused between
 // calls so a redraw allocates only when a line is longer than any before).
-void expand_tabs(const char* line, std::string& out);
+// Stops once out holds limit characters: a row needs only what it shows.
+void expand_tabs(const char* line, std::string& out, std::size_t limit = SIZE_MAX);

@@ -99,6 +99,9 @@ TEST(ExpandTabs, WidensToTheNextStop) {
   for (const auto& [line, expanded] : cases) {
     expand_tabs(line, out);
     EXPECT_EQ(out, expanded) << line;
+    // A limit keeps at least that many characters of the same text.
+    expand_tabs(line, out, 3);
+    EXPECT_EQ(out, expanded.substr(0, std::max<std::size_t>(out.size(), 3))) << line;
   }
 }
 

@@ -44,6 +44,9 @@ void normalize_path(std::string& path) {
     path += rest;
   } else {
     resolve_dots(path);
+    // Dots may have brought a drive prefix to the front ("x/../C:/a"): it
+    // gets the drive rules too, so the result stays as it is when normalized again.
+    if (path.size() > 1 && path[1] == ':') normalize_path(path);
   }
 }
 

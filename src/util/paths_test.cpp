@@ -49,6 +49,7 @@ TEST(PathsTest, NormalizePath) {
       {"a/../b", "b"},            // relative: the first component goes
       {"a/b/../c", "a/c"},
       {"/...", "/..."},
+      {"x/../C:\\pub", "c:/pub"},  // a drive prefix the dots bring to the front
   };
   for (const auto& c : cases) {
     std::string path = c.in;

@@ -14,9 +14,12 @@ import time
 from pathlib import Path
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import (DTPHandler, FTPHandler, ThrottledDTPHandler, TLS_DTPHandler,
+                                TLS_FTPHandler)
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
+
+from ftpfaults import FaultOptions, ScriptedFaults
 
 TIMEOUT_421 = "421 Timeout (900 seconds): closing control connection."
 ALICE, ALICE_PASSWORD = "alice", "secret"
@@ -56,7 +59,7 @@ class _ThrottledDataHandler(_DataHandler, ThrottledDTPHandler):
     """Sends at most write_limit bytes a second."""
 
 
-class _Handler(FTPHandler):
+class _Handler(ScriptedFaults, FTPHandler):
     """Per server a subclass with `state` set to the FtpServer."""
 
     state = None
@@ -107,6 +110,11 @@ class _Handler(FTPHandler):
         if reply:
             self.respond(reply)
             self.close_when_done()
+            return
+        if st._take_fault(st._silent_drops, cmd):
+            self.close()
+            return
+        if self._scripted_fault(cmd):
             return
         reply = st._take_refused(cmd, arg)
         if reply:
@@ -206,11 +214,27 @@ class _Handler(FTPHandler):
         return super().ftp_LIST(path)
 
 
-class FtpServer:
+class _TlsHandler(_Handler, TLS_FTPHandler):
+    """The same server over TLS (AUTH TLS); `implicit` starts TLS on connect."""
+
+    dtp_handler = TLS_DTPHandler
+    implicit = False
+
+    def handle(self):
+        if self.implicit:
+            self.secure_connection(self.ssl_context)
+        super().handle()
+
+
+class FtpServer(FaultOptions):
     """The server; start() and stop() run it in a thread.  Options can be
     changed at any time, also while a client is connected."""
 
-    def __init__(self, base_dir, host="127.0.0.1"):
+    def __init__(self, base_dir, host="127.0.0.1", tls=None):
+        """tls: None for plain FTP, or {"certfile": PEM with the key,
+        "implicit": bool, "required": bool, "plain_data": bool} for FTP over
+        TLS (plain_data: data connections stay in clear whatever PROT says)."""
+        self.tls = tls
         base = Path(base_dir)
         self.root = base / "ftproot"
         self.alice_home = base / "alice"
@@ -236,6 +260,7 @@ class FtpServer:
         self._multiline = {}
         self._raw = {}
         self._aborts = 0
+        self._reset_faults()
         self._refused = {}
         self.write_limit = 0
 
@@ -384,7 +409,16 @@ class FtpServer:
         authorizer = DummyAuthorizer()
         authorizer.add_anonymous(str(self.root), perm=PERMS)
         authorizer.add_user(ALICE, ALICE_PASSWORD, str(self.alice_home), perm=PERMS)
-        handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
+        if self.tls:
+            handler = type("Handler", (_TlsHandler,), {
+                "state": self, "authorizer": authorizer, "ssl_context": None,
+                "certfile": str(self.tls["certfile"]), "implicit": self.tls.get("implicit", False),
+                "tls_control_required": self.tls.get("required", False),
+                "tls_data_required": self.tls.get("required", False)})
+            if self.tls.get("plain_data"):
+                handler.dtp_handler = _DataHandler  # a server that accepts PROT P but ignores it
+        else:
+            handler = type("Handler", (_Handler,), {"state": self, "authorizer": authorizer})
         self._server = FTPServer((self.host, 0), handler, ioloop=IOLoop())
         self.port = self._server.address[1]
         self._stop = threading.Event()
@@ -402,6 +436,7 @@ class FtpServer:
     def stop(self):
         self._stop.set()
         self._thread.join(10)
+        self._release_held()
 
 
 def listing_line(name, size=0, directory=False, date="Jan 10 12:00"):

@@ -10,6 +10,7 @@ read_messages / printf_regex - the language file's texts for assertions.
 import fcntl
 import os
 import re
+import resource
 import select
 import shlex
 import shutil
@@ -74,7 +75,7 @@ class Terminal:
     """A program in a pseudo-terminal of rows x cols, TERM=xterm."""
 
     def __init__(self, argv, env=None, cwd=None, rows=25, cols=80,
-                 stderr_path=None, encoding="latin-1"):
+                 stderr_path=None, encoding="latin-1", preexec_fn=None):
         self.rows, self.cols = rows, cols
         self.screen = XtermScreen(cols, rows)
         self.stream = XtermStream(self.screen, encoding)
@@ -90,7 +91,7 @@ class Terminal:
             script = 'exec "$@" 2>%s' % shlex.quote(str(self.stderr_path))
             command, args = "/bin/sh", ["-c", script, "sh", argv[0]] + args
         self.child = pexpect.spawn(command, args, env=env, cwd=cwd,
-                                   dimensions=(rows, cols), echo=False)
+                                   dimensions=(rows, cols), echo=False, preexec_fn=preexec_fn)
         self.pid = self.child.pid
         self._reader = threading.Thread(target=self._read_loop, daemon=True)
         self._reader.start()
@@ -354,7 +355,8 @@ def ini_override(text, overrides):
     return "\n".join(lines)
 
 
-def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_PASSWORD):
+def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_PASSWORD,
+              use_tls="no"):
     """Creates base/home with .tarn/ (0700) and returns the home path.
 
     ini: None copies the shipped etc/tarn.ini (empty when there is none);
@@ -365,6 +367,8 @@ def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_
          (or bytes) is written as .tarn/english.nls; False writes none.
     anonymous_password: set in [network] unless the settings name one, so
          that the program asks nothing at start; None leaves it out.
+    use_tls: the [network] use-TLS set unless the settings name it (plain
+         FTP by default, for the servers without TLS); None leaves it out.
     """
     home = Path(base) / "home"
     tarn_dir = home / ".tarn"
@@ -383,13 +387,12 @@ def make_home(base, ini=None, overrides=None, nls=True, anonymous_password=ANON_
     else:
         text = ini_text(ini)
     overrides = dict(overrides or {})
-    if anonymous_password is not None:
-        named = {key.lower() for source in (ini or {}, overrides)
-                 for section, keys in source.items() if section.lower() == "network"
-                 for key in keys}
-        if "anonymous-password" not in named:
-            overrides["network"] = dict(overrides.get("network", {}),
-                                        **{"anonymous-password": anonymous_password})
+    named = {key.lower() for source in (ini or {}, overrides)
+             for section, keys in source.items() if section.lower() == "network"
+             for key in keys}
+    for key, value in (("anonymous-password", anonymous_password), ("use-TLS", use_tls)):
+        if value is not None and key.lower() not in named:
+            overrides["network"] = dict(overrides.get("network", {}), **{key: value})
     (tarn_dir / "tarn.ini").write_text(ini_override(text, overrides) + "\n", "latin-1")
     return home
 
@@ -415,17 +418,27 @@ class Tarn(Terminal):
 
     home: a path made by make_home; args: the command-line arguments;
     env: extra variables (a value of None removes one); stderr: True sends
-    stderr to a file (read with .stderr()) instead of the terminal.
+    stderr to a file (read with .stderr()) instead of the terminal;
+    file_size_limit: bytes, the most any file the program writes may hold
+    (RLIMIT_FSIZE, as on a full disk).
     """
 
     def __init__(self, home, args=(), env=None, cwd=None, rows=25, cols=80,
-                 stderr=False, binary=None):
+                 stderr=False, binary=None, file_size_limit=None):
         self.home = Path(home)
+        self.args = list(args)
         self.cwd = Path(cwd) if cwd else self.home.parent / "cwd"
         self.cwd.mkdir(exist_ok=True)
         stderr_path = self.home.parent / ("stderr.%d.txt" % time.monotonic_ns()) if stderr else None
+        limit = None
+        if file_size_limit is not None:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+                # Python ignores the signal of the limit; a shell would not.
+                signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         super().__init__([str(binary or BINARY)] + list(args), env=tarn_env(self.home, env),
-                         cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path)
+                         cwd=str(self.cwd), rows=rows, cols=cols, stderr_path=stderr_path,
+                         preexec_fn=limit)
 
 
 def run_plain(home, args=(), env=None, cwd=None, stdin=b"", timeout=None, binary=None):

@@ -120,6 +120,7 @@ def test_relative_first_target_goes_to_the_server(start_tarn, ftp_server, messag
     names = [c.name for c in ftp_server.log()]
     assert ftp_server.lines()[0] == "CWD pub"
     assert names[1] == "PWD"
+    tarn.wait_for_text("226 ")  # keys pressed during the listing are dropped
     tarn.press("space")  # from the control-connection view to the panel
     at_path(tarn, "/pub")
     tarn.wait_for_text("readme.txt")

@@ -19,13 +19,18 @@ def settle(tarn, messages):
     browser = messages["M_CURRENT_BOOKMARKS"].strip()
     shown = start_line(messages)
 
-    def ready():
+    # Without arguments the browser always opens, after the start line is
+    # drawn (first with a "no bookmarks" box when there is no file): wait for
+    # it rather than race it.
+    if not getattr(tarn, "args", None):
+        assert wait_until(lambda: tarn.find(no_bookmarks) or tarn.find(browser)), tarn.dump()
         if tarn.find(no_bookmarks):
             tarn.press("Enter")
-            tarn.wait_for_gone(no_bookmarks)
-        elif tarn.find(browser):
-            tarn.press("Esc")
-            tarn.wait_for_gone(browser)
+            tarn.wait_for_text(browser)
+        tarn.press("Esc")
+        tarn.wait_for_gone(browser)
+
+    def ready():
         return tarn.find(shown) and tarn.find(re.compile(printf_regex(messages["M_CCLINES"])))
     assert wait_until(ready), tarn.dump()
 

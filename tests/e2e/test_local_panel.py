@@ -126,6 +126,11 @@ def test_start_up_enters_the_download_path(start_tarn, make_home, tmp_path, mess
     if warned:
         tarn.wait_for_text(warning)
         tarn.press("enter")
+        # The start line is already behind the warning: wait for what the
+        # start without arguments opens next, or settle() would not see it.
+        no_bookmarks = messages["M_NO_BOOKMARKS"].split("\n")[0]
+        browser = messages["M_CURRENT_BOOKMARKS"].strip()
+        shows(tarn, lambda: tarn.find(no_bookmarks) or tarn.find(browser))
     settle(tarn, messages)
     tarn.press("tab")
     at(tarn, tmp_path / shown)

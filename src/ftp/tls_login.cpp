@@ -1,0 +1,84 @@
+// TLS in the login dialogue. Every failure here leaves one line in the
+// control-connection view and closes the connection before any password.
+#include "ftp/tls_login.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "ftp/cc_log.h"
+#include "ftp/cert_check.h"
+#include "ftp/exchange.h"
+#include "ftp/site.h"
+#include "ftp/tls.h"
+
+namespace {
+
+int fail() {
+  CloseControlConnection();
+  return FTP_FAILED;
+}
+
+// Replies are read up to the CR of their last line; the LF after it must not
+// reach the handshake as the start of a TLS record.
+constexpr int LINE_END_WAIT_MS = 100;
+
+void drop_line_end(int fd) {
+  char byte = 0;
+  pollfd wait{fd, POLLIN, 0};
+  if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1 && poll(&wait, 1, LINE_END_WAIT_MS) != 1) return;
+  if (recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1 && byte == '\n') recv(fd, &byte, 1, 0);
+}
+
+// Handshake and certificate on the control connection.
+int secure_control() {
+  if (site.tls_mode != TLS_IMPLICIT) drop_line_end(site.control_socket);
+  std::string reason;
+  ssl_st* tls = nullptr;
+  if (tls_handshake(site.control_socket, site.host, nullptr, settings.network_timeout, &tls, &reason) !=
+      TLS_STARTED) {
+    cc_log(msg(M_RESP_TLS_HANDSHAKE_FAILED), reason.c_str());
+    return fail();
+  }
+  site.control_tls = tls;
+  if (!accept_certificate(tls)) return fail();
+  site.tls_version = tls_version(tls);
+  cc_log(msg(M_RESP_TLS_STARTED), site.tls_version.c_str());
+  return FTP_OK;
+}
+
+}  // namespace
+
+int start_implicit_tls() { return site.tls_mode == TLS_IMPLICIT ? secure_control() : FTP_OK; }
+
+int request_tls() {
+  if (site.tls_mode != TLS_AUTO && site.tls_mode != TLS_REQUIRED) return FTP_OK;
+  int cls = 0;
+  int result = SendToServer(&cls, nullptr, "AUTH TLS");
+  if (result != FTP_OK) return result;
+  if (cls == 2) return secure_control();
+  if (site.tls_mode == TLS_REQUIRED) {
+    cc_log("%s", msg(M_RESP_TLS_REFUSED));
+    return fail();
+  }
+  cc_log("%s", msg(M_RESP_TLS_REFUSED_CLEAR));
+  return FTP_OK;
+}
+
+int protect_data_connections() {
+  if (!site.control_tls) return FTP_OK;
+  int cls = 0;
+  int result = SendToServer(&cls, nullptr, "PBSZ 0");
+  if (result == FTP_OK && cls == 2) result = SendToServer(&cls, nullptr, "PROT P");
+  if (result != FTP_OK) return result;
+  if (cls == 2) {
+    site.protect_data = 1;
+    return FTP_OK;
+  }
+  cc_log("%s", msg(M_RESP_TLS_PROT_REFUSED));
+  // Files in clear on an encrypted session only when the user allowed clear.
+  return site.tls_mode == TLS_AUTO ? FTP_OK : fail();
+}

@@ -1,0 +1,35 @@
+// TLS on the data connections.
+#include "transfer/data_tls.h"
+
+#include <fcntl.h>
+
+#include <string>
+
+#include "config/messages.h"
+#include "config/settings.h"
+#include "ftp/cc_log.h"
+#include "ftp/site.h"
+#include "ftp/tls.h"
+#include "ui/debug_log.h"
+
+int start_data_tls(Conn* data) {
+  if (!site.protect_data || !site.control_tls) return FTP_OK;
+  std::string reason;
+  const int outcome = tls_handshake(data->fd, site.host, site.control_tls, settings.network_timeout,
+                                    &data->tls, &reason);
+  if (outcome != TLS_STARTED) {
+    // Servers that demand the control connection's session refuse others here.
+    cc_log(msg(M_RESP_TLS_DATA_FAILED), reason.c_str());
+    return FTP_FAILED;
+  }
+  // The control connection's certificate was checked; a data connection
+  // showing another one does not come from the same server.
+  if (!tls_resumed(data->tls) && !tls_same_certificate(data->tls, site.control_tls)) {
+    cc_log("%s", msg(M_RESP_TLS_DATA_CERTIFICATE));
+    return FTP_FAILED;
+  }
+  const int flags = fcntl(data->fd, F_GETFL);
+  if (flags >= 0) fcntl(data->fd, F_SETFL, flags | O_NONBLOCK);
+  debug_log("data connection in %s\n", tls_version(data->tls).c_str());
+  return FTP_OK;
+}

@@ -1,0 +1,308 @@
+"""Faults at every step of a session, against the fault-injecting test
+server: connections dropped at login, at PASV/PORT, after the 150, in the
+middle of the data and before the final reply; 421 idle replies; 426 after
+part of the data; data connections that never open; stalls; a full local
+disk; a listing without end; refused REST and STOR.  Each case must end
+within `network-timeout` plus a margin, never crash, never count a partial
+file as done, keep what the resume rules keep, and leave the program
+usable: the next command works, reconnecting where needed."""
+import re
+import time
+
+import pytest
+
+import harness
+from ftpserver import TIMEOUT_421, listing_line, unix_listing
+
+NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
+# A stall is seen after the timeout; a refused passive connection is tried a
+# few times; the rest is start-up and a sanitizer build's slowness.
+BOUND = NETWORK_TIMEOUT + 12
+
+
+def address(server, path="/"):
+    return "ftp://127.0.0.1:%d%s" % (server.port, path)
+
+
+def at_path(tarn, path, timeout=None):
+    want = "127.0.0.1:" + path
+    if not harness.wait_until(lambda: tarn.lines()[-1].strip() == want, timeout):
+        raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))
+
+
+def home_for(make_home, passive=True):
+    return make_home(overrides={
+        "network": {"network-timeout": str(NETWORK_TIMEOUT)},
+        "firewalling": {"use-PASV-mode": "yes" if passive else "no"},
+        "options": {"login-retry": "0", "auto-fetch-descriptions": "no"},
+    })
+
+
+def session(start_tarn, make_home, server, passive=True, **kwargs):
+    """Tarn logged in and showing /pub, which holds readme.txt."""
+    (server.root / "pub").mkdir(exist_ok=True)
+    (server.root / "pub" / "readme.txt").write_text("read me\n")
+    home = home_for(make_home, passive)
+    tarn = start_tarn(home, [address(server, "/pub")], **kwargs)
+    at_path(tarn, "/pub")
+    tarn.wait_for_text("readme.txt")
+    return tarn
+
+
+def temp_files(tarn):
+    return list((tarn.home.parent / "tmp").iterdir())
+
+
+def reread_works(tarn, server, name="later.txt"):
+    """The program is still usable: a reread shows a new file."""
+    (server.root / "pub" / name).write_text("new\n")
+    if "127.0.0.1:" not in tarn.lines()[-1]:
+        tarn.press("space")  # from the control-connection view to the panel
+    at_path(tarn, "/pub")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text(name)
+    at_path(tarn, "/pub")
+
+
+PARTIAL = unix_listing(*[listing_line("partial%02d.txt" % i, 10) for i in range(30)])
+WHOLE = unix_listing(listing_line("readme.txt", 8), listing_line("ghost.txt", 5))
+
+
+def busy(tarn, messages):
+    """A transfer popup is on the screen."""
+    texts = [harness.printf_regex(messages[m]) for m in
+             ("M_STARTING_TRANSFER", "M_RETRIEVING_FILELIST", "M_BYTES_RECEIVED")]
+    return any(tarn.find(t) for t in texts)
+
+
+def settle(tarn, messages, started, bound=BOUND):
+    """Waits for the program to be idle again in the remote panel, within
+    bound seconds of started; returns the time taken."""
+    def idle():
+        return not busy(tarn, messages)
+
+    def idle_for_a_while():  # between two attempts no popup shows either
+        return idle() and not harness.wait_until(lambda: not idle(), timeout=1)
+    harness.wait_until(idle_for_a_while, timeout=bound + 2)
+    taken = time.monotonic() - started - 1
+    assert idle() and taken < bound, "busy after %.1fs:\n%s" % (taken, tarn.dump())
+    assert tarn.alive()
+    return taken
+
+
+# (id, passive, fault set on the server, LIST commands the reread sends,
+# connections it makes, whether its listing reaches the panel)
+LISTING_FAULTS = [
+    ("drop-after-150", True, lambda s: s.data_fault("LIST", b"", "drop"), 1, 0, False),
+    ("drop-mid-data", False, lambda s: s.data_fault("LIST", PARTIAL, "drop"), 1, 0, False),
+    ("drop-before-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "drop"), 1, 0, False),
+    ("426-after-part", False, lambda s: s.data_fault("LIST", PARTIAL, "426"), 1, 0, False),
+    ("stall-mid-data", True, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
+    ("stall-mid-data-active", False, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
+    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 1, 1, True),
+    ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True),
+    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 1, 1, True),
+    # Repeated on a new connection that has no data connection: given up,
+    # and tried afresh on a third.
+    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 3, 2, True),
+    ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
+    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 0, 0, False),
+    ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
+]
+
+
+@pytest.mark.parametrize("passive,fault,lists,reconnects,shown",
+                         [f[1:] for f in LISTING_FAULTS], ids=[f[0] for f in LISTING_FAULTS])
+def test_listing_faults(start_tarn, make_home, ftp_server, messages,
+                        passive, fault, lists, reconnects, shown):
+    tarn = session(start_tarn, make_home, ftp_server, passive)
+    (ftp_server.root / "pub" / "fresh.txt").write_text("fresh\n")
+    before, connections = len(ftp_server.args("LIST")), ftp_server.connections()
+    fault(ftp_server)
+    started = time.monotonic()
+    tarn.press("ctrl-r")
+    harness.wait_until(lambda: len(ftp_server.args("LIST")) >= before + lists, timeout=BOUND)
+    settle(tarn, messages, started)
+    if "127.0.0.1:" not in tarn.lines()[-1]:
+        tarn.press("space")
+    assert len(ftp_server.args("LIST")) == before + lists
+    assert ftp_server.connections() == connections + reconnects
+    at_path(tarn, "/pub")
+    # Never a half listing: either the whole new one or the old one.
+    assert harness.wait_until(lambda: ("fresh.txt" in tarn.text()) == shown), tarn.dump()
+    assert "partial" not in tarn.text() and "ghost.txt" not in tarn.text()
+    assert temp_files(tarn) == []
+
+    ftp_server.reset_options()
+    reread_works(tarn, ftp_server)
+
+
+def test_a_listing_without_end_stops_at_esc(start_tarn, make_home, ftp_server, messages):
+    tarn = session(start_tarn, make_home, ftp_server)
+    ftp_server.data_fault("LIST", b"", "endless")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text(harness.printf_regex(messages["M_BYTES_RECEIVED"]))
+    tarn.wait_for_text(re.compile(r"\d{6,} bytes received"))  # still coming
+    started = time.monotonic()
+    tarn.press("esc")
+    settle(tarn, messages, started, bound=5)
+    at_path(tarn, "/pub")
+    assert "endless" not in tarn.text()
+    assert temp_files(tarn) == []
+    reread_works(tarn, ftp_server)
+
+
+def test_a_full_disk_fails_the_listing_cleanly(start_tarn, make_home, ftp_server, messages):
+    limit = 64 * 1024
+    tarn = session(start_tarn, make_home, ftp_server, file_size_limit=limit)
+    big = unix_listing(*[listing_line("big%05d.txt" % i, i) for i in range(3000)])
+    assert len(big) > limit
+    ftp_server.raw_listing(big, "/pub")
+    started = time.monotonic()
+    tarn.press("ctrl-r")
+    ftp_server.wait_for_command("LIST", 2)
+    settle(tarn, messages, started)
+    at_path(tarn, "/pub")
+    assert "big0" not in tarn.text()
+    assert temp_files(tarn) == []
+    ftp_server.reset_options()
+    reread_works(tarn, ftp_server)
+
+
+@pytest.mark.parametrize("count", [0, 1], ids=["at-user", "at-pass"])
+def test_a_connection_dropped_at_login_leaves_a_usable_program(start_tarn, make_home, ftp_server,
+                                                               messages, count):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "readme.txt").write_text("read me\n")
+    ftp_server.drop_after(count)
+    started = time.monotonic()
+    tarn = start_tarn(home_for(make_home), [address(ftp_server, "/pub")])
+    tarn.wait_for_text(messages["M_RESP_CLOSING"].replace("[-]", "").strip())
+    settle(tarn, messages, started)
+    assert ftp_server.connections() == 1
+    tarn.press("ctrl-l")  # log in again by hand
+    tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
+    tarn.type("127.0.0.1:%d/pub" % ftp_server.port)
+    tarn.press("enter")
+    at_path(tarn, "/pub")
+    tarn.wait_for_text("readme.txt")
+
+
+# ---------------------------------------------------------------------------
+# Downloads (the -f fetch, which stays in the remote panel)
+
+def sample(size):
+    return bytes((i * 7 + 3) % 251 for i in range(size))
+
+
+DATA = sample(300000)
+HALF = DATA[:100000]
+
+# (id, passive, fault, done: whether the download still ends whole and logged)
+RETR_FAULTS = [
+    ("drop-after-150", True, lambda s: s.data_fault("RETR", b"", "drop"), False),
+    ("drop-mid-data", False, lambda s: s.data_fault("RETR", HALF, "drop"), False),
+    ("drop-before-final-reply", True, lambda s: s.data_fault("RETR", DATA, "drop"), False),
+    ("426-after-part", False, lambda s: s.data_fault("RETR", HALF, "426"), False),
+    ("no-final-reply", True, lambda s: s.data_fault("RETR", DATA, "quiet"), False),
+    ("no-data-connection", True, lambda s: s.no_data_connection(times=None, after=1), False),
+    ("stall-mid-data", True, lambda s: s.data_fault("RETR", HALF, "stall"), True),
+    ("421-at-retr", False, lambda s: s.fail_once("RETR", TIMEOUT_421), True),
+    ("drop-at-port", False, lambda s: s.drop_on("PORT", after=1), True),
+]
+
+
+def fetch(start_tarn, home, server, messages, done):
+    """-f of /pub/data.bin; waits for its end. Returns the program and the
+    local file."""
+    started = time.monotonic()
+    tarn = start_tarn(home, ["-f", address(server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    if not done:
+        tarn.wait_for_text(harness.printf_regex(messages["M_TRANSFER_FAILED"].split("\n")[0]),
+                           timeout=BOUND)
+        tarn.press("enter")
+    at_path(tarn, "/pub", timeout=BOUND)
+    assert time.monotonic() - started < BOUND + 5 and tarn.alive()
+    return tarn, tarn.cwd / "data.bin"
+
+
+def transfer_log(home):
+    path = home / ".tarn" / "tarn.fls"
+    return path.read_text().splitlines() if path.exists() else []
+
+
+@pytest.mark.parametrize("passive,fault,done", [f[1:] for f in RETR_FAULTS],
+                         ids=[f[0] for f in RETR_FAULTS])
+def test_download_faults(start_tarn, make_home, ftp_server, messages, passive, fault, done):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home, passive)
+    fault(ftp_server)
+    tarn, local = fetch(start_tarn, home, ftp_server, messages, done)
+    if done:
+        assert harness.wait_until(lambda: len(transfer_log(home)) == 1)
+        assert local.read_bytes() == DATA
+        return
+    # Whatever arrived is kept for a later resume, and nothing claims success.
+    held = local.read_bytes() if local.exists() else b""
+    assert DATA.startswith(held)
+    assert transfer_log(home) == []
+    ftp_server.reset_options()
+    (ftp_server.root / "pub" / "later.txt").write_text("new\n")
+    tarn.press("ctrl-r")  # still usable
+    tarn.wait_for_text("later.txt")
+
+
+@pytest.mark.parametrize("fault", ["drop", "426"])
+def test_a_broken_download_resumes_next_time(start_tarn, make_home, ftp_server, messages, fault):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    ftp_server.data_fault("RETR", HALF, fault)
+    tarn, local = fetch(start_tarn, home, ftp_server, messages, False)
+    assert local.read_bytes() == HALF
+    tarn.close()
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())
+    tarn.press("enter")  # Resume
+    assert harness.wait_until(lambda: len(transfer_log(home)) == 1)
+    assert local.read_bytes() == DATA
+    assert ftp_server.args("REST") == [str(len(HALF))]
+
+
+def test_refused_rest_writes_the_file_from_its_start(start_tarn, make_home, ftp_server, messages):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    local = home.parent / "cwd" / "data.bin"
+    local.parent.mkdir(exist_ok=True)
+    local.write_bytes(b"Z" * 5000)  # not even the right bytes: must all go
+    ftp_server.refuse("REST", "502 Command not implemented.")
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"})
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())
+    tarn.press("enter")  # Resume, which the server cannot do
+    assert harness.wait_until(lambda: local.read_bytes() == DATA)
+    assert ftp_server.args("REST") == ["5000"]
+    tarn.press("space")
+    tarn.wait_for_text(messages["M_RESP_REGET_ISNT_SUPPORTED"].replace("[-]", "").strip())
+
+
+def test_a_full_disk_fails_the_download_and_keeps_what_fits(start_tarn, make_home, ftp_server, messages):
+    limit = 64 * 1024
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "data.bin").write_bytes(DATA)
+    home = home_for(make_home)
+    started = time.monotonic()
+    tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"},
+                      file_size_limit=limit)
+    tarn.wait_for_text(harness.printf_regex(messages["M_TRANSFER_FAILED"].split("\n")[0]),
+                       timeout=BOUND)
+    assert time.monotonic() - started < BOUND and tarn.alive()
+    tarn.press("enter")
+    local = tarn.cwd / "data.bin"
+    assert local.read_bytes() == DATA[:limit]
+    assert transfer_log(home) == []
+    (ftp_server.root / "pub" / "later.txt").write_text("new\n")
+    at_path(tarn, "/pub")
+    tarn.press("ctrl-r")
+    tarn.wait_for_text("later.txt")

@@ -1,0 +1,21 @@
+// parse_ftp_address(): typed addresses such as ftp://host:2121/pub.
+#include <string>
+
+#include "bookmarks/ftp_address.h"
+#include "config/settings.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  settings.default_port = 21;
+  std::string text = fuzz_text(data, size), host, path;
+  int port = -1;
+  const int result = parse_ftp_address(text, host, path, port);
+  FUZZ_CHECK(result == 0 || result == 1);
+  FUZZ_CHECK(port >= 1 && port <= 65535);
+  FUZZ_CHECK(result == 0 || port == 21);
+  FUZZ_CHECK(text.find('\\') == std::string::npos);
+  FUZZ_CHECK(host.find('/') == std::string::npos && host.find(':') == std::string::npos);
+  FUZZ_CHECK(path.empty() || path[0] == '/');
+  FUZZ_CHECK(host.size() + path.size() <= text.size());
+  return 0;
+}
