@@ -58,6 +58,9 @@ sed -i -e 's/^transfer-bell *=.*/transfer-bell = yes/' -e 's/^transfer-pause *=.
     -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" "$home/.tarn/tarn.ini"
 
 url=ftp://127.0.0.1:$port
+# User and system time in milliseconds: on a shared machine the wall time
+# also counts the waits for a core.
+cpu() { awk -F: '/(User|System) time/ {s += $2} END {printf "%d", s * 1000}' "$1"; }
 # Runs one tool into a fresh directory and checks the copy.
 run() {
   local name=$1; shift
@@ -71,7 +74,7 @@ run() {
   if ! diff -r -q "$root/tree" "$dest/tree" > "$work/$name.diff" 2>&1; then
     echo "$name: the copy differs:" >&2; head -5 "$work/$name.diff" >&2; exit 1
   fi
-  echo "$name $(elapsed "$work/$name.time") $(peak "$work/$name.time")" >> "$work/results"
+  echo "$name $(elapsed "$work/$name.time") $(peak "$work/$name.time") $(cpu "$work/$name.time")" >> "$work/results"
   rm -rf "$dest"
 }
 for r in $(seq "$rounds"); do
@@ -92,11 +95,13 @@ names = [k for k in ("cp", "wget", "lftp", "ncftp", "tarn") if any(r[0] == k for
 t = {k: [float(r[1]) / 1000 for r in rows if r[0] == k] for k in names}
 m = {k: max(int(r[2]) for r in rows if r[0] == k) for k in names}
 med = {k: statistics.median(t[k]) for k in names}
+cpu = {k: statistics.median(float(r[3]) / 1000 for r in rows if r[0] == k) for k in names}
 floor = med.get("cp")
 for k in names:
     times = " ".join("%.3f" % x for x in t[k])
     versus = "  %5.1fx cp" % (med[k] / floor) if floor else ""
-    print("%-6s median %7.3f s%s  (rounds: %s)  peak RSS %.1f MiB" % (k, med[k], versus, times, m[k] / 1024))
+    print("%-6s median %7.3f s%s  (rounds: %s)  CPU %.2f s  peak RSS %.1f MiB"
+          % (k, med[k], versus, times, cpu[k], m[k] / 1024))
 for k in ("wget", "lftp", "ncftp"):
     if k in med and "tarn" in med:
         print("ratio tarn/%s: %.2f" % (k, med["tarn"] / med[k]))

@@ -25,7 +25,7 @@ class TreeDownload {
   int fetch_dir(const TreeDir& step) {
     const std::string path = site.dir_cache[step.slot].path;
     if (!step.safe) {
-      cc_log(msg(M_RESP_TRANSFER_ERROR), path.c_str());
+      cc_log(msg(M_RESP_UNSAFE_NAME), path.c_str());
       return 0;
     }
     if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) return 0;

@@ -21,6 +21,7 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 }  // namespace
 
 void upload_one(const char* remote_name) {
+  if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return;
   const FileEntry& entry = local_dir.entries[local_dir.cursor];
   Batch batch(static_cast<std::uint64_t>(entry.size), 1);
   const int result = batch.transfer(TRANSFER_SEND, remote_name, current_dir().path, entry.name,

@@ -24,7 +24,6 @@ namespace {
 // figures, low. Where a file or socket cannot splice, read and write do.
 constexpr size_t BLOCK = 1 << 20;
 constexpr double DATA_WAIT = 2.0;        // seconds between key checks while data is slow
-constexpr double REDRAW_INTERVAL = 0.1;  // seconds between two redraws of the progress
 
 enum Step { STEP_IDLE, STEP_MOVED, STEP_END, STEP_FAILED };
 
@@ -179,14 +178,9 @@ int key_end(int display_kind) {
 
 int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file) {
   Copier copier(data, local_fd);
-  // On a fast link a redraw for every block costs more than the block
-  // itself (most of it in terminal output), and nobody reads the figures
-  // faster than this; the last figures are drawn when the file is counted.
-  double last_shown = -1;
+  // The last figures are drawn when the file is counted.
   const auto show = [&] {
-    const double now = time_now();
-    if (last_shown >= 0 && now >= last_shown && now - last_shown < REDRAW_INTERVAL) return;
-    last_shown = now;
+    if (transfer_status_recent(time_now())) return;
     show_transfer_status(*job.batch, *file, job.files_in_batch, *job.files_done, job.name,
                          job.display_kind, job.direction);
   };

@@ -100,8 +100,11 @@ int await_server(int listen_sock, int* data_sock) {
 
 void count_file(const TransferJob& job, const TransferProgress& file) {
   ++*job.files_done;
-  show_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name,
-                       job.display_kind, job.direction);
+  // Within a batch the next file's figures follow soon; its last file shows
+  // where the batch ended.
+  if (*job.files_done >= job.files_in_batch || !transfer_status_recent(time_now()))
+    show_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name,
+                         job.display_kind, job.direction);
   job.batch->resumed += file.resumed;
   job.batch->transferred += file.transferred;
 }
@@ -180,7 +183,9 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
   debug_log("starting transfer\n");
-  if (job.display_kind == DISPLAY_SCREEN) draw_transfer_frame();
+  // A later file of a batch writes over the frame its first one drew.
+  const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
+  if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
   const int end = copy_data(job, data, local_fd, &file);
   debug_log("finished transfering\n\n");
   // The server's final reply still decides whether all the data came.

@@ -36,6 +36,7 @@ struct ShownStatus {
 ShownStatus shown_status;
 double last_rate_time = 0;        // whole seconds
 double last_status_time = 0;      // whole seconds
+double last_shown = -1;           // when the progress was drawn last
 int last_percent = -1;
 
 std::uint64_t left_of(std::uint64_t total, std::uint64_t done) {
@@ -141,6 +142,10 @@ void put_time(long seconds, int row, int col) {
   put_text(text.c_str(), static_cast<int>(text.size()), row, col);
 }
 
+bool transfer_status_recent(double now) {
+  return last_shown >= 0 && now >= last_shown && now - last_shown < TRANSFER_REDRAW_INTERVAL;
+}
+
 void draw_transfer_frame() {
   const int rows = screen_rows, cols = screen_cols;
   layout = transfer_layout(rows, cols, text_length(M_TRANSFER_IMAGE12));
@@ -172,6 +177,7 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
                           int files_in_batch, int files_done, const char* name,
                           int display_kind, int direction) {
   const double now = time_now();
+  last_shown = now;
   const double rate = current_rate(batch, file, now);
   const TransferFigures f = transfer_figures(batch, file, now, rate);
   update_process_status(f.percent, rate, now, direction);

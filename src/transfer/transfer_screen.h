@@ -40,8 +40,16 @@ std::string format_time(long seconds);
 void put_time(long seconds, int row, int col);
 
 void draw_transfer_frame();
+// The figures, bars and name over the frame (or the popup's text).
 void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
                           int files_in_batch, int files_done, const char* name,
                           int display_kind, int direction);
 // The frame and the figures shown last, laid out for the current screen size.
 void redraw_transfer_screen();
+
+// Seconds between two redraws of the progress: on a fast link a redraw for
+// every block, or for every file of a batch of small ones, costs more than
+// the data (most of it terminal output), and nobody reads figures faster.
+constexpr double TRANSFER_REDRAW_INTERVAL = 0.1;
+// true when the progress was drawn less than that before now.
+bool transfer_status_recent(double now);

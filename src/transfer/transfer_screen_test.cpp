@@ -110,3 +110,14 @@ TEST_F(TransferScreenDraw, FrameAndStatus) {
   EXPECT_EQ(row_text(2, 46 + 15, 6), "binary");
   EXPECT_EQ(row_text(16, 46 + 23, 9), "     0:01");  // time spent on the file
 }
+
+TEST_F(TransferScreenDraw, RedrawsAreSpacedOut) {
+  const double now = time_now();
+  TransferProgress batch{0, 0, 0, now}, file{10, 0, 0, now};
+  show_transfer_status(batch, file, 2, 0, "f", DISPLAY_SCREEN, TRANSFER_RECEIVE);
+  const double after = time_now();
+  EXPECT_TRUE(transfer_status_recent(after));
+  EXPECT_FALSE(transfer_status_recent(after + TRANSFER_REDRAW_INTERVAL));
+  // A clock set back does not stop the redraws.
+  EXPECT_FALSE(transfer_status_recent(now - 60));
+}

@@ -335,6 +335,17 @@ def test_unattended_conflicts_with_existing_local_files(start_tarn, make_home, f
     assert ftp_server.args("REST") == [str(len(c[1])) for c in cases.values() if c[4]]
     retrieved = set(ftp_server.args("RETR"))
     assert retrieved == {n for n, c in cases.items() if c[1] != c[3]}
+    # After the batch a single download asks about an existing file.
+    tarn.press("ctrl-x")  # the skipped files kept their marks
+    shows(tarn, lambda: marked_count(tarn) == 0)
+    go_to(tarn, "same_newer.txt")
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_ENTER_RETRIEVE_AS"].strip())
+    tarn.press("enter")
+    tarn.wait_for_text(messages["M_OVERWRITE_RENAME_CANCEL"].split("\n")[2])
+    tarn.press("esc")
+    finish(tarn, messages)
+    assert (tarn.cwd / "same_newer.txt").read_bytes() == b"abcde"
 
 
 # -- uploads ---------------------------------------------------------------
