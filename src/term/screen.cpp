@@ -294,6 +294,9 @@ void screen_update() {
 void screen_resize(int rows, int cols) {
   if (stdscr == nullptr) return;
   resizeterm(rows, cols);
+  // Terminals keep, scroll or drop their old contents on a resize as they
+  // please: the next update repaints every cell rather than trust them.
+  clearok(curscr, TRUE);
   open_rows = LINES;
   open_cols = COLS;
   next_screen_generation();

@@ -23,7 +23,10 @@ namespace {
 // big blocks keep the number of passes, and so of key checks and status
 // figures, low. Where a file or socket cannot splice, read and write do.
 constexpr size_t BLOCK = 1 << 20;
-constexpr double DATA_WAIT = 2.0;        // seconds between key checks while data is slow
+// Seconds between key checks while data is slow: short enough that Q, S and
+// a resize are answered at once and figures held back by the redraw limit
+// are shown while the data pauses.
+constexpr double DATA_WAIT = 0.2;
 
 enum Step { STEP_IDLE, STEP_MOVED, STEP_END, STEP_FAILED };
 

@@ -32,6 +32,7 @@ struct ShownStatus {
   TransferProgress batch, file;
   int files_in_batch = 0, files_done = 0, direction = 0;
   std::string name;
+  bool drawn = false;  // figures of the frame on screen, not of an earlier transfer
 };
 ShownStatus shown_status;
 double last_rate_time = 0;        // whole seconds
@@ -53,7 +54,11 @@ unsigned long long as_shown(std::uint64_t n) { return static_cast<unsigned long 
 
 int text_length(MessageId id) { return static_cast<int>(std::strlen(msg(id))); }
 
-void put_message(MessageId id, int row, int col) { put_text(msg(id), text_length(id), row, col); }
+// Parts the layout leaves out have row or column -1; a text stops at the frame.
+void put_message(MessageId id, int row, int col) {
+  if (row < 0 || col < 0) return;
+  put_text(msg(id), std::min(text_length(id), std::max(0, screen_cols - 1 - col)), row, col);
+}
 
 void put_number(std::uint64_t n, int row, int col) {
   const char* text = format_size(n);
@@ -61,6 +66,7 @@ void put_number(std::uint64_t n, int row, int col) {
 }
 
 void draw_bar(int row, std::uint64_t done, std::uint64_t expected) {
+  if (row < 0) return;
   const int width = screen_cols - 2;
   const int filled = bar_cells(done, expected, width);
   put_char_repeat(msg(M_FILLED), filled, row, 1);
@@ -69,10 +75,20 @@ void draw_bar(int row, std::uint64_t done, std::uint64_t expected) {
 
 // Three figures of a block: numbers at the left, times at the right.
 void draw_block(int row, const std::uint64_t (&numbers)[3], const long (&times)[3]) {
+  if (row < 0) return;
   for (int i = 0; i < 3; ++i) {
     put_number(numbers[i], row + 2 + i, 1);
-    put_time(times[i], row + 2 + i, layout.right + TIME_OFFSET);
+    if (layout.right >= 0) put_time(times[i], row + 2 + i, layout.right + TIME_OFFSET);
   }
+}
+
+// The longest label left of the times.
+int left_label_length() {
+  int longest = 0;
+  for (MessageId id : {M_TRANSFER_IMAGE01, M_TRANSFER_IMAGE02, M_TRANSFER_IMAGE03,
+                       M_TRANSFER_IMAGE06, M_TRANSFER_IMAGE07, M_TRANSFER_IMAGE08})
+    longest = std::max(longest, text_length(id));
+  return longest;
 }
 
 // Recomputed about twice a second; in between the rate shown last stands.
@@ -95,9 +111,16 @@ void update_process_status(int percent, double rate, double now, int direction) 
 
 }  // namespace
 
-TransferLayout transfer_layout(int rows, int cols, int rate_label) {
-  const int k = (rows - 25) / 5;
-  return TransferLayout{k + 2, 2 * k + 6, 3 * k + 13, 4 * k + 20, cols - 34, rate_label + 2};
+TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label) {
+  const int right = cols - 34 > LABEL_COL + left_label ? cols - 34 : -1;
+  const int rate_col = rate_label + 2;
+  if (rows >= 24) {
+    const int k = (rows - 25) / 5;
+    return TransferLayout{k + 2, 2 * k + 6, 3 * k + 13, 4 * k + 20, right, rate_col, 4 * k + 22};
+  }
+  if (rows >= 19) return TransferLayout{1, 4, 10, 16, right, rate_col, 17};
+  if (rows >= 13) return TransferLayout{1, -1, 4, 10, right, rate_col, 11};
+  return TransferLayout{-1, -1, 1, 7, right, rate_col, 8};
 }
 
 TransferFigures transfer_figures(const TransferProgress& batch, const TransferProgress& file,
@@ -148,28 +171,30 @@ bool transfer_status_recent(double now) {
 
 void draw_transfer_frame() {
   const int rows = screen_rows, cols = screen_cols;
-  layout = transfer_layout(rows, cols, text_length(M_TRANSFER_IMAGE12));
+  layout = transfer_layout(rows, cols, text_length(M_TRANSFER_IMAGE12), left_label_length());
   const TransferLayout& l = layout;
   fill_rect(0, 0, rows - 1, cols - 1, Cell{' ', settings.colours.transfer_status});
-  put_message(M_TRANSFER_IMAGE01, l.r1, LABEL_COL);
-  put_message(M_TRANSFER_IMAGE02, l.r1 + 1, LABEL_COL);
-  put_message(M_TRANSFER_IMAGE03, l.r1 + 2, LABEL_COL);
-  put_message(M_TRANSFER_IMAGE04, l.r1, l.right);
+  if (l.r1 >= 0) {
+    for (int i = 0; i < 3; ++i)
+      put_message(static_cast<MessageId>(M_TRANSFER_IMAGE01 + i), l.r1 + i, LABEL_COL);
+    put_message(M_TRANSFER_IMAGE04, l.r1, l.right);
+  }
   put_message(M_TRANSFER_IMAGE05, l.r2, 1);
   for (int block : {l.r2, l.r3}) {
+    if (block < 0) continue;
     for (int i = 0; i < 3; ++i) {
       put_message(static_cast<MessageId>(M_TRANSFER_IMAGE06 + i), block + 2 + i, LABEL_COL);
       put_message(static_cast<MessageId>(M_TRANSFER_IMAGE09 + i), block + 2 + i, l.right);
     }
+    put_char_repeat(msg(M_SEMIFILLED), cols - 2, block + 5, 1);
   }
   put_message(M_TRANSFER_IMAGE12, l.r4, 1);
   put_message(M_TRANSFER_IMAGE13, l.r4, l.rate_col + NUMBER_WIDTH + 1);
-  put_message(M_TRANSFER_IMAGE14, l.r4 + 2, 1);
+  put_message(M_TRANSFER_IMAGE14, l.help, 1);
   put_char_repeat(msg(M_HBAR), cols, 0, 0);
   put_char_repeat(msg(M_HBAR), cols, rows - 1, 0);
-  put_char_repeat(msg(M_SEMIFILLED), cols - 2, l.r2 + 5, 1);
-  put_char_repeat(msg(M_SEMIFILLED), cols - 2, l.r3 + 5, 1);
   screen_update();
+  shown_status.drawn = false;
   display_mode = DM_TRANSFER;
 }
 
@@ -191,23 +216,26 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
     return;
   }
 
-  shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : ""};
+  shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : "", true};
   const TransferLayout& l = layout;
   const int width = std::max(0, screen_cols - 2);
   const int name_length = name ? fit_bytes(name, static_cast<int>(std::strlen(name)), width) : 0;
   const int name_columns = name ? text_columns(name, name_length) : 0;
   put_text(name, name_length, l.r3, 1);
   put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
-  put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
-              l.right + text_length(M_TRANSFER_IMAGE04) + 1);
-  draw_bar(l.r2 + 5, f.batch_done, batch.expected);
+  if (l.right >= 0)
+    put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
+                l.right + text_length(M_TRANSFER_IMAGE04) + 1);
+  if (l.r2 >= 0) draw_bar(l.r2 + 5, f.batch_done, batch.expected);
   draw_bar(l.r3 + 5, f.position, file.expected);
 
   const std::uint64_t in_batch = static_cast<std::uint64_t>(std::max(0, files_in_batch));
   const std::uint64_t done = static_cast<std::uint64_t>(std::max(0, files_done));
-  put_number(in_batch, l.r1, 1);
-  put_number(done, l.r1 + 1, 1);
-  put_number(left_of(in_batch, done), l.r1 + 2, 1);
+  if (l.r1 >= 0) {
+    put_number(in_batch, l.r1, 1);
+    put_number(done, l.r1 + 1, 1);
+    put_number(left_of(in_batch, done), l.r1 + 2, 1);
+  }
   const long batch_elapsed = static_cast<long>(std::min(f.batch_elapsed, double(TIME_LIMIT)));
   const long file_elapsed = static_cast<long>(std::min(f.file_elapsed, double(TIME_LIMIT)));
   draw_block(l.r2, {batch.expected, f.batch_done, f.batch_left},
@@ -220,8 +248,9 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
 }
 
 void redraw_transfer_screen() {
-  draw_transfer_frame();
   const ShownStatus s = shown_status;
+  draw_transfer_frame();
+  if (!s.drawn) return;
   show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
                        s.direction);
 }

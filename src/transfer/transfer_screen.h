@@ -6,17 +6,21 @@
 
 #include "transfer/transfer2.h"
 
-// Rows of the four blocks, the right-hand column and the column of the rate.
+// Rows of the four blocks and of the key help, the right-hand column and the
+// column of the rate. A row or column of -1 is a part left out: a screen
+// lower than 24 rows packs the blocks and then drops the file counts and the
+// batch block; one too narrow for the times beside the labels drops them.
 struct TransferLayout {
   int r1, r2, r3, r4;
   int right;
   int rate_col;
+  int help;
   bool operator==(const TransferLayout&) const = default;
 };
 
 // The layout of a rows x cols screen; rate_label is the length of the text
-// before the rate.
-TransferLayout transfer_layout(int rows, int cols, int rate_label);
+// before the rate, left_label that of the longest label left of the times.
+TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label);
 
 // The figures shown, derived from the two progress records.
 struct TransferFigures {

@@ -24,11 +24,21 @@ TEST(TransferScreen, LayoutFollowsTheScreenHeight) {
     TransferLayout layout;
   };
   const std::vector<Case> cases = {
-      {25, 80, {2, 6, 13, 20, 46, 7}},
-      {24, 80, {2, 6, 13, 20, 46, 7}},  // (24 - 25) / 5 truncates to 0
-      {50, 132, {7, 16, 28, 40, 98, 7}},
+      {25, 80, {2, 6, 13, 20, 46, 7, 22}},
+      {24, 80, {2, 6, 13, 20, 46, 7, 22}},  // (24 - 25) / 5 truncates to 0
+      {50, 132, {7, 16, 28, 40, 98, 7, 42}},
+      // Lower screens pack the blocks, then drop the counts and the batch block.
+      {23, 80, {1, 4, 10, 16, 46, 7, 17}},
+      {19, 80, {1, 4, 10, 16, 46, 7, 17}},
+      {18, 80, {1, -1, 4, 10, 46, 7, 11}},
+      {13, 80, {1, -1, 4, 10, 46, 7, 11}},
+      {12, 80, {-1, -1, 1, 7, 46, 7, 8}},
+      {10, 40, {-1, -1, 1, 7, -1, 7, 8}},  // no room for the times beside the labels
+      {25, 69, {2, 6, 13, 20, 35, 7, 22}},
+      {25, 68, {2, 6, 13, 20, -1, 7, 22}},
   };
-  for (const Case& c : cases) EXPECT_EQ(transfer_layout(c.rows, c.cols, 5), c.layout) << c.rows;
+  for (const Case& c : cases)
+    EXPECT_EQ(transfer_layout(c.rows, c.cols, 5, 21), c.layout) << c.rows << "x" << c.cols;
 }
 
 TEST(TransferScreen, BarCells) {

@@ -157,7 +157,7 @@ def test_too_small_window_waits_and_keeps_the_keys(in_pub, messages):
 
 
 def test_transfer_goes_on_through_resizes(start_tarn, ftp_server, messages):
-    data = bytes(range(256)) * 1200  # about five seconds at the throttled rate
+    data = bytes(range(256)) * 2400  # about ten seconds at the throttled rate
     (ftp_server.root / "big.bin").write_bytes(data)
     ftp_server.throttle(60000)
     tarn = start_tarn(args=["-f", address(ftp_server, "/big.bin")])
@@ -167,6 +167,15 @@ def test_transfer_goes_on_through_resizes(start_tarn, ftp_server, messages):
     tarn.resize(30, 100)
     shows(tarn, lambda: tarn.find(label) == (3, 13) and tarn.lines()[29] == "-" * 100,
           "transfer screen not laid out for 100x30")
+    # Lower screens pack the blocks, then keep only the file's block, the rate and the keys.
+    help_line = messages["M_TRANSFER_IMAGE14"]
+    for rows, cols, label, at, help_row in [(20, 80, label, (1, 13), 17),
+                                           (12, 40, messages["M_TRANSFER_IMAGE06"], (3, 13), 8)]:
+        tarn.resize(rows, cols)
+        shows(tarn, lambda: tarn.find(label) == at and tarn.lines()[-1] == "-" * cols
+              and tarn.lines()[help_row][1:cols - 1] == help_line[:cols - 2].ljust(cols - 2),
+              "transfer screen not laid out for %dx%d" % (cols, rows))
+    assert tarn.find(messages["M_TRANSFER_IMAGE01"]) is None
     tarn.resize(8, 30)
     shows(tarn, lambda: tarn.find(messages["M_SCREEN_TOO_SMALL"][:10]), "no notice")
     tarn.resize(25, 80)
