@@ -22,7 +22,7 @@
 #include "ftp/site.h"
 #include "ftp/tls.h"
 #include "panels/refresh.h"
-#include "transfer/transfer_screen.h"
+#include "term/layers.h"
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
 
@@ -213,6 +213,7 @@ int RestoreControlConnection() {
     result = SendToServer(nullptr, nullptr, "CWD %s", current_dir().path);
     if (result != FTP_OK) return result;
   }
-  if (display_mode == DM_TRANSFER) draw_transfer_frame();
+  // The transfer screen the reconnection covered comes back with its figures.
+  if (display_mode == DM_TRANSFER) redraw_layers();
   return FTP_OK;
 }

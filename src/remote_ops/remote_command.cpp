@@ -25,7 +25,7 @@
 #include "remote_ops/remote_view.h"
 #include "remote_ops/save_listing.h"
 #include "transfer/dircache.h"
-#include "transfer/transfer_mode.h"
+#include "ftp/transfer_mode.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"
 

@@ -1,4 +1,4 @@
-#include "transfer/transfer_mode.h"
+#include "ftp/transfer_mode.h"
 
 #include "ftp/exchange.h"
 #include "ftp/site.h"
