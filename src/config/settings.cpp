@@ -15,7 +15,6 @@
 #include "config/ini.h"
 #include "config/messages.h"
 #include "core/app.h"
-#include "core/keymap.h"
 #include "util/paths.h"
 
 Settings settings;
@@ -272,6 +271,12 @@ int system_identity(std::string& login, std::string& host) {
                          account ? account->pw_name : nullptr, login, host);
 }
 
+namespace {
+KeySectionReader key_section_reader = nullptr;
+}  // namespace
+
+void set_key_section_reader(KeySectionReader reader) { key_section_reader = reader; }
+
 int read_settings(IdentityLookup identity) {
   settings_path = user_dir;
   path_join(settings_path, "tarn.ini");
@@ -294,9 +299,7 @@ int read_settings(IdentityLookup identity) {
   settings.use_list_options = 1;
   settings.descriptions_on = settings.auto_fetch_descriptions;
 
-  std::fill(std::begin(key_map), std::end(key_map), -1);
-  set_default_key_bindings();
-  load_key_bindings(ini);
+  if (key_section_reader != nullptr) key_section_reader(ini);
   ini = IniText{};
 
   if (settings.anonymous_password.empty()) return derive_anonymous_password(identity);

@@ -73,3 +73,10 @@ int choose_identity(const char* host_name, const char* official_name, const char
 // load_settings() without the exit: reports on stderr and returns a result
 // above. `identity` supplies the default anonymous password's parts.
 int read_settings(IdentityLookup identity);
+
+struct IniText;
+// The key bindings belong to the command layer: it installs, at start-up,
+// the reader that read_settings() hands the settings file to. Without one
+// the bindings are left as they are.
+using KeySectionReader = void (*)(const IniText& ini);
+void set_key_section_reader(KeySectionReader reader);

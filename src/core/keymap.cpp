@@ -54,6 +54,11 @@ static void wait_for_key() {
   while (c != '\n' && c != EOF);
 }
 
+void read_key_section(const IniText& ini) {
+  set_default_key_bindings();
+  load_key_bindings(ini);
+}
+
 void load_key_bindings(const IniText& ini) {
   int errors = apply_key_bindings(ini, stderr);
   if (errors == 0) return;

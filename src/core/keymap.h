@@ -16,6 +16,8 @@ void set_default_key_bindings();
 // Applies the "keys" section; unknown key names are reported on stderr and
 // the user is given a key press to read them.
 void load_key_bindings(const IniText& ini);
+// Built-in bindings, then the "keys" section: what read_settings() is given.
+void read_key_section(const IniText& ini);
 // The same without the wait: reports unknown names to report and returns
 // their number.
 int apply_key_bindings(const IniText& ini, std::FILE* report);

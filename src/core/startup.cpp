@@ -15,6 +15,7 @@
 #include "core/command_line.h"
 #include "core/dispatch.h"
 #include "core/display.h"
+#include "core/keymap.h"
 #include "core/quick_search.h"
 #include "ftp/cc_log.h"
 #include "panels/local_command.h"
@@ -55,6 +56,7 @@ static void open_terminal() {
   load_language(system_dir.c_str(), user_dir.c_str());
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() > 2) program_exit(1);
+  set_key_section_reader(read_key_section);
   load_settings();
   open_debug_log();
   init_process_status(argc, argv, envp);

@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "core/app.h"
+#include "core/keymap.h"
 #include "fuzz_support.h"
 #include "util/paths.h"
 
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   path_join(ini_path, "tarn.ini");
   std::atexit(remove_scratch);
   quiet_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  set_key_section_reader(read_key_section);
   // Unknown key names wait for a line on standard input: give them none.
   if (std::freopen("/dev/null", "r", stdin) == nullptr) std::abort();
   return 0;
