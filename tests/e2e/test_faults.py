@@ -14,7 +14,7 @@ import pytest
 
 import harness
 from ftpserver import TIMEOUT_421, listing_line, unix_listing
-from test_batch import cc_text, finish, go_to, is_marked, local_panel, log_line, mark, shows
+from test_batch import cc_text, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
 
 NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
 # A stall is seen after the timeout; a refused passive connection is tried a
@@ -325,7 +325,7 @@ STOR_FAULTS = [
 
 
 def upload_session(start_tarn, make_home, server, passive):
-    """Tarn at /pub with the LOCAL files in its local panel, shown."""
+    """Tarn at /pub, the LOCAL files in its start directory."""
     (server.root / "pub").mkdir()
     home = home_for(make_home, passive)
     cwd = home.parent / "cwd"
@@ -341,15 +341,9 @@ def upload_session(start_tarn, make_home, server, passive):
 def upload(tarn, messages, marked, names=("u1.txt", "u2.txt")):
     """Marked: names marked after the question; else u1 under its own name."""
     if marked:
-        mark(tarn, *names)
-        tarn.type("U")
-        tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
+        upload_marked(tarn, messages, *names)
     else:
-        go_to(tarn, "u1.txt")
-        tarn.type("U")
-        tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
-    tarn.press("enter")
-    finish(tarn, messages)
+        upload_as_is(tarn, messages, "u1.txt")
 
 
 @pytest.mark.parametrize("passive,reply,marked", [f[1:] for f in STOR_FAULTS],
@@ -360,7 +354,7 @@ def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, re
     local_panel(tarn, messages)
     started = time.monotonic()
     upload(tarn, messages, marked)
-    assert time.monotonic() - started < BOUND and tarn.alive()
+    settle(tarn, messages, started)  # the reread after it too: it would eat the keys below
     pub = ftp_server.root / "pub"
     assert not (pub / "u1.txt").exists()
     for name, data in LOCAL.items():  # the local files as they were

@@ -14,7 +14,7 @@ import pytest
 
 import harness
 from ftpserver import FtpServer
-from test_batch import finish, go_to, local_panel
+from test_batch import local_panel, upload_as_is
 
 ANON = harness.ANON_PASSWORD
 HEADER_SIGN = "Encrypted: TLSv1."
@@ -337,11 +337,7 @@ def test_protected_upload(start_tarn, make_home, served, certificate, messages, 
     tarn = start_tarn(home, ["ftp://127.0.0.1:%d/incoming" % served.port])
     harness.wait_at_path(tarn, "/incoming")
     local_panel(tarn, messages)
-    go_to(tarn, "up.bin")
-    tarn.type("U")
-    tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
-    tarn.press("enter")
-    finish(tarn, messages)
+    upload_as_is(tarn, messages, "up.bin")
     assert (served.root / "incoming" / "up.bin").read_bytes() == data
     commands = served.commands()
     assert commands.index("PROT P") < commands.index("STOR up.bin")

@@ -9,12 +9,14 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import pytest
 
 import harness
-from test_batch import cc_text, finish, go_to, local_panel, log_line
+from test_batch import cc_text, local_panel, log_line, upload_as_is
+from test_faults import settle
 from test_remote_ops import answer_box, move_to, row_name, shows, text_of
 
 DIR_ATTRS = {0x02, 0x31}  # a directory's row, and with the cursor on it
@@ -228,11 +230,7 @@ def test_upload(start_tarn, make_home, vsftpd, messages, passive, directory, wri
     tarn = user_session(start_tarn, make_home, vsftpd, messages, passive,
                         path="/" + directory, local={"up.bin": data})
     local_panel(tarn, messages)
-    go_to(tarn, "up.bin")
-    tarn.type("U")
-    tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
-    tarn.press("enter")
-    finish(tarn, messages)
+    upload_as_is(tarn, messages, "up.bin")
     uploaded = vsftpd.user_root / directory / "up.bin"
     log = tarn.home / ".tarn" / "tarn.fls"
     assert (tarn.cwd / "up.bin").read_bytes() == data
@@ -241,6 +239,7 @@ def test_upload(start_tarn, make_home, vsftpd, messages, passive, directory, wri
         assert log.read_text().count("\n") == 1
         return
     assert not uploaded.exists() and not log.exists()
+    settle(tarn, messages, time.monotonic())  # the reread after it would eat the space
     text = cc_text(tarn, messages)
     assert "553 Could not create file." in text
     assert log_line(messages, "M_RESP_TRANSFER_SKIPPED", "up.bin") in text
