@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 #include "ui/debug_log.h"
 
@@ -48,12 +49,32 @@ ssize_t tls_failure(Conn& conn, int got) {
 constexpr int CLOSE_NOTIFY_WAIT_MS = 5000;
 
 void send_close_notify(Conn& conn) {
+  if (SSL_get_shutdown(conn.tls) & SSL_SENT_SHUTDOWN) return;
   const int flags = fcntl(conn.fd, F_GETFL);
   if (flags >= 0) fcntl(conn.fd, F_SETFL, flags | O_NONBLOCK);
   for (int waited = 0; SSL_shutdown(conn.tls) < 0 && waited < CLOSE_NOTIFY_WAIT_MS; waited += 100) {
     if (SSL_get_error(conn.tls, -1) != SSL_ERROR_WANT_WRITE) break;
     pollfd room{conn.fd, POLLOUT, 0};
     poll(&room, 1, 100);
+  }
+}
+
+int monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+// Reads and drops whatever comes until the peer closes, the connection
+// fails or timeout seconds pass.
+void drain_until_closed(int fd, int timeout) {
+  const int deadline = monotonic_ms() + timeout * 1000;
+  char dropped[4096];
+  for (int left = timeout * 1000; left > 0; left = deadline - monotonic_ms()) {
+    pollfd input{fd, POLLIN, 0};
+    if (poll(&input, 1, left) <= 0) continue;
+    const ssize_t got = recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
   }
 }
 
@@ -71,6 +92,13 @@ ssize_t conn_send(Conn& conn, const void* buffer, std::size_t length, bool nowai
   errno = 0;
   const int put = SSL_write(conn.tls, buffer, clamp_length(length));
   return put > 0 ? put : tls_failure(conn, put);
+}
+
+void conn_end_sending(Conn& conn, int timeout) {
+  if (!conn.tls) return;  // a plain close sends nothing the server could lose
+  send_close_notify(conn);
+  shutdown(conn.fd, SHUT_WR);
+  drain_until_closed(conn.fd, timeout);
 }
 
 bool conn_buffered(const Conn& conn) { return conn.tls && SSL_pending(conn.tls) > 0; }

@@ -25,5 +25,10 @@ ssize_t conn_send(Conn& conn, const void* buffer, std::size_t length, bool nowai
 // True when bytes are already decrypted and waiting: readable at once,
 // although the socket itself may not be.
 bool conn_buffered(const Conn& conn);
+// After the last byte sent: under TLS, the close_notify, the sending side
+// closed, and what the server still sends read and dropped until it closes
+// (at most timeout seconds). A socket closed with unread bytes (TLS 1.3
+// session tickets) is reset, and the server loses what it had not read yet.
+void conn_end_sending(Conn& conn, int timeout);
 // Ends TLS politely when it is on, then closes the socket.
 void conn_close(Conn& conn);

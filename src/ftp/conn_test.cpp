@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "ftp/site.h"
 #include "ftp/tls.h"
 
 namespace {
@@ -51,6 +52,16 @@ struct TlsServer {
   }
 };
 
+// The site keeps the server's tickets until its connection closes and the
+// context for the whole run; a test ends both, so nothing outlives it.
+struct SiteTlsCleanup {
+  ~SiteTlsCleanup() {
+    tls_forget_tickets();
+    SSL_CTX_free(site.tls_context);
+    site.tls_context = nullptr;
+  }
+};
+
 std::string read_all(Conn& conn) {
   std::string text;
   char buffer[64];
@@ -79,6 +90,7 @@ TEST(Conn, PlainSocketReadsAndWritesAsItIs) {
 
 TEST(Conn, TlsEndWithAndWithoutShutdown) {
   signal(SIGPIPE, SIG_IGN);  // as the program runs: a closed peer is an error, not an end
+  SiteTlsCleanup cleanup;
   for (bool shutdown : {true, false}) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -100,6 +112,7 @@ TEST(Conn, TlsEndWithAndWithoutShutdown) {
 }
 
 TEST(Conn, SilentPeerCannotHoldTheHandshake) {
+  SiteTlsCleanup cleanup;
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   ssl_st* tls = nullptr;

@@ -23,6 +23,10 @@ namespace {
 
 // Bounds what a server that sends ticket after ticket can make us keep.
 constexpr size_t TICKETS_KEPT = 8;
+// A data connection reads ahead into a buffer this big: one read of the
+// socket takes many records, where record by record it takes two (header,
+// then body) for each 16 KiB.
+constexpr size_t DATA_READ_AHEAD = 256 * 1024;
 
 int keep_ticket(SSL*, SSL_SESSION* session) {
   if (site.tls_tickets.size() >= TICKETS_KEPT) {
@@ -164,6 +168,10 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
   }
   expect_host(ssl, host);
   if (resume) {
+    // Only data connections: a control connection's reply must never sit
+    // unread in a buffer that waiting on the socket does not see.
+    SSL_set_read_ahead(ssl, 1);
+    SSL_set_default_read_buffer_len(ssl, DATA_READ_AHEAD);
     SSL_SESSION* session = session_to_resume(resume);
     if (session) {
       SSL_set_session(ssl, session);

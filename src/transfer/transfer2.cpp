@@ -190,6 +190,7 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   debug_log("finished transfering\n\n");
   // The server's final reply still decides whether all the data came.
   if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(data, transfer_timeout());
   conn_close(data);
   if (end != COPY_STALLED) return finish(job, end, file);
   show_control_view();

@@ -153,6 +153,15 @@ def upload_marked(tarn, messages, *names):
     finish(tarn, messages)
 
 
+def upload_as_is(tarn, messages, name):
+    """The local file name uploaded under its own name; waits for the end."""
+    go_to(tarn, name)
+    tarn.type("U")
+    tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
+    tarn.press("enter")
+    finish(tarn, messages)
+
+
 def marked_count(tarn):
     line = tarn.lines()[0]
     return int(line.split("Marked:", 1)[1].split("files")[0])

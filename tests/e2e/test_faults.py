@@ -6,6 +6,7 @@ disk; a listing without end; refused REST and STOR.  Each case must end
 within `network-timeout` plus a margin, never crash, never count a partial
 file as done, keep what the resume rules keep, and leave the program
 usable: the next command works, reconnecting where needed."""
+import os
 import re
 import time
 
@@ -13,6 +14,7 @@ import pytest
 
 import harness
 from ftpserver import TIMEOUT_421, listing_line, unix_listing
+from test_batch import cc_text, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
 
 NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
 # A stall is seen after the timeout; a refused passive connection is tried a
@@ -306,3 +308,70 @@ def test_a_full_disk_fails_the_download_and_keeps_what_fits(start_tarn, make_hom
     at_path(tarn, "/pub")
     tarn.press("ctrl-r")
     tarn.wait_for_text("later.txt")
+
+
+# ---------------------------------------------------------------------------
+# Uploads (from the local panel)
+
+LOCAL = {"u1.txt": sample(150000), "u2.txt": sample(7000)[::-1]}
+LOCAL_TIME = 1_000_000_000  # 2001: a refused upload must not touch it either
+
+# (id, passive, the server's answer to STOR u1.txt, whether u1 and u2 go marked)
+STOR_FAULTS = [
+    ("marked-550-passive", True, "550 Permission denied.", True),
+    ("marked-553-active", False, "553 Could not create file.", True),
+    ("single-553-passive", True, "553 Could not create file.", False),
+]
+
+
+def upload_session(start_tarn, make_home, server, passive):
+    """Tarn at /pub, the LOCAL files in its start directory."""
+    (server.root / "pub").mkdir()
+    home = home_for(make_home, passive)
+    cwd = home.parent / "cwd"
+    cwd.mkdir()
+    for name, data in LOCAL.items():
+        (cwd / name).write_bytes(data)
+        os.utime(cwd / name, (LOCAL_TIME, LOCAL_TIME))
+    tarn = start_tarn(home, [address(server, "/pub")], cwd=cwd)
+    at_path(tarn, "/pub")
+    return tarn, home
+
+
+def upload(tarn, messages, marked, names=("u1.txt", "u2.txt")):
+    """Marked: names marked after the question; else u1 under its own name."""
+    if marked:
+        upload_marked(tarn, messages, *names)
+    else:
+        upload_as_is(tarn, messages, "u1.txt")
+
+
+@pytest.mark.parametrize("passive,reply,marked", [f[1:] for f in STOR_FAULTS],
+                         ids=[f[0] for f in STOR_FAULTS])
+def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, reply, marked):
+    tarn, home = upload_session(start_tarn, make_home, ftp_server, passive)
+    ftp_server.refuse("STOR", reply, arg="u1.txt")
+    local_panel(tarn, messages)
+    started = time.monotonic()
+    upload(tarn, messages, marked)
+    settle(tarn, messages, started)  # the reread after it too: it would eat the keys below
+    pub = ftp_server.root / "pub"
+    assert not (pub / "u1.txt").exists()
+    for name, data in LOCAL.items():  # the local files as they were
+        assert (tarn.cwd / name).read_bytes() == data
+        assert (tarn.cwd / name).stat().st_mtime == LOCAL_TIME
+    # No "done" for u1; the other marked file goes on.
+    assert [line.endswith("/u2.txt") for line in transfer_log(home)] == ([True] if marked else [])
+    if marked:
+        assert (pub / "u2.txt").read_bytes() == LOCAL["u2.txt"]
+        shows(tarn, lambda: is_marked(tarn, "u1.txt") and not is_marked(tarn, "u2.txt"))
+    # The user is told why.
+    text = cc_text(tarn, messages)
+    assert reply in text and log_line(messages, "M_RESP_TRANSFER_SKIPPED", "u1.txt") in text
+    # Still usable: the same upload goes through once the server allows it.
+    ftp_server.reset_options()
+    local_panel(tarn, messages)
+    upload(tarn, messages, marked, names=())
+    assert (pub / "u1.txt").read_bytes() == LOCAL["u1.txt"]
+    assert transfer_log(home)[-1].endswith("/u1.txt")
+    assert ftp_server.args("STOR").count("u1.txt") == 2

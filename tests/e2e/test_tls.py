@@ -3,6 +3,7 @@ protected data connections (passive and active), implicit ftps://, the
 use-TLS setting against servers without TLS, and the certificate questions
 with the store of always-trusted certificates."""
 import os
+import pwd
 import re
 import shutil
 import socket
@@ -13,6 +14,7 @@ import pytest
 
 import harness
 from ftpserver import FtpServer
+from test_batch import local_panel, upload_as_is
 
 ANON = harness.ANON_PASSWORD
 HEADER_SIGN = "Encrypted: TLSv1."
@@ -183,6 +185,8 @@ force_anon_logins_ssl=YES
 force_anon_data_ssl=YES
 force_local_logins_ssl=YES
 require_ssl_reuse=YES
+write_enable=YES
+anon_upload_enable=YES
 ssl_ciphers=HIGH
 rsa_cert_file={cert}
 rsa_private_key_file={cert}
@@ -205,6 +209,9 @@ class Vsftpd:
         for d in (self.root, empty):
             d.mkdir(parents=True)
             d.chmod(0o755)
+        # Anonymous uploads go here, written as vsftpd's own ftp account.
+        (self.root / "incoming").mkdir()
+        os.chown(self.root / "incoming", pwd.getpwnam("ftp").pw_uid, -1)
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             self.port = probe.getsockname()[1]
@@ -289,25 +296,6 @@ def sample(size):
 
 
 @pytest.mark.parametrize("passive", [True, False])
-def test_protected_download_resumes(start_tarn, make_home, tls_servers, certificate, messages,
-                                    passive):
-    server = tls_servers()
-    data = sample(300000)
-    (server.root / "pub").mkdir()
-    (server.root / "pub" / "data.bin").write_bytes(data)
-    home = trusting_home(make_home, server, certificate[1], passive=passive)
-    local = home.parent / "cwd" / "data.bin"
-    local.parent.mkdir()
-    local.write_bytes(data[:1000])
-    tarn = start_tarn(home, ["-f", "ftp://127.0.0.1:%d/pub/data.bin" % server.port])
-    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0])
-    tarn.press("enter")  # Resume
-    assert harness.wait_until(lambda: local.read_bytes() == data)
-    assert server.args("REST") == ["1000"]
-    assert server.lines()[3:5] == ["PBSZ 0", "PROT P"]
-
-
-@pytest.mark.parametrize("passive", [True, False])
 def test_vsftpd_download_with_session_reuse(start_tarn, make_home, vsftpd, certificate, passive):
     data = sample(200000)
     (vsftpd.root / "big.bin").write_bytes(data)
@@ -316,3 +304,64 @@ def test_vsftpd_download_with_session_reuse(start_tarn, make_home, vsftpd, certi
     assert tarn.wait_exit() == 0
     assert (tarn.cwd / "big.bin").read_bytes() == data
     assert "PROT P" in vsftpd.commands()
+
+
+class Served:
+    """A TLS server of either kind as the transfer tests use it: its port,
+    root, the commands it received ("CMD arg") and the use-TLS setting."""
+
+    def __init__(self, port, root, commands, use_tls):
+        self.port, self.root, self.commands, self.use_tls = port, root, commands, use_tls
+
+
+@pytest.fixture
+def served(request, kind, tls_servers):
+    if kind == "vsftpd":  # demands the session's reuse on every data connection
+        server = request.getfixturevalue("vsftpd")
+        return Served(server.port, server.root, server.commands, "yes")
+    server = tls_servers()
+    (server.root / "incoming").mkdir()
+    return Served(server.port, server.root, server.lines, "auto")
+
+
+TRANSFERS = [(kind, passive) for kind in ("pyftpdlib", "vsftpd") for passive in (True, False)]
+TRANSFER_IDS = ["%s-%s" % (kind, "passive" if passive else "active") for kind, passive in TRANSFERS]
+
+
+@pytest.mark.parametrize("kind,passive", TRANSFERS, ids=TRANSFER_IDS)
+def test_protected_upload(start_tarn, make_home, served, certificate, messages, kind, passive):
+    data = sample(1_500_000)  # more than one block of the copy
+    home = trusting_home(make_home, served, certificate[1], use_tls=served.use_tls, passive=passive)
+    (home.parent / "cwd").mkdir()
+    (home.parent / "cwd" / "up.bin").write_bytes(data)
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/incoming" % served.port])
+    harness.wait_at_path(tarn, "/incoming")
+    local_panel(tarn, messages)
+    upload_as_is(tarn, messages, "up.bin")
+    assert (served.root / "incoming" / "up.bin").read_bytes() == data
+    commands = served.commands()
+    assert commands.index("PROT P") < commands.index("STOR up.bin")
+    assert ("PASV" if passive else "PORT") in " ".join(commands)
+    assert (home / ".tarn" / "tarn.fls").read_text().count("\n") == 1
+
+
+@pytest.mark.parametrize("kind,passive", TRANSFERS, ids=TRANSFER_IDS)
+def test_protected_download_resumes(start_tarn, make_home, served, certificate, messages, kind,
+                                    passive):
+    data = sample(300000)
+    (served.root / "pub").mkdir()
+    (served.root / "pub" / "data.bin").write_bytes(data)
+    home = trusting_home(make_home, served, certificate[1], use_tls=served.use_tls, passive=passive)
+    local = home.parent / "cwd" / "data.bin"
+    local.parent.mkdir()
+    local.write_bytes(data[:1000])
+    tarn = start_tarn(home, ["-f", "ftp://127.0.0.1:%d/pub/data.bin" % served.port])
+    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0])
+    tarn.press("enter")  # Resume
+    assert harness.wait_until(lambda: local.read_bytes() == data)
+    commands = served.commands()
+    assert [c for c in commands if c.startswith("REST")] == ["REST 1000"]
+    # Data protected from the login on.
+    protect = commands.index("PBSZ 0")
+    assert commands[protect:protect + 2] == ["PBSZ 0", "PROT P"]
+    assert commands.index("USER anonymous") < protect < commands.index("REST 1000")

@@ -9,11 +9,14 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import time
 from pathlib import Path
 
 import pytest
 
 import harness
+from test_batch import cc_text, local_panel, log_line, upload_as_is
+from test_faults import settle
 from test_remote_ops import answer_box, move_to, row_name, shows, text_of
 
 DIR_ATTRS = {0x02, 0x31}  # a directory's row, and with the cursor on it
@@ -126,14 +129,20 @@ def rows(tarn):
     return out
 
 
-def user_session(start_tarn, make_home, server, messages, passive=False):
+def user_session(start_tarn, make_home, server, messages, passive=False, path="/", local=None):
+    """The local user logged in at path; local: {name: data} of the files
+    in Tarn's start directory."""
     home = make_home(overrides={"firewalling": {"use-PASV-mode": "yes" if passive else "no"},
                                 "options": {"auto-fetch-descriptions": "no"}})
-    tarn = start_tarn(home, ["127.0.0.1:%d" % server.port, USER])
+    cwd = home.parent / "cwd"
+    cwd.mkdir(exist_ok=True)
+    for name, data in (local or {}).items():
+        (cwd / name).write_bytes(data)
+    tarn = start_tarn(home, ["127.0.0.1:%d%s" % (server.port, path), USER], cwd=cwd)
     tarn.wait_for_text(messages["M_ENTER_PASSWORD"].strip())
     tarn.type("any")
     tarn.press("enter")
-    at_path(tarn, "/")
+    at_path(tarn, path)
     return tarn
 
 
@@ -201,3 +210,36 @@ def test_download_resumes_a_partial_file(start_tarn, make_home, vsftpd, messages
     tarn.press("space")  # the control-connection view: vsftpd agreed to resume
     tarn.wait_for_text("REST 70000")
     tarn.wait_for_text("350 Restart position accepted (70000).")
+
+
+# (id, passive, directory uploaded to, whether vsftpd lets the user write there)
+UPLOADS = [
+    ("active", False, "", True),
+    ("passive", True, "", True),
+    # Made by root: vsftpd refuses the local user (553).
+    ("refused", True, "locked", False),
+]
+
+
+@pytest.mark.parametrize("passive,directory,writable", [u[1:] for u in UPLOADS],
+                         ids=[u[0] for u in UPLOADS])
+def test_upload(start_tarn, make_home, vsftpd, messages, passive, directory, writable):
+    data = bytes((i * 29 + 1) % 256 for i in range(1_500_000))  # more than one block
+    if directory:
+        (vsftpd.user_root / directory).mkdir(mode=0o755)
+    tarn = user_session(start_tarn, make_home, vsftpd, messages, passive,
+                        path="/" + directory, local={"up.bin": data})
+    local_panel(tarn, messages)
+    upload_as_is(tarn, messages, "up.bin")
+    uploaded = vsftpd.user_root / directory / "up.bin"
+    log = tarn.home / ".tarn" / "tarn.fls"
+    assert (tarn.cwd / "up.bin").read_bytes() == data
+    if writable:
+        assert uploaded.read_bytes() == data
+        assert log.read_text().count("\n") == 1
+        return
+    assert not uploaded.exists() and not log.exists()
+    settle(tarn, messages, time.monotonic())  # the reread after it would eat the space
+    text = cc_text(tarn, messages)
+    assert "553 Could not create file." in text
+    assert log_line(messages, "M_RESP_TRANSFER_SKIPPED", "up.bin") in text
