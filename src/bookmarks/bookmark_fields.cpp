@@ -53,7 +53,13 @@ std::string empty_if_star(std::string_view text) { return text == "*" ? "" : std
 std::string format_site(const std::string& host, const std::string& path, int port) {
   // An IPv6 address goes in brackets, so that its colons are not the site's.
   const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  if (port == settings.default_port) return shown + ":" + path;
+  // "host:path" only where it reads back: after "host:" a digit would read
+  // as a port, and a host ending in a blank could make the " : " that ends
+  // the site. Otherwise the port is written out.
+  const std::string short_form = shown + ":" + path;
+  const bool reads_back = (path.empty() || !is_digit(path[0])) &&
+                          (short_form + " ").find(SITE_END) == std::string::npos;
+  if (port == settings.default_port && reads_back) return short_form;
   std::string site = shown + ":" + std::to_string(port);
   if (path.empty() || path[0] != '/') site += ":";
   return site + path;
@@ -140,6 +146,9 @@ int parse_bookmark_line(const std::string& line, Bookmark& b) {
       parse_login(login, read.user, read.password, read.flags) != 0)
     return 1;
   read.description = rest.substr(0, DESCRIPTION_MAX);
+  // A cut just after a carriage return would end the saved line in one,
+  // which reading takes for part of the line end.
+  trim_right(read.description, "\r");
   b = std::move(read);
   return 0;
 }

@@ -54,9 +54,17 @@ TEST_F(BookmarkFieldsTest, LinesReadIntoFieldsAndWriteBack) {
       {"[::1]:/ : */*/ : ", make("::1", 21, "/"), ""},
       {"[::1]/pub : */*/ : ", make("::1", 21, "/pub"), "[::1]:/pub : */*/ : "},
       {"H/a:b : */*/ : ", make("H/a", 21, "/b"), "H/a:/b : */*/ : "},
+      // Paths that would read as a port or end the site keep the port.
+      {"H:21:1abc : */*/ : ", make("H", 21, "1abc"), ""},
+      {"H:21:65536x/y : */*/ : ", make("H", 21, "65536x/y"), ""},
+      {"H :21: x : */*/ : ", make("H ", 21, " x"), ""},
+      {"H :21: : */*/ : ", make("H ", 21, ""), ""},
       {"H:" + long_path + " : */*/ : " + std::string(300, 'd'),
        make("H", 21, long_path, "", "", 0, std::string(127, 'd')),
        "H:" + long_path + " : */*/ : " + std::string(127, 'd')},
+      {"H:/ : */*/ : " + std::string(126, 'd') + "\rtail",
+       make("H", 21, "/", "", "", 0, std::string(126, 'd')),
+       "H:/ : */*/ : " + std::string(126, 'd')},
   };
   for (const Case& c : cases) {
     Bookmark b;
@@ -145,6 +153,8 @@ TEST_F(BookmarkFieldsTest, OnlyBookmarksThatReadBackAreStorable) {
       {make("H", 21, "/pub "), 0},
       {make("H", 21, "pub"), 0},            // the default port puts "/" in front
       {make("H", 0, "/pub"), 0},
+      {make("H", 21, "1abc"), 1},
+      {make("H", 21, "2/pub"), 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(bookmark_round_trips(c.b), c.storable) << bookmark_line(c.b);

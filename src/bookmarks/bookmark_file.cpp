@@ -50,11 +50,22 @@ void read_bookmark_file(std::FILE* file, BookmarkStore& store, std::vector<std::
   std::free(buffer);
 }
 
+namespace {
+// A host written by hand behind spaces (";x", "[x", "[a:b]") would start a
+// line that reads as a comment or a folder; behind a space, which reading
+// skips, the bookmark survives the save.
+std::string saved_line(const Bookmark& b) {
+  const std::string line = bookmark_line(b);
+  std::string unused;
+  return classify_bookmark_line(line, unused) == LINE_BOOKMARK ? line : " " + line;
+}
+}  // namespace
+
 std::string bookmark_file_text(const BookmarkStore& store, const char* header) {
   std::string text = header;
   for (const BookmarkFolder& folder : store.folders) {
     text += "\n[" + folder.name + "]\n";
-    for (const Bookmark& b : folder.members) text += bookmark_line(b) + "\n";
+    for (const Bookmark& b : folder.members) text += saved_line(b) + "\n";
   }
   return text;
 }

@@ -171,3 +171,26 @@ TEST_F(BookmarkFileTest, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(contents(path), old);
   }
 }
+
+TEST_F(BookmarkFileTest, HandWrittenHostsSurviveTheSave) {
+  // Behind spaces these read as bookmarks; saved as they were written, at
+  // the start of a line, they would read as a comment and a folder.
+  const std::string text =
+      "[F]\n"
+      "  ;semi:/pub : */*/ : comment-like\n"
+      "  [a:b]:/pub : */*/ : folder-like\n"
+      "  [open:/pub : */*/ : bracket\n";
+  std::vector<std::string> bad;
+  const BookmarkStore store = read(text, bad);
+  ASSERT_EQ(store.folders.size(), 1u);
+  ASSERT_EQ(store.folders[0].members.size(), 3u);
+  const BookmarkStore again = read(bookmark_file_text(store, "; h"), bad);
+  EXPECT_TRUE(bad.empty());
+  ASSERT_EQ(again.folders.size(), 1u);
+  ASSERT_EQ(again.folders[0].members.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(again.folders[0].members[i].host, store.folders[0].members[i].host);
+    EXPECT_EQ(again.folders[0].members[i].description, store.folders[0].members[i].description);
+  }
+  EXPECT_EQ(again.folders[0].members[1].host, "a:b");
+}
