@@ -53,13 +53,18 @@ std::string empty_if_star(std::string_view text) { return text == "*" ? "" : std
 std::string format_site(const std::string& host, const std::string& path, int port) {
   // An IPv6 address goes in brackets, so that its colons are not the site's.
   const std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-  // "host:path" only where it reads back: after "host:" a digit would read
-  // as a port, and a host ending in a blank could make the " : " that ends
-  // the site. Otherwise the port is written out.
+  // "host:path" only where it reads back as it was: after "host:" a digit
+  // would read as a port, a relative path would get a "/" in front, and a
+  // host ending in a blank could make the " : " that ends the site.
+  // Otherwise the port is written out.
   const std::string short_form = shown + ":" + path;
-  const bool reads_back = (path.empty() || !is_digit(path[0])) &&
-                          (short_form + " ").find(SITE_END) == std::string::npos;
-  if (port == settings.default_port && reads_back) return short_form;
+  if (port == settings.default_port && (short_form + " ").find(SITE_END) == std::string::npos) {
+    std::string read_host, read_path;
+    int read_port = 0;
+    if (parse_site(short_form, read_host, read_path, read_port) == 0 && read_host == host &&
+        read_path == path && read_port == port)
+      return short_form;
+  }
   std::string site = shown + ":" + std::to_string(port);
   if (path.empty() || path[0] != '/') site += ":";
   return site + path;

@@ -43,7 +43,7 @@ TEST_F(BookmarkFieldsTest, LinesReadIntoFieldsAndWriteBack) {
       {"H:c:/dos : */*/ : ", make("H", 21, "c:/dos"), ""},
       {"H/pub : */*/ : ", make("H", 21, "/pub"), "H:/pub : */*/ : "},
       {"H:0/pub : */*/ : ", make("H", 21, "/pub"), "H:/pub : */*/ : "},
-      {"H:21:x/y : */*/ : ", make("H", 21, "x/y"), "H:x/y : */*/ : "},
+      {"H:21:x/y : */*/ : ", make("H", 21, "x/y"), ""},  // "H:x/y" would read as "/x/y"
       {"H:/ : alice/pa/ss/ : ", make("H", 21, "/", "alice", "pa/ss"), ""},
       {"H:/ : alice/*/F : ", make("H", 21, "/", "alice", "", BOOKMARK_FLAG_F), ""},
       {"H:/ : */secret/xFy : ", make("H", 21, "/", "", "secret", BOOKMARK_FLAG_F),
@@ -151,7 +151,7 @@ TEST_F(BookmarkFieldsTest, OnlyBookmarksThatReadBackAreStorable) {
       {make(";H", 21, "/pub"), 0},          // would read as a comment
       {make(" H", 21, "/pub"), 0},
       {make("H", 21, "/pub "), 0},
-      {make("H", 21, "pub"), 0},            // the default port puts "/" in front
+      {make("H", 21, "pub"), 1},            // written with its port: no "/" put in front
       {make("H", 0, "/pub"), 0},
       {make("H", 21, "1abc"), 1},
       {make("H", 21, "2/pub"), 1},
