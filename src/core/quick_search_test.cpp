@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/display.h"
+#include "ftp/remote_dir.h"
 #include "ftp/site.h"
 #include "term/test_utf8.h"
-#include "transfer/remote_dir.h"
 
 namespace {
 RemoteDir directory(const std::vector<const char*>& names) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 // Result of every operation of the FTP layer.
 enum FtpResult : int {

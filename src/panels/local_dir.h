@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 struct LocalDir {
   const char* path = "";           // absolute path of the working directory, string pool

@@ -1,7 +1,7 @@
 // The local panel's commands that change or open files. Each returns the
 // parts to redraw (0 for none: a cancelled prompt or nothing to act on).
 #pragma once
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 // Room for a typed name or path: long enough that no real path is cut.
 constexpr int LOCAL_TEXT_SIZE = 4096;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ftp/remote_dir.h"
 #include "panels/format.h"
 #include "term/screen.h"
-#include "transfer/remote_dir.h"
 
 // listing_view values.
 constexpr int VIEW_RAW = 1;     // each row shows the listing line as received

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "ftp/remote_dir.h"
 #include "panels/panel.h"
-#include "transfer/remote_dir.h"
 #include "transfer/transfer2.h"
 
 // An entry a batch moves: marked, and a regular file. A marked directory or

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 // Typed text buffers of the remote commands, NUL included.
 constexpr int INPUT_TEXT_SIZE = 2048;

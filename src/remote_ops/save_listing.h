@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 // Writes the header, every listing line in panel order and the footer to the
 // local file name, and reports how that went.

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 struct TreeDir {
   int slot = 0;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/remote_dir.h"
+#include "ftp/remote_dir.h"
 
 // The listing forms the program reads.
 enum ListingForm : int {
