@@ -2,9 +2,10 @@
 #pragma once
 #include <cstdio>
 
+#include "config/command_ids.h"
+
 struct IniText;
 
-using CommandCode = int;
 constexpr int KEY_MAP_SIZE = 512;
 extern CommandCode key_map[KEY_MAP_SIZE];
 

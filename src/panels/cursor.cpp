@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "config/command_ids.h"
 #include "core/app.h"
-#include "core/commands.h"
 #include "panels/panel.h"
 
 void move_cursor(int command, int& first, int& cursor, int count, int page) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
+#include "config/command_ids.h"
 #include "panels/panel.h"
 
 namespace {

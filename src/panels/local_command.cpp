@@ -8,16 +8,16 @@
 #include <iterator>
 #include <string>
 
+#include "config/command_ids.h"
 #include "config/messages.h"
 #include "core/app.h"
-#include "core/commands.h"
 #include "core/display.h"
-#include "core/quick_search.h"
 #include "ftp/cc_log.h"
 #include "panels/local_dir.h"
 #include "panels/local_file_ops.h"
 #include "panels/panel.h"
 #include "panels/panel_marks.h"
+#include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"

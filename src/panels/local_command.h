@@ -1,6 +1,6 @@
 // The command handler of the local panel.
 #pragma once
-#include "core/keymap.h"
+#include "config/command_ids.h"
 
 // Runs command while the local panel is shown: 1 when handled, 0 to pass it
 // on to general_command.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "config/command_ids.h"
 #include "core/display.h"
 #include "panels/local_dir.h"
 #include "panels/local_dir_test_util.h"

@@ -14,9 +14,9 @@
 
 #include "config/messages.h"
 #include "core/app.h"
-#include "panels/format.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
+#include "ui/format.h"
 #include "util/pool.h"
 
 LocalDir local_dir;

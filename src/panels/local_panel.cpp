@@ -1,10 +1,10 @@
 // Drawing of the local panel: the shared status line, one raw line per
 // entry and the working directory at the bottom.
 #include "core/app.h"
-#include "core/quick_search.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 
 void draw_local_panel() {
   draw_panel_status(panel_totals(local_dir));

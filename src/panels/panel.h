@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ftp/remote_dir.h"
-#include "panels/format.h"
 #include "term/screen.h"
+#include "ui/format.h"
 
 // listing_view values.
 constexpr int VIEW_RAW = 1;     // each row shows the listing line as received

@@ -11,9 +11,9 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
-#include "core/quick_search.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "term/text_width.h"
 
 namespace {

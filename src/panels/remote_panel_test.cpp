@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/display.h"
-#include "core/quick_search.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "term/colour_pairs.h"
 #include "ui/test_ui.h"

@@ -7,14 +7,15 @@
 #include <iterator>
 #include <string>
 
+#include "config/command_ids.h"
 #include "config/messages.h"
 #include "core/app.h"
-#include "core/commands.h"
 #include "core/display.h"
-#include "core/quick_search.h"
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
+#include "ftp/transfer_mode.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "remote_ops/batch.h"
@@ -25,7 +26,6 @@
 #include "remote_ops/remote_view.h"
 #include "remote_ops/save_listing.h"
 #include "transfer/dircache.h"
-#include "ftp/transfer_mode.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "config/command_ids.h"
 #include "core/app.h"
-#include "core/commands.h"
 #include "core/display.h"
-#include "core/quick_search.h"
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "remote_ops/remote_context.h"
 
 #include "core/app.h"
-#include "core/quick_search.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "panels/refresh.h"
 
 FileEntry* cursor_entry() {

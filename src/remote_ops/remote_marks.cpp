@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "config/command_ids.h"
 #include "config/messages.h"
-#include "core/commands.h"
 #include "ftp/site.h"
 #include "panels/marked_count.h"
 #include "panels/panel.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "core/keymap.h"
+#include "config/command_ids.h"
 
 // The select command: toggles a file's mark, or marks or unmarks a
 // directory's whole tree; then the cursor moves down.

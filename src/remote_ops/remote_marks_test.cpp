@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
+#include "config/command_ids.h"
 #include "core/display.h"
 #include "ftp/site.h"
 #include "remote_ops/remote_command.h"

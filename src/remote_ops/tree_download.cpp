@@ -5,12 +5,12 @@
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
-#include "panels/format.h"
 #include "panels/marked_count.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
 #include "remote_ops/tree_plan.h"
 #include "ui/dialog.h"
+#include "ui/format.h"
 #include "util/paths.h"
 
 namespace {

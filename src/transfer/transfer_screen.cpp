@@ -14,10 +14,10 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/site.h"
-#include "panels/format.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
 #include "term/text_width.h"
+#include "ui/format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The quick search typed into the panels.
-#include "core/quick_search.h"
+#include "panels/quick_search.h"
 
 #include <algorithm>
 #include <cstring>

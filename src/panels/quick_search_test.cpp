@@ -1,4 +1,4 @@
-#include "core/quick_search.h"
+#include "panels/quick_search.h"
 
 #include <gtest/gtest.h>
 

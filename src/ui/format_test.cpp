@@ -1,4 +1,4 @@
-#include "panels/format.h"
+#include "ui/format.h"
 
 #include <gtest/gtest.h>
 
