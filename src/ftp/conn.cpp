@@ -10,9 +10,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <ctime>
 
 #include "ui/debug_log.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -59,20 +59,14 @@ void send_close_notify(Conn& conn) {
   }
 }
 
-int monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
-
 // Reads and drops whatever comes until the peer closes, the connection
 // fails or timeout seconds pass.
 void drain_until_closed(int fd, int timeout) {
-  const int deadline = monotonic_ms() + timeout * 1000;
+  const long long deadline = monotonic_ms() + timeout * 1000LL;
   char dropped[4096];
-  for (int left = timeout * 1000; left > 0; left = deadline - monotonic_ms()) {
+  for (long long left = timeout * 1000LL; left > 0; left = deadline - monotonic_ms()) {
     pollfd input{fd, POLLIN, 0};
-    if (poll(&input, 1, left) <= 0) continue;
+    if (poll(&input, 1, static_cast<int>(left)) <= 0) continue;
     const ssize_t got = recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
   }

@@ -14,17 +14,12 @@
 
 #include "term/key_codes.h"
 #include "ui/debug_log.h"
+#include "util/clock.h"
 
 namespace {
 
 // Long enough to keep the processor idle, short enough that Esc feels instant.
 constexpr double SLICE = 0.2;
-
-double monotonic_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 const sockaddr_in& as_v4(const sockaddr_storage& a) { return reinterpret_cast<const sockaddr_in&>(a); }
 const sockaddr_in6& as_v6(const sockaddr_storage& a) { return reinterpret_cast<const sockaddr_in6&>(a); }

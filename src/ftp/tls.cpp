@@ -13,11 +13,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 #include "ftp/site.h"
+#include "ftp/site_address.h"
 #include "ui/debug_log.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -78,12 +79,6 @@ void expect_host(SSL* ssl, const std::string& host) {
   SSL_set1_host(ssl, host.c_str());
 }
 
-double now_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 std::string last_error_text() {
   const unsigned long code = ERR_get_error();
   ERR_clear_error();
@@ -103,7 +98,7 @@ int connect_until(SSL* ssl, int fd, double deadline, std::string* reason) {
       *reason = last_error_text();
       return TLS_HANDSHAKE_FAILED;
     }
-    const double left = deadline - now_seconds();
+    const double left = deadline - monotonic_seconds();
     if (left <= 0) {
       *reason = "timed out";
       return TLS_TIMED_OUT;
@@ -180,7 +175,7 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
   }
   const int flags = fcntl(fd, F_GETFL);
   fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const int outcome = connect_until(ssl, fd, now_seconds() + (timeout > 0 ? timeout : 1), reason);
+  const int outcome = connect_until(ssl, fd, deadline_after(timeout), reason);
   fcntl(fd, F_SETFL, flags);
   if (outcome != TLS_STARTED) {
     SSL_free(ssl);

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 #include <deque>
 
 #include "term/key_codes.h"
 #include "term/key_decoder.h"
 #include "term/resize.h"
 #include "term/screen.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -24,12 +24,6 @@ std::deque<KeyCode> held_keys;
 
 // How often a wait for a key looks for a resize.
 constexpr int RESIZE_SLICE_MS = 100;
-
-long long monotonic_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 struct CursesBytes final : ByteSource {
   // Only the wait for a key's first byte gives way to a resize: the bytes

@@ -66,7 +66,6 @@ void put_number(std::uint64_t n, int row, int col) {
 }
 
 void draw_bar(int row, std::uint64_t done, std::uint64_t expected) {
-  if (row < 0) return;
   const int width = screen_cols - 2;
   const int filled = bar_cells(done, expected, width);
   put_char_repeat(msg(M_FILLED), filled, row, 1);
