@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ftp/remote_dir_test_util.h"
 #include "ftp/site.h"
 
 namespace {
 void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entries) {
   RemoteDir dir;
   dir.path = path;
-  for (auto [flags, size] : entries) {
-    FileEntry entry;
-    entry.flags = flags;
-    entry.size = size;
-    dir.entries.push_back(entry);
-  }
+  for (auto [flags, size] : entries) dir.entries.push_back(entry_of(flags, size));
   dir.count = static_cast<int>(dir.entries.size());
   site.dir_cache.push_back(dir);
   site.dir_count = static_cast<int>(site.dir_cache.size());

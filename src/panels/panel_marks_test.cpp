@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ftp/remote_dir_test_util.h"
 #include "panels/local_dir.h"
 
 namespace {
@@ -9,13 +10,7 @@ LocalDir make_dir() {
   LocalDir d;
   const char* names[] = {"..", "readme.txt", "src", "a.TXT"};
   const int flags[] = {FE_DIR, FE_FILE, FE_DIR | FE_MARKED, FE_FILE | FE_MARKED};
-  for (int i = 0; i < 4; i++) {
-    FileEntry e;
-    e.name = names[i];
-    e.flags = flags[i];
-    e.size = 10 << i;
-    d.entries.push_back(e);
-  }
+  for (int i = 0; i < 4; i++) d.entries.push_back(entry_of(flags[i], 10 << i, names[i]));
   d.count = 4;
   return d;
 }

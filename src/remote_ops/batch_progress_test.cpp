@@ -7,6 +7,7 @@
 #include "config/message_table.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "ftp/remote_dir_test_util.h"
 #include "ftp/site.h"
 #include "panels/local_dir.h"
 
@@ -62,12 +63,7 @@ TEST(BatchOutcome, OnlyMarkedRegularFilesAreBatchFiles) {
       {FE_FILE | FE_MARKED, 100}, {FE_FILE, 1000},          {FE_DIR | FE_MARKED, 7},
       {FE_LINK | FE_MARKED, 9},   {FE_FILE | FE_MARKED, 23}, {FE_MARKED, 5},
   };
-  for (auto [flags, size] : rows) {
-    FileEntry entry;
-    entry.flags = flags;
-    entry.size = size;
-    dir.entries.push_back(entry);
-  }
+  for (auto [flags, size] : rows) dir.entries.push_back(entry_of(flags, size));
   dir.count = static_cast<int>(dir.entries.size());
   MarkedFiles marked = marked_files(dir);
   EXPECT_EQ(marked.files, 2);

@@ -7,6 +7,7 @@
 
 #include "config/command_ids.h"
 #include "core/display.h"
+#include "ftp/remote_dir_test_util.h"
 #include "ftp/site.h"
 #include "remote_ops/remote_command.h"
 
@@ -42,12 +43,8 @@ class RemoteMarks : public ::testing::Test {
     RemoteDir dir;
     dir.path = path;
     for (const Row& r : rows) {
-      FileEntry e;
-      e.name = r.name;
-      e.flags = r.flags;
-      e.size = 100;
-      e.index = dir.count++;
-      dir.entries.push_back(e);
+      dir.entries.push_back(entry_of(r.flags, 100, r.name));
+      dir.entries.back().index = dir.count++;
     }
     site.dir_cache.push_back(dir);
     site.dir_count = static_cast<int>(site.dir_cache.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/message_table.h"
+#include "ftp/remote_dir_test_util.h"
 
 TEST(SaveListing, HeaderLinesInPanelOrderAndFooter) {
   set_message(M_LISTING_HEADER, "Listing of %s:%s\n\n");
@@ -21,11 +22,8 @@ TEST(SaveListing, HeaderLinesInPanelOrderAndFooter) {
       {"-rw-r--r-- 1 u g 10 Jan 1 2020 a", FE_FILE | FE_MARKED, 10},
   };
   for (const Row& r : rows) {
-    FileEntry e;
-    e.raw_line = r.line;
-    e.flags = r.flags;
-    e.size = r.size;
-    dir.entries.push_back(e);
+    dir.entries.push_back(entry_of(r.flags, r.size));
+    dir.entries.back().raw_line = r.line;
   }
   dir.count = 4;
   EXPECT_EQ(listing_text(dir, "ftp.example.org"),

@@ -1,3 +1,4 @@
+#include "ftp/remote_dir_test_util.h"
 #include "remote_ops/tree_plan.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,7 @@ std::vector<RemoteDir> cache_of(std::vector<std::pair<const char*, std::vector<R
   for (auto& [path, rows] : dirs) {
     RemoteDir dir;
     dir.path = path;
-    for (const Row& row : rows) {
-      FileEntry entry;
-      entry.name = row.name;
-      entry.flags = row.flags;
-      entry.size = row.size;
-      dir.entries.push_back(entry);
-    }
+    for (const Row& row : rows) dir.entries.push_back(entry_of(row.flags, row.size, row.name));
     dir.count = static_cast<int>(dir.entries.size());
     cache.push_back(dir);
   }
