@@ -22,6 +22,7 @@
 #include "transfer/data_tls.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ void show_control_view() {
 // reply: it is taken away, and the wait goes on. 1 a reply (or the end of
 // the connection) is there, 0 none came, -1 error.
 int reply_waiting(int sock, double seconds) {
-  const double until = time_now() + seconds;
+  const double until = monotonic_seconds() + seconds;
   for (;;) {
-    const int ready = wait_socket(sock, false, until - time_now());
+    const int ready = wait_socket(sock, false, until - monotonic_seconds());
     if (ready <= 0) return ready;
     char byte = 0;
     if (recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1 || (byte != '\r' && byte != '\n')) return 1;
