@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks the layer order of src/: a file includes headers only from its own
+folder and from folders below it. The order, from the top down:
+
+    core  remote_ops  panels  transfer  ftp  bookmarks  ui  config  term  util
+
+Four shared entry points may still be included from anywhere (the process-wide
+state and two drawing calls); each is listed in SHARED with the reason it is
+still shared, so that removing one is a one-line change here.
+
+    check_layers.py [SOURCE_DIR]
+Prints every include that points upward and exits 1 when there is one."""
+import re
+import sys
+from pathlib import Path
+
+ORDER = ["core", "remote_ops", "panels", "transfer", "ftp",
+         "bookmarks", "ui", "config", "term", "util"]
+RANK = {name: len(ORDER) - i for i, name in enumerate(ORDER)}
+
+SHARED = {
+    "core/app.h": "process-wide state",
+    "core/display.h": "process-wide display state",
+    "panels/refresh.h": "redraw request",
+    "panels/status_popup.h": "one-line progress popup",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
+
+
+def upward_includes(src):
+    """Yields (file, included header) for each include that climbs a layer."""
+    for path in sorted(src.rglob("*")):
+        if path.suffix not in (".cpp", ".h") or path.parent.parent != src:
+            continue
+        own = path.parent.name
+        if own not in RANK:
+            continue
+        for m in INCLUDE.finditer(path.read_text(errors="replace")):
+            folder, header = m.group(1), "%s/%s" % m.groups()
+            if folder == own or folder not in RANK or header in SHARED:
+                continue
+            if RANK[folder] >= RANK[own]:
+                yield path.relative_to(src), header
+
+
+def main():
+    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
+    bad = list(upward_includes(root / "src"))
+    for path, header in bad:
+        print("%s includes %s from a layer above its own" % (path, header))
+    folders = {p.name for p in (root / "src").iterdir() if p.is_dir()}
+    for missing in sorted(folders - set(RANK)):
+        print("src/%s has no place in the layer order" % missing)
+        bad.append(missing)
+    print("layers: %d upward includes" % len(bad))
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
