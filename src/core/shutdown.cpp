@@ -1,4 +1,6 @@
 // The orderly end: the screen found at start-up comes back.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -6,6 +8,7 @@
 #include "core/app.h"
 #include "core/startup.h"
 #include "term/screen.h"
+#include "term/terminal_rescue.h"
 
 namespace {
 struct SavedScreen {
@@ -42,3 +45,19 @@ void restore_terminal() {
   std::exit(status);
 }
 
+
+namespace {
+void on_fatal_signal(int number) {
+  rescue_terminal();
+  // The action is the default again (SA_RESETHAND): the core is still written.
+  raise(number);
+}
+}  // namespace
+
+void catch_fatal_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_fatal_signal;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(number, &action, nullptr);
+}

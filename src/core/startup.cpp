@@ -6,6 +6,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ static void open_terminal() {
   follow_screen_size();
 }
 
+// Test builds only: with TARN_TEST_CRASH=1 the first key makes the program
+// fault, to show that the terminal comes back.
+static void crash_when_asked() {
+#ifdef TARN_TEST_HOOKS
+  const char* crash = std::getenv("TARN_TEST_CRASH");
+  if (crash != nullptr && crash[0] == '1') raise(SIGSEGV);
+#endif
+}
+
 [[noreturn]] void tarn_main(int argc, char** argv, char** envp) {
   std::fprintf(stderr, "\nTARN - Version%sof %s, %s\n", TARN_VERSION, TARN_BUILD_DATE, "14:52:59");
   std::fputs("A full-screen FTP client for text terminals.\n", stderr);
@@ -65,6 +75,7 @@ static void open_terminal() {
   local_upload_hook = upload;
   display_mode = DM_CONTROL;
   save_start_screen();
+  catch_fatal_signals();
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // The directory cache reads listings; sorting them for the panel, fetching
@@ -83,5 +94,9 @@ static void open_terminal() {
     change_local_dir(settings.default_download_path.c_str());
   read_local_dir(nullptr);
   run_command_line(args);
-  for (;;) dispatch_key(get_key());
+  for (;;) {
+    const int key = get_key();
+    crash_when_asked();
+    dispatch_key(key);
+  }
 }

@@ -9,3 +9,7 @@ void save_start_screen();
 // Installs the redraw of every view on a new terminal size; on a screen
 // already too small, the program waits for a larger one.
 void follow_screen_size();
+
+// A crash hands the terminal back before the process dies: cooked mode,
+// the cursor shown, the full screen left.
+void catch_fatal_signals();

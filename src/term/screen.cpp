@@ -1,6 +1,7 @@
 // PC-style character-cell drawing on the curses standard screen. Attribute
 // bytes become colour pairs plus bold; nothing shows before screen_update().
 #include "term/screen.h"
+#include "term/terminal_rescue.h"
 
 #include <curses.h>
 
@@ -110,6 +111,7 @@ void screen_open() {
   if (stdscr == nullptr) {  // later opens reuse the screen already started
     watch_resize();  // before initscr(), which would install a handler of its own
     initscr();
+    remember_terminal();
   }
   detect_text_mode();
   intrflush(stdscr, FALSE);

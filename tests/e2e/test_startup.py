@@ -1,5 +1,7 @@
 """Start-up and its failures, the first screen, the process status."""
 import re
+import signal
+import termios
 import stat
 from pathlib import Path
 
@@ -208,3 +210,17 @@ def test_process_status_shows_the_program(start_tarn, messages):
     cmdline = tarn.cmdline()
     assert cmdline.startswith("tarn: ") and " 1.20" in cmdline, cmdline
     assert str(BINARY) not in cmdline
+
+
+def test_a_crash_gives_the_terminal_back(start_tarn, make_home, messages):
+    """A fatal signal restores the terminal before the process dies: the
+    line discipline is cooked again and the cursor shown."""
+    tarn = start_tarn(make_home(), env={"TARN_TEST_CRASH": "1"})
+    tarn.wait_for_text(messages["M_RESP_INIT_DONE"].strip())
+    assert tarn._input_pending() is not None  # keeps the terminal's slave side open
+    tarn.write(b"x")
+    assert tarn.wait_exit() == -signal.SIGSEGV
+    modes = termios.tcgetattr(tarn._slave)
+    assert modes[3] & termios.ICANON and modes[3] & termios.ECHO
+    assert not tarn.cursor()[2]
+    assert tarn.raw.endswith(b"\r\n")
