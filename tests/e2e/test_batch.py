@@ -171,13 +171,13 @@ def upload_marked(tarn, messages, *names, end=None):
     finish(tarn, messages, end)
 
 
-def upload_as_is(tarn, messages, name):
+def upload_as_is(tarn, messages, name, end=None):
     """The local file name uploaded under its own name; waits for the end."""
     go_to(tarn, name)
     tarn.type("U")
     tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end)
 
 
 def marked_count(tarn):

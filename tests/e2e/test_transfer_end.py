@@ -72,7 +72,8 @@ def test_a_resume_the_server_ignored_is_a_failure(start_tarn, make_home, ftp_ser
     # Left as it came for the user to judge: the old part, then the whole file.
     assert (tarn.cwd / "r.bin").read_bytes() == data[:100] + data
     assert log_records(tarn) == []
-    assert messages["M_RESP_RESUME_IGNORED"][3:] % ("/r.bin", 1124, 1024) in cc_text(tarn, messages)
+    said = messages["M_RESP_RESUME_IGNORED"][3:].replace("%llu", "%d") % ("/r.bin", 1124, 1024)
+    assert said[:70] in cc_text(tarn, messages)  # the view's width
 
 
 def test_a_kept_tree_makes_empty_directories_and_reports_one_it_cannot(
