@@ -1,7 +1,11 @@
 #include "core/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"
@@ -20,6 +24,33 @@
 #include "ui/dialog.h"
 
 namespace {
+bool ends_after_fetch = false;  // -F: the program ends whatever the outcome
+std::string unshown;            // a -F failure's texts while no key can be read
+
+// A box of the fetch. A -F fetch with no terminal to read the key from
+// keeps the text for standard error instead of waiting for ever.
+void fetch_box(MessageId id, const char* value) {
+  if (!ends_after_fetch || isatty(STDIN_FILENO)) {
+    message_box(0, msg(id), value);
+    return;
+  }
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(id), value);
+  unshown += std::string(text) + "\n";
+}
+
+// The end of a -F fetch: logged off, the screen given back, status 0 only
+// when the file arrived.
+[[noreturn]] void end_fetch(int status) {
+  display_mode = DM_CONTROL;
+  refresh_display(REDRAW_ALL);
+  DisconnectSite();
+  if (status == 0) program_exit(0);
+  restore_terminal();
+  std::fputs(unshown.c_str(), stderr);
+  std::exit(status);
+}
+
 struct Address {
   std::string host, path;
   int port = 21;
@@ -59,7 +90,7 @@ const FileEntry* find_fetchable(const std::string& name) {
 void log_outcome(int result, const std::string& name, const TransferProgress& batch) {
   if (result != FTP_OK) {
     // Each of these texts takes the file name.
-    const MessageId failure = result == FTP_REFUSED   ? M_RESP_TRANSFER_SKIPPED
+    const MessageId failure = result == FTP_SKIPPED   ? M_RESP_TRANSFER_SKIPPED
                               : result == FTP_ABORTED ? M_RESP_TRANSFER_CANCELLED
                                                       : M_RESP_TRANSFER_ERROR;
     cc_log(msg(failure), name.c_str());
@@ -75,7 +106,7 @@ void log_outcome(int result, const std::string& name, const TransferProgress& ba
 int download_entry(const std::string& name) {
   const FileEntry* entry = find_fetchable(name);
   if (entry == nullptr) {
-    message_box(0, msg(M_FILE_NOT_FOUND), name.c_str());
+    fetch_box(M_FILE_NOT_FOUND, name.c_str());
     return FTP_REFUSED;
   }
   TransferProgress batch{static_cast<std::uint64_t>(std::max<std::int64_t>(entry->size, 0)), 0, 0,
@@ -94,7 +125,7 @@ int fetch_file(const Address& a, const std::string& dir, const std::string& name
                            settings.anonymous_password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   if (!site.connected) {
-    message_box(0, msg(M_CANT_LOGIN), a.host.c_str());
+    fetch_box(M_CANT_LOGIN, a.host.c_str());
   } else {
     display_mode = DM_REMOTE;
     refresh_display(REDRAW_ALL);
@@ -102,7 +133,7 @@ int fetch_file(const Address& a, const std::string& dir, const std::string& name
   }
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);
-  message_box(0, msg(M_TRANSFER_FAILED), name.c_str());
+  fetch_box(M_TRANSFER_FAILED, name.c_str());
   return 1;
 }
 
@@ -113,13 +144,9 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
   std::string dir = slash == 0 ? "/" : a.path.substr(0, slash);
   std::string name = a.path.substr(slash + 1);
   interactive = 0;
-  int result = fetch_file(a, dir, name);
-  if (result == 0 && option[1] == 'F') {
-    display_mode = DM_CONTROL;
-    refresh_display(REDRAW_ALL);
-    DisconnectSite();
-    program_exit(0);
-  }
+  ends_after_fetch = option[1] == 'F';
+  const int result = fetch_file(a, dir, name);
+  if (ends_after_fetch) end_fetch(result == 0 ? 0 : 1);
   // The fetched file belongs in the local panel the user continues with.
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;

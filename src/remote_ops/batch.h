@@ -2,6 +2,7 @@
 // files of a cached tree, a file named by its remote path, and uploads of
 // marked local files. Each file goes through transfer_file.
 #pragma once
+#include "remote_ops/batch_progress.h"
 
 // The commands: the first three from the remote panel, upload from the
 // local panel (installed as local_upload_hook at start-up).
@@ -12,18 +13,17 @@ void upload();
 
 // The marked files of the current remote directory into the local panel's
 // directory; with local_name, only the entry under the cursor, under that
-// name.
-void download_marked(const char* local_name);
+// name. These return how the files of the batch ended.
+BatchTally download_marked(const char* local_name);
 // The marked files of the cached directories: keep rebuilds the tree of the
 // current directory locally, otherwise every cached directory's files land
 // in the local panel's directory.
-void download_tree(int keep);
+BatchTally download_tree(int keep);
 // remote_path relative to the current remote directory, or absolute.
-// Returns the FtpResult of the transfer.
-int download_by_name(const char* remote_path, const char* local_name);
+BatchTally download_by_name(const char* remote_path, const char* local_name);
 // The local entry under the cursor, stored as remote_name.
-void upload_one(const char* remote_name);
-void upload_marked();
-// The common ending of the download commands: bell, pause, the local
-// directory read again, the remote panel redrawn.
-void transfer_finished();
+BatchTally upload_one(const char* remote_name);
+BatchTally upload_marked();
+// The common ending of the download commands: bell, pause with the end
+// line, the local directory read again, the remote panel redrawn.
+void transfer_finished(const BatchTally& tally);

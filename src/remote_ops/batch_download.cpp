@@ -30,20 +30,23 @@ int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
 
 }  // namespace
 
-void transfer_finished() {
+void transfer_finished(const BatchTally& tally) {
   site.unattended = 0;  // a later single download asks again
-  announce_transfer_end();
+  announce_transfer_end(tally);
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;
   refresh_display(REDRAW_ALL);
 }
 
-void download_marked(const char* local_name) {
+BatchTally download_marked(const char* local_name) {
   RemoteDir& dir = current_dir();
   const MarkedFiles marked = marked_files(dir);
-  Batch batch(marked.bytes, marked.files);
+  Batch batch(marked.bytes, local_name != nullptr ? 1 : marked.files);
   status_popup("%s", msg(M_STARTING_TRANSFER));
-  if (!enter_remote_dir(dir.path)) return;
+  if (!enter_remote_dir(dir.path)) {
+    batch.fail_untried();
+    return batch.tally();
+  }
   for (int i = 0; i < entries_held(current_dir()); i++) {
     if (local_name != nullptr && i != current_dir().cursor) continue;
     FileEntry& entry = current_dir().entries[i];
@@ -51,15 +54,16 @@ void download_marked(const char* local_name) {
     const int result = fetch_entry(batch, entry, local_name);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
-  end_batch();
+  return end_batch(batch);
 }
 
 void download() {
   RemoteDir& dir = current_dir();
+  BatchTally tally;
   if (marked_files(dir).files > 0) {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return;
     site.unattended = 1;
-    download_marked(nullptr);
+    tally = download_marked(nullptr);
   } else {
     if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return;
     if (!(dir.entries[dir.cursor].flags & FE_FILE)) return;
@@ -70,13 +74,13 @@ void download() {
     const int cursor = dir.cursor;
     dir.entries[cursor].flags |= FE_MARKED;
     site.unattended = 0;
-    download_marked(name.c_str());
+    tally = download_marked(name.c_str());
     current_dir().entries[cursor].flags &= ~FE_MARKED;
   }
-  transfer_finished();
+  transfer_finished(tally);
 }
 
-int download_by_name(const char* remote_path, const char* local_name) {
+BatchTally download_by_name(const char* remote_path, const char* local_name) {
   Batch batch(0, 1);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -84,13 +88,14 @@ int download_by_name(const char* remote_path, const char* local_name) {
   // A relative path is taken from the current directory: only there.
   int result = FTP_FAILED;
   if (enter_remote_dir(current_dir().path))
-    result = batch.transfer(TRANSFER_RECEIVE, remote_path, "", local_name, "", 0, local);
-  if (result == FTP_OK)
-    cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
+    result = batch.transfer(TRANSFER_RECEIVE, remote_path, current_dir().path, local_name, "", 0,
+                            local);
   else
-    log_outcome(result, remote_path);
+    batch.fail_untried();
+  if (result == FTP_OK) return end_batch(batch);
+  log_outcome(result, remote_path);
   show_site_status();
-  return result;
+  return batch.tally();
 }
 
 void download_byname() {
@@ -103,6 +108,5 @@ void download_byname() {
       local_name.empty())
     return;
   site.unattended = 0;
-  download_by_name(path.c_str(), local_name.c_str());
-  transfer_finished();
+  transfer_finished(download_by_name(path.c_str(), local_name.c_str()));
 }

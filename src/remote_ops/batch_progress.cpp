@@ -1,6 +1,7 @@
 // The shared parts of every batch: progress, per-file outcomes, the ending.
 #include "remote_ops/batch_progress.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "config/messages.h"
@@ -14,6 +15,7 @@
 #include "term/layers.h"
 #include "term/screen.h"
 #include "transfer/file_transfer.h"
+#include "transfer/transfer_screen.h"
 #include "ui/bell.h"
 
 namespace {
@@ -30,7 +32,7 @@ struct OutcomeRule {
 constexpr MessageId M_NONE = static_cast<MessageId>(-1);
 constexpr OutcomeRule OUTCOME_RULES[] = {
     {FTP_OK, M_NONE, true, true, false},
-    {FTP_REFUSED, M_RESP_TRANSFER_SKIPPED, false, true, false},
+    {FTP_SKIPPED, M_RESP_TRANSFER_SKIPPED, false, true, false},
     {FTP_ABORTED, M_RESP_TRANSFER_CANCELLED, false, false, true},
 };
 // Every other result: the file failed.
@@ -42,18 +44,66 @@ const OutcomeRule& outcome_rule(int result) {
   return FAILED_RULE;
 }
 
+// One kind of the tally in words: "1 file done", "2 files done".
+void append_count(std::string& text, int n, MessageId one, MessageId many) {
+  char piece[160];
+  std::snprintf(piece, sizeof piece, msg(n == 1 ? one : many), n);
+  if (!text.empty()) text += ", ";
+  text += piece;
+}
+
 }  // namespace
 
-Batch::Batch(std::uint64_t total, int files) : files_(files) {
+void BatchTally::count(int result) {
+  if (result == FTP_OK)
+    ++done;
+  else if (result == FTP_SKIPPED)
+    ++skipped;
+  else if (result == FTP_ABORTED)
+    ++stopped;
+  else
+    ++failed;
+}
+
+int BatchTally::untried() const {
+  const int tried = done + failed + skipped + stopped;
+  return files > tried ? files - tried : 0;
+}
+
+std::string tally_text(const BatchTally& tally) {
+  std::string text;
+  append_count(text, tally.done, M_TALLY_DONE1, M_TALLY_DONE);
+  if (tally.failed) append_count(text, tally.failed, M_TALLY_FAILED1, M_TALLY_FAILED);
+  if (tally.skipped) append_count(text, tally.skipped, M_TALLY_SKIPPED1, M_TALLY_SKIPPED);
+  if (tally.stopped) append_count(text, tally.stopped, M_TALLY_STOPPED1, M_TALLY_STOPPED);
+  if (tally.untried()) append_count(text, tally.untried(), M_TALLY_UNTRIED1, M_TALLY_UNTRIED);
+  if (tally.dirs_failed) append_count(text, tally.dirs_failed, M_TALLY_DIR_FAILED1, M_TALLY_DIR_FAILED);
+  return text;
+}
+
+std::string tally_end_line(const BatchTally& tally) {
+  if (tally.complete()) return msg(M_TRANSFER_COMPLETED);
+  char line[512];
+  std::snprintf(line, sizeof line, msg(tally.stopped ? M_TRANSFER_STOPPED : M_TRANSFER_INCOMPLETE),
+                tally_text(tally).c_str());
+  return line;
+}
+
+Batch::Batch(std::uint64_t total, int files) {
+  // The rate shown and logged for this batch is its own, never an older one's.
+  site.transfer_rate = 0;
   progress_.expected = total;
   progress_.start = time_now();
+  tally_.files = files;
 }
 
 int Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
                     const char* local_name, const char* local_dir, std::int64_t size,
                     const std::tm& time) {
-  return transfer_file(direction, remote_name, remote_dir, local_name, local_dir, size, time,
-                       &progress_, files_, &done_);
+  const int result = transfer_file(direction, remote_name, remote_dir, local_name, local_dir, size,
+                                   time, &progress_, tally_.files, &done_);
+  tally_.count(result);
+  return result;
 }
 
 void log_outcome(int result, const char* name) {
@@ -73,17 +123,21 @@ bool enter_remote_dir(const char* path) {
   return ChangeServerDir(&code, path) == FTP_OK && code == 2;
 }
 
-void end_batch() {
+BatchTally end_batch(const Batch& batch) {
+  flush_transfer_status();
   show_site_status();
   cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
+  const BatchTally& tally = batch.tally();
+  if (!tally.complete()) cc_log(msg(M_RESP_TRANSFER_INCOMPLETE), tally_text(tally).c_str());
+  return tally;
 }
 
-void announce_transfer_end() {
-  if (settings.transfer_bell) ring_bell(2);
+void announce_transfer_end(const BatchTally& tally) {
+  if (settings.transfer_bell) ring_bell(tally.failed || tally.dirs_failed ? 4 : 2);
   if (!settings.transfer_pause) return;
-  const char* text = msg(M_TRANSFER_COMPLETED);
+  const std::string text = tally_end_line(tally);
   // On the bottom line, wherever a resize puts it, until a key is pressed.
-  auto draw = [text] { put_text(text, static_cast<int>(std::strlen(text)), screen_rows - 1, 0); };
+  auto draw = [&text] { put_text(text.c_str(), static_cast<int>(text.size()), screen_rows - 1, 0); };
   draw();
   screen_update();
   ScreenLayer layer(draw);

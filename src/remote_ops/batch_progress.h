@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "ftp/remote_dir.h"
 #include "panels/panel.h"
@@ -31,6 +32,25 @@ MarkedFiles marked_files(const Dir& dir) {
   return marked;
 }
 
+// How the files of one batch ended.
+struct BatchTally {
+  int files = 0;  // in the batch
+  int done = 0, failed = 0, skipped = 0, stopped = 0;
+  int dirs_failed = 0;  // local directories that could not be made
+  // One file's FtpResult.
+  void count(int result);
+  // Files never tried: those after a stop.
+  int untried() const;
+  bool complete() const { return done == files && failed + skipped + stopped + dirs_failed == 0; }
+};
+
+// "2 files done, 1 file failed": every kind that happened, done always,
+// with the directories that could not be made.
+std::string tally_text(const BatchTally& tally);
+// The line that ends a batch on screen: M_TRANSFER_COMPLETED only when
+// every file was done.
+std::string tally_end_line(const BatchTally& tally);
+
 // The progress of one batch, handed to each of its transfers.
 class Batch {
  public:
@@ -39,11 +59,22 @@ class Batch {
   int transfer(int direction, const char* remote_name, const char* remote_dir,
                const char* local_name, const char* local_dir, std::int64_t size,
                const std::tm& time);
+  // Files that were passed by, or that failed, without a transfer.
+  void skip(int files) { tally_.skipped += files; }
+  void fail(int files) { tally_.failed += files; }
+  // A local directory that could not be made, and its files.
+  void fail_dir(int files) {
+    ++tally_.dirs_failed;
+    fail(files);
+  }
+  // The files not tried yet failed: the batch cannot go on.
+  void fail_untried() { tally_.failed += tally_.untried(); }
+  const BatchTally& tally() const { return tally_; }
 
  private:
   TransferProgress progress_;
-  int files_;
   int done_ = 0;
+  BatchTally tally_;
 };
 
 // Which marks a batch clears.
@@ -54,6 +85,8 @@ enum BatchKind : int {
 
 // Logs the outcome of one file (as name) unless it is done, and unmarks
 // entry as kind says. Returns 1 when the batch ends here (the user aborted).
+// A refusal by the server is a failure; a skip is the user's or the
+// rules' choice.
 int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name);
 // Logs the outcome of the one file of a batch that has no entry.
 void log_outcome(int result, const char* name);
@@ -62,7 +95,9 @@ void log_outcome(int result, const char* name);
 bool enter_remote_dir(const char* path);
 
 // The process status with the host and the current remote path, and the
-// rate line that closes every batch.
-void end_batch();
-// The transfer bell and the pause after a batch, as the settings ask.
-void announce_transfer_end();
+// lines that close every batch: the rate, and what was not done.
+// Returns the batch's tally.
+BatchTally end_batch(const Batch& batch);
+// The transfer bell (the error ring when a file failed) and the pause
+// after a batch with its end line, as the settings ask.
+void announce_transfer_end(const BatchTally& tally);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "config/message_table.h"
 #include "core/display.h"
@@ -36,9 +37,12 @@ TEST(BatchOutcome, LogsUnmarksAndEndsByResult) {
   const Case cases[] = {
       {MARKED_BATCH, FTP_OK, false, false, ""},
       {TREE_BATCH, FTP_OK, false, false, ""},
-      // A skipped file stays marked in one directory, not in a tree.
-      {MARKED_BATCH, FTP_REFUSED, true, false, "skipped f.txt\n"},
-      {TREE_BATCH, FTP_REFUSED, false, false, "skipped f.txt\n"},
+      // A skipped file stays marked in one directory, not in a tree; a file
+      // the server refused failed and stays marked in both.
+      {MARKED_BATCH, FTP_SKIPPED, true, false, "skipped f.txt\n"},
+      {TREE_BATCH, FTP_SKIPPED, false, false, "skipped f.txt\n"},
+      {MARKED_BATCH, FTP_REFUSED, true, false, "failed f.txt\n"},
+      {TREE_BATCH, FTP_REFUSED, true, false, "failed f.txt\n"},
       {MARKED_BATCH, FTP_ABORTED, true, true, "stopped f.txt\n"},
       {TREE_BATCH, FTP_ABORTED, true, true, "stopped f.txt\n"},
       {MARKED_BATCH, FTP_FAILED, true, false, "failed f.txt\n"},
@@ -71,4 +75,65 @@ TEST(BatchOutcome, OnlyMarkedRegularFilesAreBatchFiles) {
   // A count beyond the entries held is not trusted.
   dir.count = 1;
   EXPECT_EQ(marked_files(dir).files, 1);
+}
+
+TEST(BatchTally, CountsEachKindAndSaysSoInWords) {
+  set_message(M_TALLY_DONE1, "%d file done");
+  set_message(M_TALLY_DONE, "%d files done");
+  set_message(M_TALLY_FAILED1, "%d file failed");
+  set_message(M_TALLY_FAILED, "%d files failed");
+  set_message(M_TALLY_SKIPPED1, "%d file skipped");
+  set_message(M_TALLY_SKIPPED, "%d files skipped");
+  set_message(M_TALLY_STOPPED1, "%d file stopped");
+  set_message(M_TALLY_STOPPED, "%d files stopped");
+  set_message(M_TALLY_UNTRIED1, "%d file not transferred");
+  set_message(M_TALLY_UNTRIED, "%d files not transferred");
+  set_message(M_TALLY_DIR_FAILED1, "%d directory not created");
+  set_message(M_TALLY_DIR_FAILED, "%d directories not created");
+  set_message(M_TRANSFER_COMPLETED, "Completed.");
+  set_message(M_TRANSFER_INCOMPLETE, "Not complete: %s.");
+  set_message(M_TRANSFER_STOPPED, "Stopped: %s.");
+  struct Case {
+    int files;
+    std::vector<int> results;
+    int dirs_failed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {2, {FTP_OK, FTP_OK}, 0, "Completed."},
+      {1, {FTP_OK}, 0, "Completed."},
+      {5, {FTP_OK, FTP_OK, FTP_OK, FTP_REFUSED, FTP_SKIPPED}, 0,
+       "Not complete: 3 files done, 1 file failed, 1 file skipped."},
+      {1, {FTP_LOST}, 0, "Not complete: 0 files done, 1 file failed."},
+      {2, {FTP_FAILED, FTP_CONNECT_FAILED}, 0, "Not complete: 0 files done, 2 files failed."},
+      // A stop leaves the rest untried.
+      {4, {FTP_OK, FTP_ABORTED}, 0, "Stopped: 1 file done, 1 file stopped, 2 files not transferred."},
+      {1, {FTP_ABORTED}, 0, "Stopped: 0 files done, 1 file stopped."},
+      {3, {FTP_SKIPPED, FTP_SKIPPED, FTP_SKIPPED}, 0, "Not complete: 0 files done, 3 files skipped."},
+      // Every file done, but a directory of the tree was not made.
+      {1, {FTP_OK}, 1, "Not complete: 1 file done, 1 directory not created."},
+      {0, {}, 2, "Not complete: 0 files done, 2 directories not created."},
+  };
+  for (const Case& c : cases) {
+    BatchTally tally;
+    tally.files = c.files;
+    for (int result : c.results) tally.count(result);
+    tally.dirs_failed = c.dirs_failed;
+    EXPECT_EQ(tally_end_line(tally), c.line) << c.line;
+    EXPECT_EQ(tally.complete(), std::string(c.line) == "Completed.") << c.line;
+  }
+}
+
+TEST(BatchTally, FilesThatCouldNotBeTriedAreCounted) {
+  Batch batch(100, 4);
+  batch.skip(1);
+  batch.fail_dir(2);
+  EXPECT_EQ(batch.tally().untried(), 1);
+  batch.fail_untried();
+  const BatchTally& tally = batch.tally();
+  EXPECT_EQ(tally.failed, 3);
+  EXPECT_EQ(tally.skipped, 1);
+  EXPECT_EQ(tally.dirs_failed, 1);
+  EXPECT_EQ(tally.untried(), 0);
+  EXPECT_FALSE(tally.complete());
 }

@@ -26,10 +26,18 @@ class TreeDownload {
     const std::string path = site.dir_cache[step.slot].path;
     if (!step.safe) {
       cc_log(msg(M_RESP_UNSAFE_NAME), path.c_str());
+      batch_.fail(step.files);
       return 0;
     }
-    if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) return 0;
-    if (!enter_remote_dir(path.c_str())) return 0;
+    if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) {
+      cc_log(msg(M_RESP_CANT_MAKE_DIR), step.local_dir.c_str());
+      batch_.fail_dir(step.files);
+      return 0;
+    }
+    if (step.files > 0 && !enter_remote_dir(path.c_str())) {
+      batch_.fail(step.files);
+      return 0;
+    }
     const int count = entries_held(site.dir_cache[step.slot]);
     for (int i = 0; i < count; i++) {
       FileEntry& entry = site.dir_cache[step.slot].entries[i];
@@ -41,6 +49,8 @@ class TreeDownload {
     return 0;
   }
 
+  BatchTally end() const { return end_batch(batch_); }
+
  private:
   // Returns 1 when the user aborted.
   int fetch_file(FileEntry& entry, const std::string& path, const std::string& local_dir) {
@@ -50,6 +60,7 @@ class TreeDownload {
     // overwrite the file this batch wrote.
     if (!keep_ && !claims_.claim(entry.name)) {
       cc_log(msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
+      batch_.skip(1);
       return 0;
     }
     const int result = batch_.transfer(TRANSFER_RECEIVE, entry.name, path.c_str(), entry.name,
@@ -64,12 +75,12 @@ class TreeDownload {
 
 }  // namespace
 
-void download_tree(int keep) {
+BatchTally download_tree(int keep) {
   const TreePlan plan = plan_tree(site.dir_cache, site.dir_count, current_dir().path, keep);
   TreeDownload tree(keep, plan);
   for (const TreeDir& step : plan.dirs)
     if (tree.fetch_dir(step)) break;
-  end_batch();
+  return tree.end();
 }
 
 void download_all_dirs() {
@@ -82,6 +93,5 @@ void download_all_dirs() {
                              marked.dirs, format_size(marked.bytes));
   if (choice == 0) return;
   site.unattended = 1;
-  download_tree(choice == 2 ? 0 : 1);
-  transfer_finished();
+  transfer_finished(download_tree(choice == 2 ? 0 : 1));
 }

@@ -15,10 +15,13 @@ struct TreeDir {
   // Every component of local_dir may name a local directory; when not,
   // the directory is never made and its files are not fetched.
   bool safe = true;
+  int files = 0;  // marked files in it; 0 for a marked empty directory
 };
 
 struct TreePlan {
-  std::vector<TreeDir> dirs;  // cache order; each holds a marked file
+  // Cache order; each holds a marked file or, when the tree is kept, is a
+  // marked directory of it to be made even without files.
+  std::vector<TreeDir> dirs;
   int files = 0;              // marked files in those directories
   std::uint64_t bytes = 0;
 };
@@ -33,9 +36,12 @@ std::string relative_path(const char* dir, const char* path);
 // path without its last component: "/" for a directory under the root.
 std::string parent_path(const std::string& path);
 
-// Unmarks the entry that stands for the directory path in its parent: in
-// the first cached directory (from slot 1) whose path is the parent, the
-// first entry named exactly as path's last component.
+// The entry that stands for the directory path in its parent: in the first
+// cached directory (from slot 1) whose path is the parent, the first entry
+// named exactly as path's last component; null when none is cached.
+const FileEntry* entry_in_parent(const std::vector<RemoteDir>& cache, int slots,
+                                 const std::string& path);
+// Unmarks that entry.
 void unmark_in_parent(std::vector<RemoteDir>& cache, int slots, const std::string& path);
 
 // Names already used in one flat download: a second file of the same name

@@ -149,3 +149,21 @@ TEST(TreePlan, FlatNamesAreClaimedOnce) {
   EXPECT_EQ(claims.claim("readme"), 0);
   EXPECT_EQ(claims.claim("readme"), 0);
 }
+
+TEST(TreePlan, MarkedEmptyDirectoriesOfAKeptTreeAreMade) {
+  const std::vector<RemoteDir> cache = cache_of({
+      {"/pub", {{"..", FE_DIR, 0}, {"empty", MARKED_DIR, 0}, {"unmarked", FE_DIR, 0}, {"f", MARKED, 4}}},
+      {"/pub/empty", {{"..", FE_DIR, 0}}},
+      {"/pub/unmarked", {{"..", FE_DIR, 0}}},
+  });
+  const int slots = static_cast<int>(cache.size());
+  const TreePlan kept = plan_tree(cache, slots, "/pub", 1);
+  EXPECT_EQ(mapping(kept, cache), (Mapping{{"/pub", ""}, {"/pub/empty", "empty"}}));
+  ASSERT_EQ(kept.dirs.size(), 2u);
+  EXPECT_EQ(kept.dirs[0].files, 1);
+  EXPECT_EQ(kept.dirs[1].files, 0);
+  EXPECT_EQ(kept.files, 1);
+  // Flat: no directory is made; from inside it the directory is the panel's own.
+  EXPECT_EQ(mapping(plan_tree(cache, slots, "/pub", 0), cache), (Mapping{{"/pub", ""}}));
+  EXPECT_EQ(mapping(plan_tree(cache, slots, "/pub/empty", 1), cache), Mapping{});
+}

@@ -20,36 +20,41 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 
 }  // namespace
 
-void upload_one(const char* remote_name) {
-  if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return;
+BatchTally upload_one(const char* remote_name) {
+  if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return {};
   const FileEntry& entry = local_dir.entries[local_dir.cursor];
   Batch batch(static_cast<std::uint64_t>(entry.size), 1);
   const int result = batch.transfer(TRANSFER_SEND, remote_name, current_dir().path, entry.name,
                                     "", entry.size, entry.time);
   log_outcome(result, entry.name);
-  end_batch();
+  return end_batch(batch);
 }
 
-void upload_marked() {
+BatchTally upload_marked() {
   const MarkedFiles marked = marked_files(local_dir);
   Batch batch(marked.bytes, marked.files);
   // STOR must never land in another directory than the one shown.
-  if (!enter_remote_dir(current_dir().path)) return;
+  if (!enter_remote_dir(current_dir().path)) {
+    batch.fail_untried();
+    return batch.tally();
+  }
   for (int i = 0; i < entries_held(local_dir); i++) {
     FileEntry& entry = local_dir.entries[i];
     if (!is_batch_file(entry)) continue;
-    const int result =
-        batch.transfer(TRANSFER_SEND, entry.name, "", entry.name, "", entry.size, entry.time);
+    // The directory entered above: no second CWD, and the log names it.
+    const int result = batch.transfer(TRANSFER_SEND, entry.name, current_dir().path, entry.name,
+                                      "", entry.size, entry.time);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
-  end_batch();
+  return end_batch(batch);
 }
 
 void upload() {
   if (!have_listing()) return;
+  BatchTally tally;
   if (marked_files(local_dir).files > 0) {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_TO))) return;
-    upload_marked();
+    tally = upload_marked();
   } else {
     if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return;
     const FileEntry& entry = local_dir.entries[local_dir.cursor];
@@ -58,9 +63,9 @@ void upload() {
     if (entry_field(msg(M_ENTER_UPLOAD_AS), name, UPLOAD_NAME_SIZE, 0) == EDIT_CANCELLED ||
         name.empty())
       return;
-    upload_one(name.c_str());
+    tally = upload_one(name.c_str());
   }
-  announce_transfer_end();
+  announce_transfer_end(tally);
   display_mode = DM_LOCAL;
   reread_after_change(nullptr);
   refresh_display(REDRAW_ALL);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <string>
 
 #include "config/messages.h"
@@ -19,6 +20,7 @@
 #include "transfer/reget_check.h"
 #include "ui/debug_log.h"
 #include "util/paths.h"
+#include "util/text.h"
 
 namespace {
 
@@ -61,7 +63,31 @@ bool keep_received(const std::string& path, int fd, LocalStart start, int result
   return false;
 }
 
+// The remote file's path: an absolute name stands alone; "/" and a name
+// make "/name".
+std::string remote_file_path(const char* dir, const char* name) {
+  std::string path = name[0] == '/' ? std::string() : std::string(dir);
+  path_join(path, name);
+  return path;
+}
+
+// A resumed download that ends up larger than the listed file: the server
+// accepted REST but sent from the start (binary sizes only mean that).
+bool resume_ignored(const TransferProgress& moved, std::int64_t listed) {
+  return moved.resumed > 0 && listed > 0 && site.transfer_type == TYPE_BINARY &&
+         moved.resumed + moved.transferred > static_cast<std::uint64_t>(listed);
+}
+
 }  // namespace
+
+std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
+                            const char* remote_dir, const char* remote_name) {
+  const std::string path = remote_file_path(remote_dir, remote_name);
+  const unsigned long whole_rate = rate >= 0 && rate < 1e18 ? static_cast<unsigned long>(rate) : 0;
+  char head[64];
+  std::snprintf(head, sizeof head, "%8lu (%6lu B/s) - ", static_cast<unsigned long>(bytes), whole_rate);
+  return head + printable(host, false) + ":" + printable(path, false) + "\n";
+}
 
 std::time_t listed_time(std::tm time) {
   time.tm_isdst = -1;
@@ -91,21 +117,30 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
     close(fd);
     return result;
   }
-  std::string shown = remote_dir;
-  path_join(shown, remote_name);
+  const std::string shown = remote_file_path(remote_dir, remote_name);
   const std::string command = std::string(receive ? "RETR " : "STOR ") + remote_name;
   const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
+  TransferProgress moved{};
   result = transfer2(direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
                      files_in_batch, files_done, shown.c_str(),
-                     start == LS_OVERWRITE ? TRANSFER_FROM_START : 0);
+                     start == LS_OVERWRITE ? TRANSFER_FROM_START : 0, &moved);
+  if (receive && result == FTP_OK && resume_ignored(moved, size)) {
+    // Left as it is for the user: the front part may be the old data twice.
+    cc_log(msg(M_RESP_RESUME_IGNORED), shown.c_str(),
+           static_cast<unsigned long long>(moved.resumed + moved.transferred),
+           static_cast<unsigned long long>(size));
+    result = FTP_FAILED;
+  }
   const bool kept = !receive || keep_received(path, fd, start, result);
   close(fd);
-  // An upload leaves the local file's times alone: the setting is about
-  // downloaded files.
-  if (receive && kept && settings.preserve_timestamp) preserve_timestamp(path.c_str(), time);
+  // Only a whole download carries the server's time; an upload leaves the
+  // local file's times alone.
+  if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
+    preserve_timestamp(path.c_str(), time);
   if (result == FTP_OK)
-    log_transfer("%8lu (%6lu B/s) - %s:%s/%s\n", static_cast<unsigned long>(expected),
-                 static_cast<unsigned long>(site.transfer_rate), site.host.c_str(), remote_dir,
-                 remote_name);
+    log_transfer("%s", transfer_record(moved.resumed + moved.transferred,
+                                       measured_rate(moved.transferred, moved.start, moved.end),
+                                       site.host.c_str(), remote_dir, remote_name)
+                           .c_str());
   return result;
 }

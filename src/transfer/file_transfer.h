@@ -24,6 +24,12 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
 // for writing, 3 skip, 4 abort.
 int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
+// The transfer log's record of one file (after the date stamp): its bytes,
+// the rate, host:path with the remote path whole and control characters
+// as "?".
+std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
+                            const char* remote_dir, const char* remote_name);
+
 // Appends one dated line to the transfer log when `log-transfers` is on.
 void log_transfer(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -146,3 +146,34 @@ TEST(TransferDateStamp, DayMonthYearHourMinute) {
     EXPECT_EQ(transfer_date_stamp(t), c.stamp);
   }
 }
+
+TEST(TransferRecord, NamesTheWholeRemotePathOnce) {
+  struct Case {
+    std::uint64_t bytes;
+    double rate;
+    const char *dir, *name, *record;
+  };
+  const Case cases[] = {
+      {1234, 5678.9, "/pub", "f", "    1234 (  5678 B/s) - h:/pub/f\n"},
+      {9, 0, "/", "root.txt", "       9 (     0 B/s) - h:/root.txt\n"},
+      {9, 0, "/pub/", "f", "       9 (     0 B/s) - h:/pub/f\n"},
+      // A path typed in: absolute stands alone, relative under the directory.
+      {1, 0, "/pub", "/other/f", "       1 (     0 B/s) - h:/other/f\n"},
+      {1, 0, "/pub", "a/b", "       1 (     0 B/s) - h:/pub/a/b\n"},
+      {1, 0, "", "f", "       1 (     0 B/s) - h:f\n"},
+      // Control characters never reach the log raw.
+      {3, 0, "/d\x1b[2J", "e\x1b]0;x\x07\nf\x7f", "       3 (     0 B/s) - h:/d?[2J/e?]0;x??f?\n"},
+      {5000000000ull, 12345678.0, "/", "big", "5000000000 (12345678 B/s) - h:/big\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(transfer_record(c.bytes, c.rate, "h", c.dir, c.name), c.record) << c.record;
+}
+
+TEST(TransferRecord, RateIsTheFilesOwn) {
+  // Nine bytes in a millisecond, never a batch's figure or 0.
+  EXPECT_DOUBLE_EQ(measured_rate(9, 100.0, 100.001), 9000.0);
+  EXPECT_DOUBLE_EQ(measured_rate(1000000, 10.0, 12.0), 500000.0);
+  // A transfer too short for the clock still has a rate.
+  EXPECT_GT(measured_rate(9, 5.0, 5.0), 0.0);
+  EXPECT_DOUBLE_EQ(measured_rate(0, 5.0, 6.0), 0.0);
+}

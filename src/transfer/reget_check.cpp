@@ -74,7 +74,7 @@ int rename_and_create(const char* path, int* fd) {
   std::string new_name = path;
   for (;;) {
     if (entry_field(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, 0) != EDIT_ACCEPTED)
-      return FTP_REFUSED;
+      return FTP_SKIPPED;
     if (rename_aside(path, new_name)) break;
     message_box(MB_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
   }
@@ -128,7 +128,7 @@ int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t 
     if (result == FTP_OK) *start = LS_CREATED;
     return result;
   }
-  return action == RA_SKIP ? FTP_REFUSED : FTP_ABORTED;
+  return action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
 }
 
 int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {

@@ -74,7 +74,7 @@ TEST_F(RegetUnattended, DecidesBySizeAndTime) {
     std::time_t local_time;
     Outcome expected;
   };
-  const Outcome skip{FTP_REFUSED, local, -1}, overwrite{FTP_OK, "", 0}, resume{FTP_OK, local, 10};
+  const Outcome skip{FTP_SKIPPED, local, -1}, overwrite{FTP_OK, "", 0}, resume{FTP_OK, local, 10};
   const Case cases[] = {
       {10, REMOTE_TIME + 60, skip},      {10, REMOTE_TIME, skip},      {10, REMOTE_TIME - 60, overwrite},
       {20, REMOTE_TIME + 60, resume},    {20, REMOTE_TIME, resume},    {20, REMOTE_TIME - 60, overwrite},
@@ -184,7 +184,7 @@ TEST_F(RegetAttended, AnswersAreCarriedOut) {
     Outcome expected;
     bool renamed;
   };
-  const Outcome overwrite{FTP_OK, "", 0}, skip{FTP_REFUSED, local, -1};
+  const Outcome overwrite{FTP_OK, "", 0}, skip{FTP_SKIPPED, local, -1};
   const std::vector<Case> cases = {
       {"resume", 20, enter, "LARGER;", {FTP_OK, local, 10}, false},
       {"overwrite offered with resume", 20, second, "LARGER;", overwrite, false},
@@ -231,7 +231,7 @@ TEST_F(RegetAttended, RenameNeverReplacesAFile) {
     keys.push_back(KC_ESC);    // asked again: give up
     script(keys);
     seen_.clear();
-    EXPECT_EQ(run_reget_check(path_, 4).result, FTP_REFUSED) << c.name;
+    EXPECT_EQ(run_reget_check(path_, 4).result, FTP_SKIPPED) << c.name;
     EXPECT_EQ(contents_of(path_), "mine") << c.name;
     EXPECT_EQ(contents_of(other), "theirs") << c.name;
     EXPECT_NE(seen_.find("Cannot rename"), std::string::npos) << c.name;

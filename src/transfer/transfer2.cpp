@@ -7,6 +7,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <ctime>
@@ -99,13 +100,17 @@ int await_server(int listen_sock, int* data_sock) {
   return outcome == DW_TIMED_OUT ? FTP_FAILED : RETRY;
 }
 
-void count_file(const TransferJob& job, const TransferProgress& file) {
-  ++*job.files_done;
+// The bytes a file moved count for the batch; the file itself only when
+// whole.
+void count_file(const TransferJob& job, const TransferProgress& file, bool whole) {
+  if (whole) ++*job.files_done;
   // Within a batch the next file's figures follow soon; its last file shows
   // where the batch ended.
   if (*job.files_done >= job.files_in_batch || !transfer_status_recent(time_now()))
     show_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name,
                          job.display_kind, job.direction);
+  else if (job.display_kind == DISPLAY_SCREEN)
+    hold_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name, job.direction);
   job.batch->resumed += file.resumed;
   job.batch->transferred += file.transferred;
 }
@@ -113,9 +118,9 @@ void count_file(const TransferJob& job, const TransferProgress& file) {
 // After the data: what the copy's end and the server's final reply make of it.
 int finish(const TransferJob& job, int end, const TransferProgress& file) {
   if (end == COPY_HALT || end == COPY_SKIP) {
-    count_file(job, file);
+    count_file(job, file, false);
     settle_control_connection();
-    return end == COPY_HALT ? FTP_ABORTED : FTP_REFUSED;
+    return end == COPY_HALT ? FTP_ABORTED : FTP_SKIPPED;
   }
   if (end == COPY_FAILED) {
     // The partial file stays for a later resume, but it is not done.
@@ -126,7 +131,7 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
   const int result = SendToServer(&code, nullptr, nullptr);
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
-  count_file(job, file);
+  count_file(job, file, true);
   debug_log("normal exit from transfer2()\n");
   return FTP_OK;
 }
@@ -188,6 +193,10 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
   if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
   const int end = copy_data(job, data, local_fd, &file);
+  file.end = time_now();
+  // The remembered rate is this batch's up to now, never an older one's.
+  site.transfer_rate = measured_rate(job.batch->transferred + file.transferred, job.batch->start, file.end);
+  if (job.file_out != nullptr) *job.file_out = file;
   debug_log("finished transfering\n\n");
   // The server's final reply still decides whether all the data came.
   if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
@@ -201,6 +210,11 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
 }
 
 }  // namespace
+
+double measured_rate(std::uint64_t bytes, double start, double end) {
+  if (bytes == 0) return 0;
+  return static_cast<double>(bytes) / std::max(end - start, 1e-6);
+}
 
 int transfer_timeout() { return settings.network_timeout > 0 ? settings.network_timeout : 1; }
 
@@ -220,13 +234,14 @@ std::int64_t fd_size(int fd) {
 
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options) {
+              const char* display_name, int options, TransferProgress* file_out) {
   debug_log("entered transfer2()\n");
   if (command == nullptr || local_fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
   int own_done = 0;
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
-                        files_done ? files_done : &own_done, display_name ? display_name : ""};
+                        files_done ? files_done : &own_done, display_name ? display_name : "",
+                        file_out};
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {

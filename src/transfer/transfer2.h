@@ -13,7 +13,16 @@ struct TransferProgress {
   std::uint64_t resumed = 0;      // bytes already present locally
   std::uint64_t transferred = 0;  // bytes moved
   double start = 0;               // seconds
+  double end = 0;                 // seconds: when the data stopped (one file)
 };
+
+// Bytes per second of bytes moved from start to end; a transfer too short
+// for the clock counts as one microsecond. 0 when nothing moved.
+double measured_rate(std::uint64_t bytes, double start, double end);
+
+// A result of the transfer of a file besides the FtpResult values: passed
+// by, by the user's S or by the rules for an existing local file.
+constexpr int FTP_SKIPPED = 5;
 
 constexpr int TRANSFER_RECEIVE = 1, TRANSFER_SEND = 2;
 constexpr int DISPLAY_SCREEN = 1;  // full transfer status screen, keys Q and S
@@ -25,10 +34,11 @@ constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 constexpr int TRANSFER_FROM_START = 1;
 
 // Returns an FtpResult: 0 done; 2 no data connection or the transfer
-// failed; 3 refused or skipped; 4 aborted.
+// failed; 3 refused; 4 aborted; 5 skipped (S). file_out, when given,
+// receives the file's own record of the last attempt that moved data.
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options = 0);
+              const char* display_name, int options = 0, TransferProgress* file_out = nullptr);
 
 // Sends PASV and reads the address and port offered.
 int get_pasv_address(in_addr* address, unsigned* port);
@@ -46,6 +56,7 @@ struct TransferJob {
   int files_in_batch;
   int* files_done;
   const char* name;
+  TransferProgress* file_out;  // the file's record at its end, or null
 };
 
 // How the copying of the data ended.

@@ -190,7 +190,7 @@ class TransferTest : public SiteTest {
   static int copy_into(int sock, int local, int display_kind, TransferProgress* file) {
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
-    const TransferJob job{TRANSFER_RECEIVE, display_kind, &batch, 1, &done, "f"};
+    const TransferJob job{TRANSFER_RECEIVE, display_kind, &batch, 1, &done, "f", nullptr};
     Conn data{sock, nullptr};
     return copy_data(job, data, local, file);
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "config/messages.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int LABEL_COL = 13;
 constexpr int NUMBER_WIDTH = 11;
 constexpr int TIME_OFFSET = 23;  // times stand this far right of the right column
+constexpr int RIGHT_COL_MAX = 46;  // the right column of an 80-column screen
 constexpr long TIME_LIMIT = 3599999;  // 999:59:59
 
 TransferLayout layout{};          // of the frame drawn last
@@ -35,6 +37,7 @@ struct ShownStatus {
   bool drawn = false;  // figures of the frame on screen, not of an earlier transfer
 };
 ShownStatus shown_status;
+ShownStatus held_status;  // drawn = figures waiting for flush_transfer_status
 double last_rate_time = 0;        // whole seconds
 double last_status_time = 0;      // whole seconds
 double last_shown = -1;           // when the progress was drawn last
@@ -81,13 +84,22 @@ void draw_block(int row, const std::uint64_t (&numbers)[3], const long (&times)[
   }
 }
 
-// The longest label left of the times.
-int left_label_length() {
+int longest_text(std::initializer_list<MessageId> ids) {
   int longest = 0;
-  for (MessageId id : {M_TRANSFER_IMAGE01, M_TRANSFER_IMAGE02, M_TRANSFER_IMAGE03,
-                       M_TRANSFER_IMAGE06, M_TRANSFER_IMAGE07, M_TRANSFER_IMAGE08})
-    longest = std::max(longest, text_length(id));
+  for (MessageId id : ids) longest = std::max(longest, text_length(id));
   return longest;
+}
+
+// The longest label left of the times: they share rows with the byte labels.
+int left_label_length() {
+  return longest_text({M_TRANSFER_IMAGE06, M_TRANSFER_IMAGE07, M_TRANSFER_IMAGE08});
+}
+
+// The transfer type shares its row with the first file-count label; it is
+// left out where it would run into it.
+bool type_fits() {
+  return layout.right > LABEL_COL + longest_text({M_TRANSFER_IMAGE01, M_TRANSFER_IMAGE02,
+                                                   M_TRANSFER_IMAGE03});
 }
 
 // Recomputed about twice a second; in between the rate shown last stands.
@@ -111,7 +123,10 @@ void update_process_status(int percent, double rate, double now, int direction) 
 }  // namespace
 
 TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label) {
-  const int right = cols - 34 > LABEL_COL + left_label ? cols - 34 : -1;
+  // Where an 80-column screen has it, on wider ones too: the times stay
+  // beside the byte counts instead of drifting to the far edge.
+  const int right_col = std::min(cols - 34, RIGHT_COL_MAX);
+  const int right = right_col > LABEL_COL + left_label ? right_col : -1;
   const int rate_col = rate_label + 2;
   if (rows >= 24) {
     const int k = (rows - 25) / 5;
@@ -176,7 +191,7 @@ void draw_transfer_frame() {
   if (l.r1 >= 0) {
     for (int i = 0; i < 3; ++i)
       put_message(static_cast<MessageId>(M_TRANSFER_IMAGE01 + i), l.r1 + i, LABEL_COL);
-    put_message(M_TRANSFER_IMAGE04, l.r1, l.right);
+    if (type_fits()) put_message(M_TRANSFER_IMAGE04, l.r1, l.right);
   }
   put_message(M_TRANSFER_IMAGE05, l.r2, 1);
   for (int block : {l.r2, l.r3}) {
@@ -216,13 +231,14 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   }
 
   shown_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : "", true};
+  held_status.drawn = false;
   const TransferLayout& l = layout;
   const int width = std::max(0, screen_cols - 2);
   const int name_length = name ? fit_bytes(name, static_cast<int>(std::strlen(name)), width) : 0;
   const int name_columns = name ? text_columns(name, name_length) : 0;
   put_text(name, name_length, l.r3, 1);
   put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
-  if (l.right >= 0)
+  if (l.r1 >= 0 && type_fits())
     put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
                 l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   if (l.r2 >= 0) draw_bar(l.r2 + 5, f.batch_done, batch.expected);
@@ -244,6 +260,19 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   const bool shown = rate >= 0 && rate < 1e18;
   put_number(shown ? static_cast<std::uint64_t>(rate) : 0, l.r4, l.rate_col);
   screen_update();
+}
+
+void hold_transfer_status(const TransferProgress& batch, const TransferProgress& file,
+                          int files_in_batch, int files_done, const char* name, int direction) {
+  held_status = ShownStatus{batch, file, files_in_batch, files_done, direction, name ? name : "", true};
+}
+
+void flush_transfer_status() {
+  const ShownStatus s = held_status;
+  held_status.drawn = false;
+  if (!s.drawn || display_mode != DM_TRANSFER) return;
+  show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
+                       s.direction);
 }
 
 void redraw_transfer_screen() {

@@ -48,6 +48,12 @@ void draw_transfer_frame();
 void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
                           int files_in_batch, int files_done, const char* name,
                           int display_kind, int direction);
+// Figures the redraw limit kept off the screen at the end of a file: the
+// last ones held are drawn by flush_transfer_status, so that the screen
+// a batch ends on shows where it ended.
+void hold_transfer_status(const TransferProgress& batch, const TransferProgress& file,
+                          int files_in_batch, int files_done, const char* name, int direction);
+void flush_transfer_status();
 // The frame and the figures shown last, laid out for the current screen size.
 void redraw_transfer_screen();
 

@@ -26,7 +26,10 @@ TEST(TransferScreen, LayoutFollowsTheScreenHeight) {
   const std::vector<Case> cases = {
       {25, 80, {2, 6, 13, 20, 46, 7, 22}},
       {24, 80, {2, 6, 13, 20, 46, 7, 22}},  // (24 - 25) / 5 truncates to 0
-      {50, 132, {7, 16, 28, 40, 98, 7, 42}},
+      // Wider screens keep the right column where 80 columns have it, so
+      // that the times stay beside the byte counts.
+      {50, 132, {7, 16, 28, 40, 46, 7, 42}},
+      {25, 200, {2, 6, 13, 20, 46, 7, 22}},
       // Lower screens pack the blocks, then drop the counts and the batch block.
       {23, 80, {1, 4, 10, 16, 46, 7, 17}},
       {19, 80, {1, 4, 10, 16, 46, 7, 17}},
@@ -39,6 +42,9 @@ TEST(TransferScreen, LayoutFollowsTheScreenHeight) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(transfer_layout(c.rows, c.cols, 5, 21), c.layout) << c.rows << "x" << c.cols;
+  // Labels of 12 characters left of the times: 60 columns still show them.
+  EXPECT_EQ(transfer_layout(25, 60, 5, 12).right, 26);
+  EXPECT_EQ(transfer_layout(25, 59, 5, 12).right, -1);
 }
 
 TEST(TransferScreen, BarCells) {

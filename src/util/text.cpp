@@ -77,3 +77,14 @@ std::string shell_quote(const std::string& text) {
   }
   return quoted + "'";
 }
+
+std::string printable(std::string_view text, bool keep_line_ends) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x20 && c != 0x7F) continue;
+    const bool line_end = c == '\n' || c == '\t' || (c == '\r' && i + 1 < out.size() && out[i + 1] == '\n');
+    if (!(keep_line_ends && line_end)) out[i] = '?';
+  }
+  return out;
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <ctime>
 #include <string>
+#include <string_view>
 
 // 1 when name matches pattern (case-sensitive; "?" one character, "*" one or
 // more, a final "*" also none, the pattern "*" alone every name), else 0.
@@ -21,3 +22,8 @@ std::string shell_quote(const std::string& text);
 // Turns every CR, LF, CR LF and LF CR into one NUL in place; returns the new
 // length plus one for the final terminator.
 int split_lines(char* text);
+
+// text with every control character (and DEL) as "?", so that a name
+// written to a log cannot move a terminal's cursor or change its state.
+// keep_line_ends keeps LF, tab and the CR of a CR LF.
+std::string printable(std::string_view text, bool keep_line_ends);

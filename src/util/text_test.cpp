@@ -99,3 +99,20 @@ TEST(TextTest, SplitLines) {
     EXPECT_EQ(c.lines, lines) << "[" << c.text << "]";
   }
 }
+
+TEST(TextTest, Printable) {
+  struct Case {
+    const char* in;
+    bool keep_line_ends;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"plain name.txt", false, "plain name.txt"},
+      {"a\x1b[31mb", false, "a?[31mb"},
+      {"tab\there\r\n", false, "tab?here??"},
+      {"tab\there\r\n", true, "tab\there\r\n"},
+      {"lone\rcr\x7f\x01\n", true, "lone?cr??\n"},
+      {"\xc3\xa9t\xc3\xa9", false, "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable(c.in, c.keep_line_ends), c.out) << c.in;
+}

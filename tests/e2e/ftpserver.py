@@ -189,6 +189,12 @@ class _Handler(ScriptedFaults, FTPHandler):
         self.masquerade_address = self.state.pasv_ip
         super().ftp_PASV(line)
 
+    def ftp_REST(self, line):
+        if self.state.rest_ignored:  # agrees, then sends from the start anyway
+            self.respond("350 Restarting at %s." % line)
+            return
+        super().ftp_REST(line)
+
     def ftp_SYST(self, line):
         self.respond(self.state.syst_reply)
 
@@ -263,6 +269,7 @@ class FtpServer(FaultOptions):
         self._reset_faults()
         self._refused = {}
         self.write_limit = 0
+        self.rest_ignored = False
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -289,6 +296,11 @@ class FtpServer(FaultOptions):
         """Data connections opened from now on send at most this many bytes
         a second (0: no limit)."""
         self.write_limit = bytes_per_second
+
+    def ignore_rest(self):
+        """REST is answered 350 but the data still starts at byte 0, as
+        some servers do."""
+        self.rest_ignored = True
 
     def multiline(self, cmd, lines, times=None):
         """Replies to cmd (or "GREETING") become multi-line: "NNN-" and

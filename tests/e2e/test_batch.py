@@ -96,11 +96,29 @@ def mark_tree(tarn, messages, name):
     shows(tarn, lambda: is_marked(tarn, name), "%s not marked" % name)
 
 
-def finish(tarn, messages):
-    """Waits for the end of a batch (transfer-pause) and goes on."""
-    tarn.wait_for_text(messages["M_TRANSFER_COMPLETED"].strip())
+TALLY = (("done", "DONE"), ("failed", "FAILED"), ("skipped", "SKIPPED"), ("stopped", "STOPPED"),
+         ("untried", "UNTRIED"), ("dirs", "DIR_FAILED"))
+
+
+def end_text(messages, **counts):
+    """The end line of a batch that was not whole, up to its key prompt:
+    each kind with a count (done always), one file or several."""
+    parts = []
+    for key, name in TALLY:
+        n = counts.get(key, 0)
+        if key == "done" or n:
+            parts.append(messages["M_TALLY_%s%s" % (name, "1" if n == 1 else "")] % n)
+    head = "M_TRANSFER_STOPPED" if counts.get("stopped") else "M_TRANSFER_INCOMPLETE"
+    return (messages[head] % ", ".join(parts)).split(". Press")[0].strip()
+
+
+def finish(tarn, messages, end=None):
+    """Waits for the end of a batch (transfer-pause) and goes on; end: the
+    end line expected when not every file was done."""
+    text = end or messages["M_TRANSFER_COMPLETED"].strip()
+    tarn.wait_for_text(text)
     tarn.press("enter")
-    tarn.wait_for_gone(messages["M_TRANSFER_COMPLETED"].strip())
+    tarn.wait_for_gone(text)
 
 
 def settle(tarn):
@@ -134,32 +152,32 @@ def log_line(messages, name, *args):
     return (messages[name] % args)[3:]
 
 
-def download_marked(tarn, messages, *names):
+def download_marked(tarn, messages, *names, end=None):
     """Marks the files, downloads them after the question and waits for
     the end of the batch."""
     mark(tarn, *names)
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end)
 
 
-def upload_marked(tarn, messages, *names):
+def upload_marked(tarn, messages, *names, end=None):
     """The same for local files, from the local panel."""
     mark(tarn, *names)
     tarn.type("U")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_TO"])
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end)
 
 
-def upload_as_is(tarn, messages, name):
+def upload_as_is(tarn, messages, name, end=None):
     """The local file name uploaded under its own name; waits for the end."""
     go_to(tarn, name)
     tarn.type("U")
     tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end)
 
 
 def marked_count(tarn):
@@ -205,7 +223,7 @@ def test_an_aborted_file_ends_the_batch_and_keeps_both_marks(
     tarn.press("enter")
     ftp_server.wait_for_command("RETR")
     tarn.type("Q")
-    finish(tarn, messages)
+    finish(tarn, messages, end_text(messages, stopped=1, untried=1))
     assert ftp_server.args("RETR") == ["a.bin"]
     shows(tarn, lambda: marked_count(tarn) == 2)
     text = cc_text(tarn, messages)
@@ -272,7 +290,7 @@ def test_download_all_dirs_flat_skips_a_second_file_of_the_same_name(
     tarn.press("ctrl-d")
     tarn.wait_for_text(harness.printf_regex(messages["M_KEEP_TREE_INTACT"].split("\n")[0]))
     tarn.press("right", "enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end_text(messages, done=3, skipped=1))
     got = {str(p.relative_to(tarn.cwd)): p.read_bytes() for p in tarn.cwd.rglob("*") if p.is_file()}
     assert got == {"top.txt": b"top", "mid.txt": b"middle", "deep.txt": b"deep"}
     assert ftp_server.args("RETR").count("top.txt") == 1
@@ -299,7 +317,7 @@ def test_a_hostile_name_in_a_tree_writes_nothing_outside(start_tarn, make_home, 
     tarn.press("ctrl-d")
     tarn.wait_for_text(harness.printf_regex(messages["M_KEEP_TREE_INTACT"].split("\n")[0]))
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, end_text(messages, done=1, failed=1))
     assert (tarn.cwd / "t" / "ok.txt").read_bytes() == b"fine"
     base = tarn.cwd.parent
     assert not [p for p in base.rglob("evil.txt")]
@@ -338,7 +356,7 @@ def test_unattended_conflicts_with_existing_local_files(start_tarn, make_home, f
     tarn = start(start_tarn, make_home, ftp_server)
     for name, (_, local, offset, _, _) in cases.items():
         put(tarn.cwd, name, local, when + offset)
-    download_marked(tarn, messages, *sorted(cases))
+    download_marked(tarn, messages, *sorted(cases), end=end_text(messages, done=4, skipped=2))
     for name, (_, _, _, after, _) in cases.items():
         assert (tarn.cwd / name).read_bytes() == after, name
     assert ftp_server.args("REST") == [str(len(c[1])) for c in cases.values() if c[4]]
@@ -353,7 +371,7 @@ def test_unattended_conflicts_with_existing_local_files(start_tarn, make_home, f
     tarn.press("enter")
     tarn.wait_for_text(messages["M_OVERWRITE_RENAME_CANCEL"].split("\n")[2])
     tarn.press("esc")
-    finish(tarn, messages)
+    finish(tarn, messages, end_text(messages, stopped=1))
     assert (tarn.cwd / "same_newer.txt").read_bytes() == b"abcde"
 
 
@@ -387,7 +405,7 @@ def test_a_refused_stor_keeps_its_mark(start_tarn, make_home, ftp_server, messag
     tarn = start(start_tarn, make_home, ftp_server, local={"u1.txt": b"data", "u2.txt": b"data"})
     ftp_server.refuse("STOR", "553 Not allowed.", arg="u1.txt")
     local_panel(tarn, messages)
-    upload_marked(tarn, messages, "u1.txt", "u2.txt")
+    upload_marked(tarn, messages, "u1.txt", "u2.txt", end=end_text(messages, done=1, failed=1))
     assert not (ftp_server.root / "u1.txt").exists()
     assert (ftp_server.root / "u2.txt").read_bytes() == b"data"
     shows(tarn, lambda: is_marked(tarn, "u1.txt") and not is_marked(tarn, "u2.txt"))
@@ -405,7 +423,7 @@ def test_an_upload_never_lands_in_another_directory(start_tarn, make_home, ftp_s
     ftp_server.wait_for_command("CWD", 2)
     ftp_server.refuse("CWD", "550 No such directory.", arg="/pub")
     local_panel(tarn, messages)
-    upload_marked(tarn, messages, "u1.txt")
+    upload_marked(tarn, messages, "u1.txt", end=end_text(messages, failed=1))
     assert ftp_server.args("CWD")[-1] == "/pub"
     assert ftp_server.args("STOR") == []
     assert is_marked(tarn, "u1.txt")

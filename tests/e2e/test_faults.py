@@ -14,7 +14,7 @@ import pytest
 
 import harness
 from ftpserver import TIMEOUT_421, listing_line, unix_listing
-from test_batch import cc_text, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
+from test_batch import cc_text, end_text, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
 
 NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
 # A stall is seen after the timeout; a refused passive connection is tried a
@@ -338,12 +338,12 @@ def upload_session(start_tarn, make_home, server, passive):
     return tarn, home
 
 
-def upload(tarn, messages, marked, names=("u1.txt", "u2.txt")):
+def upload(tarn, messages, marked, names=("u1.txt", "u2.txt"), end=None):
     """Marked: names marked after the question; else u1 under its own name."""
     if marked:
-        upload_marked(tarn, messages, *names)
+        upload_marked(tarn, messages, *names, end=end)
     else:
-        upload_as_is(tarn, messages, "u1.txt")
+        upload_as_is(tarn, messages, "u1.txt", end=end)
 
 
 @pytest.mark.parametrize("passive,reply,marked", [f[1:] for f in STOR_FAULTS],
@@ -353,7 +353,8 @@ def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, re
     ftp_server.refuse("STOR", reply, arg="u1.txt")
     local_panel(tarn, messages)
     started = time.monotonic()
-    upload(tarn, messages, marked)
+    # The end line says u1 failed.
+    upload(tarn, messages, marked, end=end_text(messages, done=1 if marked else 0, failed=1))
     settle(tarn, messages, started)  # the reread after it too: it would eat the keys below
     pub = ftp_server.root / "pub"
     assert not (pub / "u1.txt").exists()
@@ -367,7 +368,7 @@ def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, re
         shows(tarn, lambda: is_marked(tarn, "u1.txt") and not is_marked(tarn, "u2.txt"))
     # The user is told why.
     text = cc_text(tarn, messages)
-    assert reply in text and log_line(messages, "M_RESP_TRANSFER_SKIPPED", "u1.txt") in text
+    assert reply in text and log_line(messages, "M_RESP_TRANSFER_ERROR", "u1.txt") in text
     # Still usable: the same upload goes through once the server allows it.
     ftp_server.reset_options()
     local_panel(tarn, messages)

@@ -1,4 +1,5 @@
-"""Fetching one file named on the command line (-f stays, -F ends): the file
+"""Fetching one file named on the command line (-f stays, -F ends, with
+status 1 when the fetch failed): the file
 with the listing's time and a transfer-log line, the failures that leave the
 user in the remote panel, resuming an existing file, and the local files a
 refused or hostile transfer must leave alone."""
@@ -95,7 +96,7 @@ def test_small_f_fetches_and_stays_in_the_remote_panel(start_tarn, ftp_server):
     ("/pub/..", "/pub", ".."),
     ("/nodir/data.bin", "/", None),              # CWD refused: not the login directory's file
 ])
-def test_failures_report_and_stay(start_tarn, ftp_server, messages, option, path, panel, not_found):
+def test_failures_report_and_stay_or_end(start_tarn, ftp_server, messages, option, path, panel, not_found):
     serve_file(ftp_server, "/data.bin", b"root file")
     serve_file(ftp_server, "/pub/other.bin", b"x")
     (ftp_server.root / "pub" / "sub").mkdir()
@@ -103,8 +104,11 @@ def test_failures_report_and_stay(start_tarn, ftp_server, messages, option, path
     if not_found:
         answer_box(tarn, messages, "M_FILE_NOT_FOUND", not_found)
     answer_box(tarn, messages, "M_TRANSFER_FAILED", path.rsplit("/", 1)[1])
-    in_remote_panel(tarn, panel)
-    assert tarn.alive()
+    if option == "-f":
+        in_remote_panel(tarn, panel)
+        assert tarn.alive()
+    else:  # -F ends after the box, and says it failed
+        assert tarn.wait_exit() == 1
     assert ftp_server.args("RETR") == []
     assert list(tarn.cwd.iterdir()) == []
 
@@ -160,3 +164,28 @@ def test_hostile_names_write_nothing_and_send_nothing_extra(start_tarn, make_hom
     assert victim.read_bytes() == b"keep me"
     assert list((home.parent / "cwd").iterdir()) == []
     assert sorted(p.name for p in home.parent.iterdir()) == sorted(before + ["cwd", "tmp"])
+
+
+@pytest.mark.parametrize("then", ["426", "drop"])
+def test_capital_f_of_a_cut_transfer_ends_with_status_1(start_tarn, ftp_server, messages, then):
+    stamp = serve_file(ftp_server, "/pub/data.bin", sample(50000))
+    ftp_server.data_fault("RETR", partial=sample(1000), then=then)
+    tarn = start_tarn(args=["-F", address(ftp_server, "/pub/data.bin")], env=UTC)
+    answer_box(tarn, messages, "M_TRANSFER_FAILED", "data.bin")
+    assert tarn.wait_exit() == 1
+    fetched = tarn.cwd / "data.bin"
+    # What came is kept for a later resume, with its own time, not the listed one.
+    assert fetched.read_bytes() == sample(1000)
+    assert int(fetched.stat().st_mtime) != stamp
+    assert not (tarn.home / ".tarn" / "tarn.fls").exists()
+
+
+def test_the_log_names_a_root_file_and_hides_control_characters(start_tarn, ftp_server):
+    name = "e\x1b[2Jx.txt"
+    serve_file(ftp_server, "/" + name, b"nine byte")
+    tarn = start_tarn(args=["-F", address(ftp_server, "/" + name)], env=UTC)
+    assert tarn.wait_exit() == 0
+    assert (tarn.cwd / name).read_bytes() == b"nine byte"
+    log = (tarn.home / ".tarn" / "tarn.fls").read_text()
+    assert re.fullmatch(r"\d\d/\d\d/\d\d \d\d:\d\d        9 \( *[1-9]\d* B/s\) - "
+                        r"127\.0\.0\.1:/e\?\[2Jx\.txt\n", log), repr(log)

@@ -15,7 +15,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from test_batch import cc_text, local_panel, log_line, upload_as_is
+from test_batch import cc_text, end_text, local_panel, log_line, upload_as_is
 from test_faults import settle
 from test_remote_ops import answer_box, move_to, row_name, shows, text_of
 
@@ -230,7 +230,7 @@ def test_upload(start_tarn, make_home, vsftpd, messages, passive, directory, wri
     tarn = user_session(start_tarn, make_home, vsftpd, messages, passive,
                         path="/" + directory, local={"up.bin": data})
     local_panel(tarn, messages)
-    upload_as_is(tarn, messages, "up.bin")
+    upload_as_is(tarn, messages, "up.bin", None if writable else end_text(messages, failed=1))
     uploaded = vsftpd.user_root / directory / "up.bin"
     log = tarn.home / ".tarn" / "tarn.fls"
     assert (tarn.cwd / "up.bin").read_bytes() == data
@@ -242,4 +242,4 @@ def test_upload(start_tarn, make_home, vsftpd, messages, passive, directory, wri
     settle(tarn, messages, time.monotonic())  # the reread after it would eat the space
     text = cc_text(tarn, messages)
     assert "553 Could not create file." in text
-    assert log_line(messages, "M_RESP_TRANSFER_SKIPPED", "up.bin") in text
+    assert log_line(messages, "M_RESP_TRANSFER_ERROR", "up.bin") in text
