@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"
@@ -87,18 +89,29 @@ int download_entry(const std::string& name) {
   return result;
 }
 
+// A fetch that ends by itself (-F) and has lost its server for good: nobody
+// is there to answer a box, and there is no panel worth staying in.
+[[noreturn]] void give_up_fetch(const std::string& name) {
+  restore_terminal();
+  std::fprintf(stderr, msg(M_TRANSFER_FAILED), name.c_str());
+  std::fputc('\n', stderr);
+  std::exit(1);
+}
+
 // Logs in, enters dir and downloads name into the local directory.
 // 0 when the file arrived.
-int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
+int fetch_file(const Address& a, const std::string& dir, const std::string& name, bool ends) {
   int result = ConnectSite(a.host.c_str(), settings.anonymous_name.c_str(),
                            settings.anonymous_password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
+  if (ends && !site.connected && (result != FTP_OK || !entered)) give_up_fetch(name);
   if (!site.connected) {
     message_box(0, msg(M_CANT_LOGIN), a.host.c_str());
   } else {
     display_mode = DM_REMOTE;
     refresh_display(REDRAW_ALL);
     if (entered && download_entry(name) == FTP_OK) return 0;
+    if (ends && !site.connected) give_up_fetch(name);
   }
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);
@@ -113,7 +126,7 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
   std::string dir = slash == 0 ? "/" : a.path.substr(0, slash);
   std::string name = a.path.substr(slash + 1);
   interactive = 0;
-  int result = fetch_file(a, dir, name);
+  int result = fetch_file(a, dir, name, option[1] == 'F');
   if (result == 0 && option[1] == 'F') {
     display_mode = DM_CONTROL;
     refresh_display(REDRAW_ALL);

@@ -149,6 +149,12 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
     int code = 0;
     result = SendToServer(&code, nullptr, "%s", command);
+    if (result == FTP_FAILED && code == FTP_LOST) {
+      // The connection was lost (or fell out of step) before the transfer
+      // began: the next attempt logs in again and prepares a new one.
+      close(sock);
+      return RETRY;
+    }
     if (result == FTP_OK && site.connections != connection) {
       // The exchange logged in again on the way: the new connection knows
       // nothing of our data connection, so start this attempt afresh.
@@ -202,7 +208,7 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
 
 }  // namespace
 
-int transfer_timeout() { return settings.network_timeout > 0 ? settings.network_timeout : 1; }
+int transfer_timeout() { return wait_limit_seconds(settings.network_timeout); }
 
 double time_now() {
   timeval tv{};

@@ -301,12 +301,12 @@ def role_endless_cwd(server):
 
 
 def role_early_226(server):
-    """LIST: 226 comes before 150, then the listing."""
+    """LIST in /pub: 226 comes before 150, then the listing."""
     role_plain(server)
 
     def listing(session, arg):
         entries = session.server.tree.listdir(list_path(session, arg))
-        if entries is None or not session.pasv:
+        if entries is None or not session.pasv or session.cwd != "/pub":
             return cmd_list(session, arg)
         listener, session.pasv = session.pasv, None
         conn, _ = listener.accept()
