@@ -147,9 +147,9 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, *from_start, &offset);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
-    int code = 0;
+    int code = -1;  // stays so when no reply was read
     result = SendToServer(&code, nullptr, "%s", command);
-    if (result == FTP_FAILED && code == FTP_LOST) {
+    if (result == FTP_FAILED && code >= 0 && !site.connected) {
       // The connection was lost (or fell out of step) before the transfer
       // began: the next attempt logs in again and prepares a new one.
       close(sock);
