@@ -118,18 +118,29 @@ int download_entry(const std::string& name) {
   return result;
 }
 
+// A fetch that ends by itself (-F) and has lost its server for good: nobody
+// is there to answer a box, and there is no panel worth staying in.
+[[noreturn]] void give_up_fetch(const std::string& name) {
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(M_TRANSFER_FAILED), name.c_str());
+  unshown += std::string(text) + "\n";
+  end_fetch(1);
+}
+
 // Logs in, enters dir and downloads name into the local directory.
 // 0 when the file arrived.
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
   int result = ConnectSite(a.host.c_str(), settings.anonymous_name.c_str(),
                            settings.anonymous_password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
+  if (ends_after_fetch && !site.connected && (result != FTP_OK || !entered)) give_up_fetch(name);
   if (!site.connected) {
     fetch_box(M_CANT_LOGIN, a.host.c_str());
   } else {
     display_mode = DM_REMOTE;
     refresh_display(REDRAW_ALL);
     if (entered && download_entry(name) == FTP_OK) return 0;
+    if (ends_after_fetch && !site.connected) give_up_fetch(name);
   }
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);

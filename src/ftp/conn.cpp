@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "ftp/site_address.h"
 #include "ui/debug_log.h"
-#include "util/clock.h"
 
 namespace {
 
@@ -60,13 +60,11 @@ void send_close_notify(Conn& conn) {
 }
 
 // Reads and drops whatever comes until the peer closes, the connection
-// fails or timeout seconds pass.
+// fails, timeout seconds pass or the user presses Esc.
 void drain_until_closed(int fd, int timeout) {
-  const long long deadline = monotonic_ms() + timeout * 1000LL;
+  const double deadline = deadline_after(timeout);
   char dropped[4096];
-  for (long long left = timeout * 1000LL; left > 0; left = deadline - monotonic_ms()) {
-    pollfd input{fd, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(left)) <= 0) continue;
+  while (wait_until(fd, false, deadline) == DW_OK) {
     const ssize_t got = recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
   }

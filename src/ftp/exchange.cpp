@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -20,29 +21,34 @@
 #include "ftp/login.h"
 #include "ftp/server_dir.h"
 #include "ftp/site.h"
+#include "ftp/site_address.h"
 #include "ftp/tls.h"
 #include "panels/refresh.h"
+#include "term/key_codes.h"
+#include "term/keys.h"
 #include "term/layers.h"
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
+#include "util/clock.h"
 
 namespace {
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
+// A reply this long is no answer but a server gone wrong; it would fill
+// the log for as long as the server liked.
+constexpr std::size_t REPLY_BYTES_MAX = 1 << 20;
+// Unasked replies dropped before one command; a server that keeps talking
+// on its own past these is not listened to.
+constexpr int STRAY_REPLIES_MAX = 8;
+// How a wait for reply bytes ended besides the DataWait results.
+constexpr int REPLY_TOO_LONG = 100;
+constexpr int RECONNECT_DELAY_MAX = 30;        // seconds between tries at most
+constexpr int RECONNECT_TRIES_UNATTENDED = 5;  // tries of a fetch nobody watches
 
-// A server that stops answering would otherwise hold the program for ever:
-// a reply byte that takes longer than `network-timeout` counts as a lost
-// connection. Without a positive setting the wait has no end.
-bool reply_byte_arrives(int sock) {
-  const int timeout = settings.network_timeout > 0 ? settings.network_timeout * 1000 : -1;
-  pollfd waiting{sock, POLLIN, 0};
-  int ready;
-  while ((ready = poll(&waiting, 1, timeout)) < 0 && errno == EINTR) {
-  }
-  if (ready == 0) debug_log("no reply within %d seconds\n", settings.network_timeout);
-  return ready != 0;
-}
+// Set when the user gave up waiting for a reply: the exchange then ends
+// without reconnecting.
+bool reply_abandoned = false;
 
 Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
 
@@ -54,27 +60,96 @@ bool sendable(const char* command, int length) {
 }
 
 // The next byte of the control connection: what an earlier read took in,
-// else one read of whatever has arrived. false when the connection is gone.
-bool next_control_byte(char* byte) {
+// else one read of whatever has arrived by the deadline. DW_OK with the
+// byte, else how the wait ended (DW_FAILED: the connection is gone).
+int next_control_byte(char* byte, double deadline) {
   ControlInput& input = site.control_input;
   if (input.at >= input.bytes.size()) {
     Conn control = control_conn();
     char buffer[4096];
-    // Bytes TLS has already decrypted are there at once; otherwise wait on
-    // the socket, bounded by `network-timeout`.
-    const ssize_t got = conn_buffered(control) || reply_byte_arrives(site.control_socket)
-                            ? conn_read(control, buffer, sizeof buffer)
-                            : 0;
+    // Bytes TLS has already decrypted are there at once.
+    const int waited = conn_buffered(control) ? DW_OK : wait_until(site.control_socket, false, deadline);
+    if (waited != DW_OK) return waited;
+    const ssize_t got = conn_read(control, buffer, sizeof buffer);
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
     if (got <= 0) {
       if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
-      return false;
+      return DW_FAILED;
     }
     input.bytes.assign(buffer, static_cast<std::size_t>(got));
     input.at = 0;
   }
   *byte = input.bytes[input.at++];
+  return DW_OK;
+}
+
+// A reply that did not come whole: the connection is closed, since what
+// the server sends later would answer the wrong command.
+int reply_broken(int why) {
+  if (why == DW_TIMED_OUT) cc_log(msg(M_RESP_REPLY_TIMEOUT), wait_limit_seconds(settings.network_timeout));
+  if (why == DW_ESCAPE) cc_log("%s", msg(M_RESP_REPLY_ABORTED));
+  if (why == REPLY_TOO_LONG) cc_log("%s", msg(M_RESP_REPLY_TOO_LONG));
+  reply_abandoned = why == DW_ESCAPE;
+  CloseControlConnection();
+  if (display_mode == DM_CONTROL) draw_cc_view();
+  return FTP_LOST;
+}
+
+// Bytes of a reply nobody asked for wait on the control connection (or it
+// has been closed, which reading tells). Line ends alone are dropped. What
+// waits in a TLS socket may be no reply at all, so only decrypted bytes count.
+bool stray_reply_waiting() {
+  if (ControlInputPending()) return true;
+  if (site.control_tls != nullptr) return false;
+  char peek[64];
+  for (;;) {
+    const ssize_t got = recv(site.control_socket, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+    if (got <= 0) return got == 0;
+    const std::size_t ends = std::strspn(std::string(peek, static_cast<std::size_t>(got)).c_str(), "\r\n");
+    if (ends < static_cast<std::size_t>(got)) return true;
+    if (recv(site.control_socket, peek, ends, MSG_DONTWAIT) <= 0) return false;
+  }
+}
+
+// Reads and logs the replies that arrived before a command was sent, so
+// that the command gets its own reply and not an earlier one. False when
+// the connection is closed afterwards.
+bool drop_stray_replies() {
+  for (int dropped = 0; stray_reply_waiting(); dropped++) {
+    if (dropped == STRAY_REPLIES_MAX) {
+      CloseControlConnection();
+      return false;
+    }
+    ReadControlConnection(nullptr);
+    if (!site.connected) return false;
+    cc_log("%s", msg(M_RESP_UNEXPECTED_REPLY));
+  }
   return true;
+}
+
+// The reply read cannot answer the command sent: the replies are out of
+// step, and reading on would give every later command an earlier one's reply.
+int out_of_step(const char* command) {
+  const std::string verb(command_verb(command));
+  cc_log(msg(M_RESP_OUT_OF_STEP), verb.c_str());
+  CloseControlConnection();
+  return FTP_LOST;
+}
+
+// Before another try at a refused reconnection: a wait doubling from one
+// second up to RECONNECT_DELAY_MAX (and never above `login-retry`) that
+// any key ends early and Esc ends for good. Without `login-retry`, and
+// after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
+int wait_before_reconnect(int tries) {
+  const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
+  if (delay <= 0 || (!interactive && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
+  cc_log(msg(M_RESP_RECONNECT_WAIT), delay);
+  if (display_mode == DM_CONTROL) draw_cc_view();
+  if (read_key(delay * 1000) == KC_ESC) {
+    cc_log("%s", msg(M_RESP_RECONNECT_ABORTED));
+    return FTP_ABORTED;
+  }
+  return FTP_OK;
 }
 
 bool is_dropped(int cls, const std::string& last) {
@@ -102,6 +177,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
   }
   int cls = 0;
   std::string last;
+  reply_abandoned = false;
   for (int attempt = 0;; attempt++) {
     debug_log("at again: label\n");
     if (settings.auto_switch_to_control && display_mode != DM_CONTROL) {
@@ -117,9 +193,16 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     }
     cls = ReadControlConnection(&last);
     debug_log("ReadControlConnection() returned %d\n", cls);
-    if (!is_dropped(cls, last)) break;
+    if (format && site.connected && !reply_fits(command, last)) {
+      cls = out_of_step(command);
+      break;
+    }
+    if (reply_abandoned || !is_dropped(cls, last)) break;
     CloseControlConnection();
-    if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS) break;
+    // A transfer command needs the data connection prepared on the lost
+    // connection: its caller prepares a new one instead.
+    if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
+      break;
   }
   if (display_mode != saved_mode) {
     display_mode = saved_mode;
@@ -128,18 +211,24 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
   if (format) note_server_dir(command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
+  if (reply_abandoned) return FTP_ABORTED;
   return site.connected ? FTP_OK : FTP_FAILED;
 }
 
 int WriteControlConnection(const char* line) {
   if (!site.set_up) fatal_error("internal error. site isn't set up in WCC");
   const size_t length = std::strlen(line);
-  for (;;) {
+  for (int attempt = 0;; attempt++) {
     if (!site.connected) {
       if (login_in_progress) return FTP_ABORTED;
       if (std::strncmp(line, "QUIT", 4) == 0) return FTP_FAILED;
+      if (attempt >= MAX_REPEATS) return FTP_FAILED;
       int result = RestoreControlConnection();
       if (result != 0) return result;
+    }
+    if (!drop_stray_replies()) {
+      if (reply_abandoned) return FTP_ABORTED;
+      continue;
     }
     if (strncasecmp(line, "PASS ", 5) == 0)
       debug_log("CC: sending [PASS *]\n");
@@ -161,14 +250,12 @@ int WriteControlConnection(const char* line) {
 int ReadControlConnection(std::string* reply) {
   if (!site.set_up) fatal_error("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
+  const double deadline = deadline_after(settings.network_timeout);
   ReplyReader reader;
-  for (;;) {
+  for (std::size_t taken = 1;; taken++) {
     char byte;
-    if (!next_control_byte(&byte)) {
-      CloseControlConnection();
-      set_process_status("%s", msg(M_NOT_CONNECTED));
-      return FTP_LOST;
-    }
+    const int got = taken > REPLY_BYTES_MAX ? REPLY_TOO_LONG : next_control_byte(&byte, deadline);
+    if (got != DW_OK) return reply_broken(got);
     if (!reader.feed(byte)) continue;
     cc_log("%s", reader.line().c_str());
     debug_log("CC: received [%s]\n", reader.line().c_str());
@@ -190,6 +277,7 @@ void CloseControlConnection() {
   site.tls_version.clear();
   site.transfer_type = TYPE_UNKNOWN;
   site.control_input = ControlInput{};
+  if (site.connected) site.restore_dir = site.server_dir;
   forget_server_dir();
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;
@@ -206,11 +294,17 @@ bool ControlInputPending() {
 
 int RestoreControlConnection() {
   int result;
-  while ((result = OpenControlConnection()) == FTP_CONNECT_FAILED) {
+  for (int tries = 1; (result = OpenControlConnection()) == FTP_CONNECT_FAILED; tries++) {
+    result = wait_before_reconnect(tries);
+    if (result != FTP_OK) return result;
   }
   if (result != FTP_OK) return result;
-  if (site.dir_count > 1) {
-    result = SendToServer(nullptr, nullptr, "CWD %s", current_dir().path);
+  const std::string dir = !site.restore_dir.empty() ? site.restore_dir
+                          : site.dir_count > 1      ? std::string(current_dir().path)
+                                                    : std::string();
+  site.restore_dir.clear();
+  if (!dir.empty()) {
+    result = SendToServer(nullptr, nullptr, "CWD %s", dir.c_str());
     if (result != FTP_OK) return result;
   }
   // The transfer screen the reconnection covered comes back with its figures.

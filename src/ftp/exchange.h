@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 constexpr int COMMAND_BUFFER = 16384;  // command + CR LF + NUL
 constexpr int REPLY_LINE_MAX = 8191;
@@ -39,3 +40,12 @@ class ReplyReader {
 };
 
 int reply_class(const std::string& line);
+
+// The command word of a command line ("LIST" of "LIST -la\r\n").
+std::string_view command_verb(const char* command);
+// A command that moves data over the connection set up just before it.
+bool is_data_command(std::string_view verb);
+// False when reply (its last line) cannot be the answer to command: a
+// preliminary reply to anything but a transfer, a passive address to
+// anything but the passive command, and the like.
+bool reply_fits(const char* command, const std::string& reply);

@@ -32,9 +32,7 @@ TEST_F(SendToServerTest, SendsOnlyWholeSingleLines) {
       {"CR alone", "a\rb", false},
   };
   for (const Case& c : cases) {
-    if (c.sent) {
-      ASSERT_EQ(write(pair_[1], "226 ok\r\n", 8), 8);
-    }
+    if (c.sent) answer_next("226 ok\r\n");
     int code = 0;
     const int result = SendToServer(&code, nullptr, "STOR %s", c.name.c_str());
     EXPECT_EQ(result, c.sent ? FTP_OK : FTP_FAILED) << c.label;
@@ -50,8 +48,7 @@ TEST_F(SendToServerTest, RefusesAnEmbeddedNul) {
 
 TEST_F(SendToServerTest, RepliesArrivingTogetherAreReadOneByOne) {
   // A quick transfer's 150 and 226 often come in one segment.
-  const char both[] = "150 Opening\r\n226-Done\r\n226 Really\r\n";
-  ASSERT_EQ(write(pair_[1], both, sizeof both - 1), static_cast<ssize_t>(sizeof both - 1));
+  answer_next("150 Opening\r\n226-Done\r\n226 Really\r\n");
   int code = 0;
   std::string reply;
   EXPECT_EQ(SendToServer(&code, &reply, "RETR f"), FTP_OK);
@@ -63,11 +60,99 @@ TEST_F(SendToServerTest, RepliesArrivingTogetherAreReadOneByOne) {
   EXPECT_EQ(reply, "226 Really");
   EXPECT_FALSE(ControlInputPending());
   // What a closed connection left unread is never taken for a reply.
-  const char two[] = "200 one\r\n200 two\r\n";
-  ASSERT_EQ(write(pair_[1], two, sizeof two - 1), static_cast<ssize_t>(sizeof two - 1));
+  answer_next("200 one\r\n200 two\r\n");
   EXPECT_EQ(SendToServer(&code, &reply, "NOOP"), FTP_OK);
   EXPECT_TRUE(ControlInputPending());
   CloseControlConnection();
   EXPECT_FALSE(ControlInputPending());
 }
 
+
+TEST_F(SendToServerTest, RepliesThatCameUnaskedNeverAnswerTheNextCommand) {
+  settings.network_timeout = 5;
+  struct Case {
+    const char* label;
+    std::string waiting, command, answer;
+  };
+  const Case cases[] = {
+      {"a 150 after its 226", "150 Late opening\r\n", "PWD", "257 \"/\" is here"},
+      {"a stray line after a transfer", "226 Really done\r\n", "CWD /a", "250 ok"},
+      {"a stray multi-line reply", "211-Status\r\n x\r\n211 End\r\n", "NOOP", "200 ok"},
+      {"two stray replies", "226 one\r\n226 two\r\n", "NOOP", "200 after two"},
+      {"only line ends", "\r\n\n", "NOOP", "200 fine"},
+      {"nothing waiting", "", "TYPE I", "200 Type set"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(write(pair_[1], c.waiting.data(), c.waiting.size()), static_cast<ssize_t>(c.waiting.size()));
+    answer_next(c.answer + "\r\n");
+    int code = 0;
+    std::string reply;
+    EXPECT_EQ(SendToServer(&code, &reply, "%s", c.command.c_str()), FTP_OK) << c.label;
+    EXPECT_EQ(received(), c.command + "\r\n") << c.label;
+    EXPECT_EQ(reply, c.answer) << c.label;
+    EXPECT_EQ(code, 2) << c.label;
+    EXPECT_FALSE(ControlInputPending()) << c.label;
+  }
+}
+
+TEST_F(SendToServerTest, AReplyThatCannotAnswerTheCommandClosesTheConnection) {
+  settings.network_timeout = 5;
+  struct Case {
+    const char* command;
+    std::string answer;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"RETR f", "227 Entering Passive Mode (127,0,0,1,1,1)", false},
+      {"PASV", "150 Opening data connection", false},
+      {"CWD /pub", "257 \"/pub\" created", false},
+      {"TYPE I", "125 Data connection already open", false},
+      {"PASV", "227 Entering Passive Mode (127,0,0,1,1,1)", true},
+      {"RETR f", "150 Opening data connection", true},
+      {"LIST", "125 Data connection already open", true},
+      {"PWD", "257 \"/\"", true},
+      {"RETR f", "550 No such file", true},
+  };
+  for (const Case& c : cases) {
+    site.connected = 1;
+    answer_next(c.answer + "\r\n");
+    int code = 0;
+    const int result = SendToServer(&code, nullptr, "%s", c.command);
+    EXPECT_EQ(received(), std::string(c.command) + "\r\n") << c.command << " / " << c.answer;
+    EXPECT_EQ(result, c.fits ? FTP_OK : FTP_FAILED) << c.command << " / " << c.answer;
+    EXPECT_EQ(code, c.fits ? reply_class(c.answer) : FTP_LOST) << c.command << " / " << c.answer;
+    EXPECT_EQ(site.connected, c.fits ? 1 : 0) << c.command << " / " << c.answer;
+    if (!c.fits) {
+      // The pair's end was closed with the connection: a fresh one.
+      close(pair_[1]);
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair_), 0);
+      fcntl(pair_[1], F_SETFL, O_NONBLOCK);
+      site.control_socket = pair_[0];
+    }
+  }
+}
+
+TEST_F(SendToServerTest, AReplyThatNeverEndsIsBoundedInTimeAndSize) {
+  settings.network_timeout = 1;
+  const int saved_login = login_in_progress;
+  login_in_progress = 1;  // a lost connection is not logged in to again
+  // Only a part of a reply within the time: lost, whatever trickled in.
+  ASSERT_EQ(write(pair_[1], "220-Hello\r\n220-and", 18), 18);
+  int code = 0;
+  EXPECT_EQ(SendToServer(&code, nullptr, nullptr), FTP_FAILED);
+  EXPECT_EQ(code, FTP_LOST);
+  EXPECT_EQ(site.connected, 0);
+  login_in_progress = saved_login;
+}
+
+TEST(ReplyFits, OnlyTheirOwnCommandsTakeOwnedReplies) {
+  EXPECT_TRUE(reply_fits("LIST -la\r\n", "150 Here"));
+  EXPECT_FALSE(reply_fits("LISTX\r\n", "150 Here"));
+  EXPECT_TRUE(reply_fits("EPSV\r\n", "229 Entering Extended Passive Mode (|||6446|)"));
+  EXPECT_FALSE(reply_fits("PASV\r\n", "229 Entering Extended Passive Mode (|||6446|)"));
+  EXPECT_TRUE(reply_fits("NOOP\r\n", "200 ok"));
+  EXPECT_TRUE(reply_fits("NOOP\r\n", "garbage"));
+  EXPECT_EQ(command_verb("STOR a b\r\n"), "STOR");
+  EXPECT_TRUE(is_data_command("STOR"));
+  EXPECT_FALSE(is_data_command("PASV"));
+}

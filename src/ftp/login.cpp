@@ -194,7 +194,11 @@ int connect_control() {
   result = SendToServer(nullptr, nullptr, nullptr);
   if (result == FTP_OK) result = request_tls();
   if (result != FTP_OK) return result;
-  if (poll_key() == KEY_ESC) return FTP_ABORTED;
+  if (poll_key() == KEY_ESC) {
+    // A login given up leaves nothing open behind it.
+    CloseControlConnection();
+    return FTP_ABORTED;
+  }
   return FTP_OK;
 }
 

@@ -25,8 +25,8 @@ bool stays(std::string_view verb) {
 }  // namespace
 
 void note_server_dir(const char* command, int cls) {
-  std::string_view line(command, std::strcspn(command, "\r\n"));
-  const std::string_view verb = line.substr(0, line.find(' '));
+  const std::string_view line(command, std::strcspn(command, "\r\n"));
+  const std::string_view verb = command_verb(command);
   if (verb == "CWD" && line.size() > 4) {
     const std::string_view path = line.substr(4);
     if (cls == 2 && path[0] == '/') {

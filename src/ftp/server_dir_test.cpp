@@ -28,7 +28,7 @@ class ServerDirTest : public PairedSiteTest {
     forget_server_dir();
     PairedSiteTest::TearDown();
   }
-  void answer(const char* reply) { ASSERT_GT(write(pair_[1], reply, std::strlen(reply)), 0); }
+  void answer(const char* reply) { answer_next(reply); }
   // ChangeServerDir("/pub"), the server answering 250 when asked;
   // returns what was sent.
   std::string enter_pub(bool expect_cwd) {

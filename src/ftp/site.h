@@ -79,6 +79,10 @@ struct Site {
   sockaddr_storage remote_address{};
   sockaddr_storage local_address{};  // our end of the control connection, for PORT and EPRT
   std::string server_dir;  // where the server is, when known (ftp/server_dir.h)
+  // Where the server was when the connection was lost (empty: not known):
+  // the reconnection goes back there, which may be a directory the panel
+  // is entering and not yet showing.
+  std::string restore_dir;
   std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
   int cur_dir = 0;
   int dir_count = 0;

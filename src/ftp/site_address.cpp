@@ -127,7 +127,7 @@ int wait_socket(int fd, bool for_write, double seconds) {
   return ready;
 }
 
-double deadline_after(int timeout) { return monotonic_seconds() + (timeout > 0 ? timeout : 1); }
+double deadline_after(int timeout) { return monotonic_seconds() + wait_limit_seconds(timeout); }
 
 int wait_until(int fd, bool for_write, double deadline) {
   for (;;) {

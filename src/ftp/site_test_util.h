@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "config/settings.h"
 #include "core/display.h"
@@ -43,16 +44,41 @@ class PairedSiteTest : public SiteTest {
     site.control_socket = pair_[0];
   }
   void TearDown() override {
+    join_answerer();
     close(pair_[1]);
     SiteTest::TearDown();
   }
+  // Answers the next command line the program sends with reply, as a server
+  // does: after the command. (A reply written before it would be taken for
+  // one that came unasked and be dropped.)
+  void answer_next(std::string reply) {
+    join_answerer();
+    answerer_ = std::thread([this, reply] {
+      for (int idle = 0; answered_.find('\n') == std::string::npos && idle < 5000;) {
+        char buffer[4096];
+        const ssize_t n = read(pair_[1], buffer, sizeof buffer);
+        if (n > 0) answered_.append(buffer, static_cast<size_t>(n));
+        else idle++, usleep(1000);
+      }
+      if (write(pair_[1], reply.data(), reply.size()) < 0) answered_ += "(not answered)";
+    });
+  }
   // Everything the program has sent so far.
   std::string received() {
-    std::string all;
+    join_answerer();
+    std::string all = std::move(answered_);
+    answered_.clear();
     char buffer[65536];
     ssize_t n;
     while ((n = read(pair_[1], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
     return all;
   }
   int pair_[2] = {-1, -1};
+
+ private:
+  void join_answerer() {
+    if (answerer_.joinable()) answerer_.join();
+  }
+  std::thread answerer_;
+  std::string answered_;
 };

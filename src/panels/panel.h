@@ -116,7 +116,8 @@ const PanelTotals& panel_totals(const Dir& dir) {
   return cache.sums;
 }
 // Status line of either panel from its totals, then the quick-search line.
-void draw_panel_status(const PanelTotals& totals);
+// not_connected: the remote panel shows a listing kept from a closed connection.
+void draw_panel_status(const PanelTotals& totals, bool not_connected = false);
 // Rows 0, 1, screen_rows - 2 and screen_rows - 1 in attr.
 void draw_panel_frame(Attribute attr);
 // text cut or padded with spaces to the screen width on row, keeping the

@@ -131,14 +131,19 @@ void draw_remote_files() {
 
 void draw_remote_status() {
   const RemoteDir* dir = site.set_up ? remote_panel_dir() : nullptr;
-  draw_panel_status(dir != nullptr ? panel_totals(*dir) : PanelTotals{});
+  // A listing kept from a closed connection is no longer the server's word.
+  draw_panel_status(dir != nullptr ? panel_totals(*dir) : PanelTotals{}, site.set_up && !site.connected);
 }
 
-void draw_panel_status(const PanelTotals& totals) {
+void draw_panel_status(const PanelTotals& totals, bool not_connected) {
   char line[ROW_TEXT_MAX + 1];
-  std::snprintf(line, sizeof line, msg(M_STATUS), totals.files, kilobytes(totals.bytes),
-                msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC),
-                totals.marked, kilobytes(totals.marked_bytes));
+  if (not_connected)
+    std::snprintf(line, sizeof line, msg(M_NOT_CONNECTED_PANEL), totals.files, kilobytes(totals.bytes),
+                  totals.marked, kilobytes(totals.marked_bytes));
+  else
+    std::snprintf(line, sizeof line, msg(M_STATUS), totals.files, kilobytes(totals.bytes),
+                  msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC),
+                  totals.marked, kilobytes(totals.marked_bytes));
   put_panel_line(line, 0);
   const int search_row = screen_rows - 2;
   put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);

@@ -68,10 +68,11 @@ bool select_tree(int slot) {
     return true;
   }
   const bool walk = !tree_is_cached(tree);
+  int levels_cut = 0;
   if (walk) {
     if (!message_box(MB_YESNO, msg(M_WALK_TREE), tree.c_str())) return false;
     const std::string name = entry().name;
-    const int result = walk_tree(name.c_str());
+    const int result = walk_tree(name.c_str(), &levels_cut);
     site.cur_dir = slot;  // the walk ends where it began; the panel must too
     if (result != FTP_OK) {
       refresh_display(REDRAW_ALL);
@@ -83,6 +84,8 @@ bool select_tree(int slot) {
   entry().flags |= FE_MARKED;
   refresh_display(REDRAW_ROWS);
   if (walk) {
+    // The tree is only partly marked: say so before the counts.
+    if (levels_cut > 0) message_box(MB_INFO, msg(M_TREE_DEPTH_LIMIT), levels_cut);
     const MarkedCount count = count_marked(1);
     message_box(MB_INFO, msg(M_MARKED_STATISTICS), count.files, count.dirs, format_size(count.bytes));
   }

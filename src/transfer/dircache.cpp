@@ -9,11 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
+#include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
 #include "panels/refresh.h"
@@ -121,32 +123,49 @@ bool cache_has_room_for(const char* name) {
   return t.action == DT_PATH && find_cached_dir(t.path) != 0;
 }
 
-// Only real subdirectories are walked: a name holding "/" would name some
-// other directory than the entry.
+// Only real subdirectories are walked: a name holding a separator, "." or
+// ".." would name some other directory than the entry, maybe outside the tree.
 bool walkable(const FileEntry& entry) {
-  return (entry.flags & FE_DIR) && std::strcmp(entry.name, ".") != 0 &&
-         std::strcmp(entry.name, "..") != 0 && std::strchr(entry.name, '/') == nullptr;
+  if (!(entry.flags & FE_DIR) || std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0)
+    return false;
+  if (is_plain_remote_name(entry.name)) return true;
+  cc_log(msg(M_RESP_NOT_WALKED), entry.name);
+  return false;
 }
 
-int walk_below(const char* directory, int depth) {
+// What one walk has seen: the slots it walked (a directory it reaches again,
+// through a link or a server that did not move, is not walked twice) and
+// whether it stopped at the depth limit.
+struct Walk {
+  std::unordered_set<int> walked;
+  bool cut = false;
+};
+
+int walk_below(const char* directory, int depth, Walk& walk) {
   if (depth > WALK_DEPTH_MAX) {
     debug_log("walk: %s is too deep, not entered\n", directory);
+    walk.cut = true;
     return FTP_OK;
   }
   if (!cache_has_room_for(directory)) {
     show_cache_full();
     return FTP_FAILED;
   }
+  const int from = site.cur_dir;
   int result = change_dir(directory);
   if (result != FTP_OK) return result;
   // Slots never move, but the cache may grow (and reallocate) below: keep
   // indices, not references.
   const int slot = site.cur_dir;
+  if (!walk.walked.insert(slot).second) {
+    if (slot != from) change_dir("..");
+    return FTP_OK;
+  }
   for (int i = 0; i < site.dir_cache[slot].count; ++i) {
     const FileEntry& entry = site.dir_cache[slot].entries[i];
     if (!walkable(entry)) continue;
     const std::string name = entry.name;
-    result = walk_below(name.c_str(), depth + 1);
+    result = walk_below(name.c_str(), depth + 1, walk);
     if (poll_key() == KC_ESC) result = FTP_ABORTED;
     if (result == FTP_FAILED || result == FTP_ABORTED) break;
   }
@@ -258,7 +277,12 @@ std::int64_t load_file(const char* name, std::string& contents) {
   return size;
 }
 
-int walk_tree(const char* directory) { return walk_below(directory, 1); }
+int walk_tree(const char* directory, int* levels_cut) {
+  Walk walk;
+  const int result = walk_below(directory, 1, walk);
+  if (levels_cut != nullptr) *levels_cut = walk.cut ? WALK_DEPTH_MAX : 0;
+  return result;
+}
 
 int reread_current_dir() {
   const std::string path = current_dir().path;

@@ -25,10 +25,12 @@ int retrieve_dir(const char* path, int slot);
 // Reads the whole file name into contents. Returns its length, or -1.
 std::int64_t load_file(const char* name, std::string& contents);
 // Enters directory, then every directory below it, and returns to where it
-// started. Esc stops it with 4. Names holding "/" are not entered, nor
-// directories more than 64 levels down; a full cache stops it with 2 and a
+// started. Esc stops it with 4. Names holding "/" or "\\", "." and ".." are
+// not entered (and are logged), nor a directory the walk has seen already,
+// nor directories more than 64 levels down: *levels_cut then receives the
+// number of levels walked (else 0). A full cache stops it with 2 and a
 // message. Returns an FtpResult.
-int walk_tree(const char* directory);
+int walk_tree(const char* directory, int* levels_cut = nullptr);
 // Reads the current directory's listing again into its slot.
 int reread_current_dir();
 

@@ -152,8 +152,14 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, *from_start, &offset);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
-    int code = 0;
+    int code = -1;  // stays so when no reply was read
     result = SendToServer(&code, nullptr, "%s", command);
+    if (result == FTP_FAILED && code >= 0 && !site.connected) {
+      // The connection was lost (or fell out of step) before the transfer
+      // began: the next attempt logs in again and prepares a new one.
+      close(sock);
+      return RETRY;
+    }
     if (result == FTP_OK && site.connections != connection) {
       // The exchange logged in again on the way: the new connection knows
       // nothing of our data connection, so start this attempt afresh.
@@ -216,7 +222,7 @@ double measured_rate(std::uint64_t bytes, double start, double end) {
   return static_cast<double>(bytes) / std::max(end - start, 1e-6);
 }
 
-int transfer_timeout() { return settings.network_timeout > 0 ? settings.network_timeout : 1; }
+int transfer_timeout() { return wait_limit_seconds(settings.network_timeout); }
 
 double time_now() {
   timeval tv{};

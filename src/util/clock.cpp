@@ -19,3 +19,7 @@ long long monotonic_ms() {
   const timespec ts = monotonic_now();
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+int wait_limit_seconds(int setting) {
+  return setting <= 0 || setting > WAIT_SECONDS_MAX ? WAIT_SECONDS_MAX : setting;
+}

@@ -78,3 +78,7 @@ int is_safe_local_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return 0;
   return name.find_first_of(std::string_view("/\0\r\n", 4)) == std::string_view::npos;
 }
+
+int is_plain_remote_name(std::string_view name) {
+  return is_safe_local_name(name) && name.find('\\') == std::string_view::npos;
+}

@@ -19,3 +19,7 @@ int temp_create(std::string& name);
 // file in a local directory: not empty, not "." or "..", and without "/",
 // NUL, CR or LF, so it can never reach outside that directory.
 int is_safe_local_name(std::string_view name);
+// 1 when a server's name for an entry names that entry alone from its
+// directory, whatever the server's kind: a safe local name without the
+// backslash that some servers take for a separator.
+int is_plain_remote_name(std::string_view name);

@@ -113,3 +113,15 @@ TEST(SafeLocalName, RefusesNamesThatLeaveTheDirectory) {
   };
   for (const Case& c : cases) EXPECT_EQ(is_safe_local_name(c.name), c.safe) << c.name;
 }
+
+TEST(PlainRemoteName, NamesThatCouldLeadElsewhereOnSomeServerAreNotPlain) {
+  const struct {
+    const char* name;
+    int plain;
+  } cases[] = {
+      {"sub", 1},      {"a b", 1},    {"..x", 1},    {"x..", 1},  {"", 0},
+      {".", 0},        {"..", 0},     {"a/b", 0},    {"a\\b", 0}, {"..\\..\\up", 0},
+      {"\\", 0},       {"/", 0},      {"a\rb", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_plain_remote_name(c.name), c.plain) << c.name;
+}

@@ -1,7 +1,8 @@
 """End-to-end harness: runs a program in a pseudo-terminal and reads the
 screen through an xterm emulator; builds private homes for Tarn.
 
-Terminal  - any program in a pty: keys in, screen, colours, bells, exit status.
+Terminal  - any program in a pty: keys in, screen, colours, bells, exit status,
+            CPU use and resident memory (also cpu_use/rss_bytes for any pid).
 Tarn      - the Tarn binary in a Terminal, with a private HOME.
 make_home - a HOME with .tarn/, the language file and a tarn.ini.
 run_plain - the binary without a terminal, for start-up errors.
@@ -69,6 +70,30 @@ def wait_until(predicate, timeout=None, interval=0.05):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(interval)
+
+
+def cpu_seconds(pid):
+    """utime + stime of a process, in seconds (/proc/<pid>/stat)."""
+    with open("/proc/%d/stat" % pid) as f:
+        # The name in parentheses may hold blanks: count fields after it.
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_use(pid, seconds):
+    """CPU seconds per wall-clock second of a process over an interval."""
+    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
+
+
+def rss_bytes(pid):
+    """Resident set size of a process in bytes (/proc/<pid>/status)."""
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
 
 
 class Terminal:
@@ -254,6 +279,19 @@ class Terminal:
 
     def alive(self):
         return self.child.isalive()
+
+    def cpu_seconds(self):
+        """User plus system CPU time the program has used so far."""
+        return cpu_seconds(self.pid)
+
+    def cpu_use(self, seconds):
+        """CPU seconds the program uses per second of wall time, measured
+        over the next `seconds`."""
+        return cpu_use(self.pid, seconds)
+
+    def rss(self):
+        """The program's resident memory in bytes."""
+        return rss_bytes(self.pid)
 
     def wait_exit(self, timeout=None):
         """Waits for the end of the program and of its output; returns the

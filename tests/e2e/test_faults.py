@@ -104,9 +104,9 @@ LISTING_FAULTS = [
     ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 1, 1, True),
     ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True),
     ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 1, 1, True),
-    # Repeated on a new connection that has no data connection: given up,
-    # and tried afresh on a third.
-    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 3, 2, True),
+    # Not repeated on the new connection, which has no data connection:
+    # the attempt starts afresh there, with its own PORT.
+    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 2, 1, True),
     ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
     ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 0, 0, False),
     ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
