@@ -46,6 +46,8 @@ struct TransferJob {
   int files_in_batch;
   int* files_done;
   const char* name;
+  // A file in ASCII mode: line ends converted, counted as on the wire.
+  bool ascii = false;
 };
 
 // How the copying of the data ended.
