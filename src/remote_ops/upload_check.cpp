@@ -21,20 +21,25 @@ namespace {
 constexpr int ASK_FLAGS = 1;  // question in warning colours
 constexpr int BELL_QUESTION = 1;
 
-// "213 <size>" from SIZE: the file exists with that size. A file the listing
-// did not show is new on the server: its time counts as now.
-int size_on_server(const char* remote_name, RemoteTarget* target) {
+// "213 <size>" from SIZE: the file exists with that size. Many servers
+// refuse SIZE in ASCII mode; there MDTM still tells whether it exists. A
+// file the listing did not show is new on the server: its time counts as now.
+int ask_server(const char* remote_name, RemoteTarget* target) {
   std::string path = current_dir().path;
   path_join(path, remote_name);
   int code = 0;
   std::string reply;
-  const int result = SendToServer(&code, &reply, "SIZE %s", path.c_str());
+  int result = SendToServer(&code, &reply, "SIZE %s", path.c_str());
   if (result != FTP_OK) return result;
   long long size = 0;
   if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &size) == 1 && size >= 0) {
     *target = RemoteTarget{true, size, std::time(nullptr)};
+    return FTP_OK;
   }
-  return FTP_OK;
+  if (site.transfer_type != TYPE_ASCII) return FTP_OK;
+  result = SendToServer(&code, nullptr, "MDTM %s", path.c_str());
+  if (result == FTP_OK && code == 2) *target = RemoteTarget{true, 0, std::time(nullptr), false};
+  return result;
 }
 
 int find_target(const char* remote_name, RemoteTarget* target) {
@@ -44,15 +49,26 @@ int find_target(const char* remote_name, RemoteTarget* target) {
     if (!(entry->flags & FE_DIR)) *target = RemoteTarget{true, entry->size, listed_time(entry->time)};
     return FTP_OK;
   }
-  return size_on_server(remote_name, target);
+  return ask_server(remote_name, target);
 }
 
-RegetAction ask_user(const char* remote_name, std::int64_t local_size, std::int64_t remote_size) {
+RegetAction ask_user(const char* remote_name, std::int64_t local_size, const RemoteTarget& target) {
   ring_bell(BELL_QUESTION);
-  const int answer = ask_box(ASK_FLAGS, msg(M_UPLOAD_EXISTS), msg(M_UPLOAD_EXISTS_BUTTONS),
-                             remote_name, static_cast<unsigned long long>(local_size),
-                             static_cast<unsigned long long>(remote_size));
+  const char* buttons = msg(M_UPLOAD_EXISTS_BUTTONS);
+  const int answer =
+      target.size_known
+          ? ask_box(ASK_FLAGS, msg(M_UPLOAD_EXISTS), buttons, remote_name,
+                    static_cast<unsigned long long>(local_size), static_cast<unsigned long long>(target.size))
+          : ask_box(ASK_FLAGS, msg(M_UPLOAD_EXISTS_UNSIZED), buttons, remote_name);
   return upload_answer_action(answer);
+}
+
+RegetAction decide(const FileEntry& local, const char* remote_name, const RemoteTarget& target,
+                   bool unattended) {
+  if (!unattended) return ask_user(remote_name, local.size, target);
+  // Without its size the remote file cannot be judged: it stays.
+  if (!target.size_known) return RA_SKIP;
+  return upload_unattended_action(local.size, target.size, listed_time(local.time), target.time);
 }
 
 }  // namespace
@@ -71,8 +87,6 @@ int upload_check(const FileEntry& local, const char* remote_name, bool unattende
   RemoteTarget target;
   const int result = find_target(remote_name, &target);
   if (result != FTP_OK || !target.exists) return result;
-  const RegetAction action =
-      unattended ? upload_unattended_action(local.size, target.size, listed_time(local.time), target.time)
-                 : ask_user(remote_name, local.size, target.size);
+  const RegetAction action = decide(local, remote_name, target, unattended);
   return action == RA_OVERWRITE ? FTP_OK : action == RA_SKIP ? FTP_REFUSED : FTP_ABORTED;
 }

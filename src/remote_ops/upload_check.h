@@ -11,6 +11,7 @@ struct RemoteTarget {
   bool exists = false;
   std::int64_t size = 0;
   std::time_t time = 0;
+  bool size_known = true;  // false: the server told only that it exists
 };
 
 // In a batch: the table downloads use, with the local file as the source and
@@ -22,7 +23,9 @@ RegetAction upload_unattended_action(std::int64_t local_size, std::int64_t remot
 RegetAction upload_answer_action(int answer);
 
 // Looks up remote_name in the shown listing, else asks the server (the
-// listing was read before the upload began, so the file may be new). Returns
+// listing was read before the upload began, so the file may be new): SIZE,
+// and MDTM where SIZE is refused in ASCII mode. A file whose size is not
+// known is kept in a batch and asked about otherwise. Returns
 // FTP_OK to send the file, FTP_REFUSED to skip it, FTP_ABORTED on Esc, or the
 // error of the exchange.
 int upload_check(const FileEntry& local, const char* remote_name, bool unattended);

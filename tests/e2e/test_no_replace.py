@@ -101,6 +101,23 @@ def test_upload_onto_an_existing_name_asks(start_tarn, make_home, ftp_server, me
     assert (ftp_server.root / "shown.txt").read_bytes() == b"mine"
 
 
+def test_in_ascii_mode_a_refused_size_still_finds_the_file(start_tarn, make_home, ftp_server, messages):
+    tarn = start(start_tarn, make_home, ftp_server, local={"late.txt": b"mine\n"})
+    put(ftp_server.root, "late.txt", b"theirs")  # after the listing was read
+    ascii_mode(tarn)
+    local_panel(tarn, messages)
+    go_to(tarn, "late.txt")
+    tarn.type("U")
+    tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
+    tarn.press("enter")
+    tarn.wait_for_text(question_line(messages, "M_UPLOAD_EXISTS_UNSIZED", 2))
+    tarn.press("right", "enter")  # skip
+    finish(tarn, messages)
+    assert "MDTM /late.txt" in ftp_server.lines()  # pyftpdlib refuses SIZE in ASCII mode
+    assert ftp_server.args("STOR") == []
+    assert (ftp_server.root / "late.txt").read_bytes() == b"theirs"
+
+
 def test_a_batch_upload_decides_by_size_and_time(start_tarn, make_home, ftp_server, messages):
     when = recent_minute()
     # name: (remote data, local data, local time against the remote one, remote afterwards)
