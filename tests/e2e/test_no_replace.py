@@ -139,6 +139,8 @@ def test_a_batch_upload_decides_by_size_and_time(start_tarn, make_home, ftp_serv
     for name, (_, _, _, after) in cases.items():
         assert (ftp_server.root / name).read_bytes() == after, name
     assert sorted(ftp_server.args("STOR")) == sorted(n for n, c in cases.items() if c[3] != c[0])
+    tarn.press("tab")  # the remote panel, whence the log is shown
+    shows(tarn, lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
     assert log_line(messages, "M_RESP_TRANSFER_SKIPPED", "same_older.txt") in cc_text(tarn, messages)
 
 
