@@ -1,5 +1,7 @@
 #include "remote_ops/remote_context.h"
 
+#include <cstring>
+
 #include "core/app.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
@@ -10,6 +12,14 @@ FileEntry* cursor_entry() {
   RemoteDir* dir = remote_panel_dir();
   if (dir == nullptr || dir->cursor < 0 || dir->cursor >= entries_held(*dir)) return nullptr;
   return &dir->entries[dir->cursor];
+}
+
+const FileEntry* listed_entry(const char* name) {
+  const RemoteDir* dir = remote_panel_dir();
+  const int count = dir != nullptr ? entries_held(*dir) : 0;
+  for (int i = 0; i < count; i++)
+    if (std::strcmp(dir->entries[i].name, name) == 0) return &dir->entries[i];
+  return nullptr;
 }
 
 std::string cursor_name() {

@@ -11,6 +11,9 @@ constexpr int INPUT_TEXT_SIZE = 2048;
 // The entry under the cursor of the current directory, or none (no
 // directory, an empty one, or a cursor out of reach).
 FileEntry* cursor_entry();
+// The entry of the current directory named exactly name, or none: what the
+// shown listing says exists on the server.
+const FileEntry* listed_entry(const char* name);
 // Its name, or an empty text.
 std::string cursor_name();
 // Something has been listed since the site was set up: before that the

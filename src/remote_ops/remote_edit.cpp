@@ -95,6 +95,13 @@ std::vector<std::string> delete_each(RemoteDir& dir, const DeleteTargets& t) {
   return refused;
 }
 
+// Many servers let RNTO replace an existing file without a word: the shown
+// listing tells whether the new name is taken, and the user decides.
+bool may_replace(const std::string& old_name, const std::string& new_name) {
+  if (new_name == old_name || listed_entry(new_name.c_str()) == nullptr) return true;
+  return message_box(MB_WARN | MB_YESNO, msg(M_RENAME_EXISTS), new_name.c_str(), old_name.c_str()) != 0;
+}
+
 }  // namespace
 
 int reply_class_of(const char* verb, const char* arg) {
@@ -170,7 +177,7 @@ void rename_remote() {
   const std::string old_name = entry->name;
   std::string new_name = old_name;
   if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
-      new_name.empty())
+      new_name.empty() || !may_replace(old_name, new_name))
     return;
   // RNTO only once the server holds the old name: RNFR answered "go on".
   if (enter_shown_dir() && reply_class_of("RNFR", old_name.c_str()) == 3 &&

@@ -11,6 +11,7 @@
 #include "remote_ops/batch_progress.h"
 #include "remote_ops/remote_context.h"
 #include "remote_ops/remote_edit.h"
+#include "remote_ops/upload_check.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 
@@ -18,14 +19,23 @@ namespace {
 
 constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 
+// One local file stored as remote_name, unless a remote file of that name is
+// to stay. remote_dir: entered before the transfer; empty when it is current.
+int send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
+              const char* remote_dir, bool unattended) {
+  const int checked = upload_check(entry, remote_name, unattended);
+  if (checked != FTP_OK) return checked;
+  return batch.transfer(TRANSFER_SEND, remote_name, remote_dir, entry.name, "", entry.size,
+                        entry.time);
+}
+
 }  // namespace
 
 BatchTally upload_one(const char* remote_name) {
   if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return {};
   const FileEntry& entry = local_dir.entries[local_dir.cursor];
   Batch batch(static_cast<std::uint64_t>(entry.size), 1);
-  const int result = batch.transfer(TRANSFER_SEND, remote_name, current_dir().path, entry.name,
-                                    "", entry.size, entry.time);
+  const int result = send_file(batch, entry, remote_name, current_dir().path, false);
   log_outcome(result, entry.name);
   return end_batch(batch);
 }
@@ -42,8 +52,7 @@ BatchTally upload_marked() {
     FileEntry& entry = local_dir.entries[i];
     if (!is_batch_file(entry)) continue;
     // The directory entered above: no second CWD, and the log names it.
-    const int result = batch.transfer(TRANSFER_SEND, entry.name, current_dir().path, entry.name,
-                                      "", entry.size, entry.time);
+    const int result = send_file(batch, entry, entry.name, current_dir().path, true);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
   return end_batch(batch);

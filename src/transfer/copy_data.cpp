@@ -12,6 +12,7 @@
 #include "term/key_codes.h"
 #include "term/keys.h"
 #include "transfer/data_connection.h"
+#include "transfer/line_ends.h"
 #include "transfer/transfer2.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
@@ -45,8 +46,10 @@ bool write_all(int fd, const char* data, size_t length) {
 
 class Copier {
  public:
-  // TLS data is decrypted in user space: it is read and written, never spliced.
-  Copier(Conn& data, int local_fd) : conn_(data), sock_(data.fd), file_(local_fd), try_splice_(!data.tls) {
+  // TLS data is decrypted in user space, and ASCII data has its line ends
+  // changed: both are read and written, never spliced.
+  Copier(Conn& data, int local_fd, bool ascii)
+      : conn_(data), sock_(data.fd), file_(local_fd), try_splice_(!data.tls && !ascii), ascii_(ascii) {
     // Never block in a read or write of the socket: the keys and the stall
     // check run between the passes.
     sock_flags_ = fcntl(sock_, F_GETFL);
@@ -60,23 +63,29 @@ class Copier {
   Copier(const Copier&) = delete;
   Copier& operator=(const Copier&) = delete;
 
+  // The last of the data received: a CR held back by the line-end
+  // conversion. False when it cannot be written.
+  bool finish_receive() {
+    if (!ascii_) return true;
+    converted_.clear();
+    decoder_.finish(converted_);
+    return write_all(file_, converted_.data(), converted_.size());
+  }
+
   Step receive(size_t* moved) {
     const Step step = try_splice_ ? receive_spliced(moved) : receive_read(moved);
     return step == STEP_IDLE ? await(false) : step;
   }
 
   // The socket is only written when it can take data, so a server that
-  // stops reading never blocks the program.
+  // stops reading never blocks the program. *moved counts the bytes on the
+  // wire.
   Step send(size_t* moved) {
     if (pending_ == 0) {
-      ensure_buffer();
-      const ssize_t got = read(file_, buffer_.data(), buffer_.size());
-      if (got == 0) return STEP_END;
-      if (got < 0) return errno == EINTR ? STEP_IDLE : STEP_FAILED;
-      from_ = 0;
-      pending_ = static_cast<size_t>(got);
+      const Step filled = fill_outgoing();
+      if (filled != STEP_MOVED) return filled;
     }
-    const ssize_t put = conn_send(conn_, buffer_.data() + from_, pending_, true);
+    const ssize_t put = conn_send(conn_, outgoing() + from_, pending_, true);
     if (put < 0) return transient(errno) ? await(true) : STEP_FAILED;
     from_ += static_cast<size_t>(put);
     pending_ -= static_cast<size_t>(put);
@@ -94,6 +103,32 @@ class Copier {
     if (buffer_.empty()) buffer_.resize(BLOCK);
   }
 
+  // The next block of the local file, converted when in ASCII mode.
+  Step fill_outgoing() {
+    ensure_buffer();
+    const ssize_t got = read(file_, buffer_.data(), buffer_.size());
+    if (got == 0) return STEP_END;
+    if (got < 0) return errno == EINTR ? STEP_IDLE : STEP_FAILED;
+    from_ = 0;
+    pending_ = static_cast<size_t>(got);
+    if (ascii_) {
+      converted_.clear();
+      encoder_.encode(buffer_.data(), pending_, converted_);
+      pending_ = converted_.size();
+    }
+    return STEP_MOVED;
+  }
+
+  const char* outgoing() const { return ascii_ ? converted_.data() : buffer_.data(); }
+
+  // Received bytes into the file, converted when in ASCII mode.
+  bool store(const char* data, size_t length) {
+    if (!ascii_) return write_all(file_, data, length);
+    converted_.clear();
+    decoder_.decode(data, length, converted_);
+    return write_all(file_, converted_.data(), converted_.size());
+  }
+
   Step receive_read(size_t* moved) {
     ensure_buffer();
     const ssize_t got = conn_read(conn_, buffer_.data(), buffer_.size());
@@ -108,7 +143,7 @@ class Copier {
       if (more <= 0) break;
       filled += static_cast<size_t>(more);
     }
-    if (!write_all(file_, buffer_.data(), filled)) return STEP_FAILED;
+    if (!store(buffer_.data(), filled)) return STEP_FAILED;
     *moved = filled;
     return STEP_MOVED;
   }
@@ -158,7 +193,10 @@ class Copier {
   int sock_, file_, sock_flags_ = -1;
   int pipe_[2] = {-1, -1};
   bool try_splice_;
-  std::vector<char> buffer_;
+  const bool ascii_;
+  CrlfDecoder decoder_;
+  CrlfEncoder encoder_;
+  std::vector<char> buffer_, converted_;
   size_t from_ = 0, pending_ = 0;
 };
 
@@ -180,7 +218,7 @@ int key_end(int display_kind) {
 }  // namespace
 
 int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file) {
-  Copier copier(data, local_fd);
+  Copier copier(data, local_fd, job.ascii);
   // The last figures are drawn when the file is counted.
   const auto show = [&] {
     if (transfer_status_recent(time_now())) return;
@@ -193,7 +231,7 @@ int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress
     show();
     size_t moved = 0;
     const Step step = job.direction == TRANSFER_RECEIVE ? copier.receive(&moved) : copier.send(&moved);
-    if (step == STEP_END) return COPY_DONE;
+    if (step == STEP_END) return copier.finish_receive() ? COPY_DONE : COPY_FAILED;
     if (step == STEP_FAILED) return COPY_FAILED;
     if (step == STEP_MOVED) {
       file->transferred += moved;

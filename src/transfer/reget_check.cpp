@@ -42,12 +42,19 @@ int cannot_open(const char* path) {
   return FTP_REFUSED;
 }
 
+// In ASCII mode the local file's length (LF line ends) is no offset into the
+// server's data (CR LF): such a file is never resumed.
+bool can_resume() { return site.transfer_type != TYPE_ASCII; }
+
+MessageId question_text(std::int64_t local_size, std::int64_t remote_size) {
+  if (remote_size > local_size) return can_resume() ? M_REGET_RENAME_CANCEL : M_OVERWRITE_RENAME_ASCII;
+  return remote_size == local_size ? M_OVERWRITE_RENAME_CANCEL : M_OVERWRITE_RENAME_CANCEL4;
+}
+
 RegetAction ask_user(const char* path, std::int64_t local_size, std::int64_t remote_size) {
   ring_bell(BELL_QUESTION);
-  const bool larger = remote_size > local_size;
-  const MessageId text = larger                        ? M_REGET_RENAME_CANCEL
-                         : remote_size == local_size ? M_OVERWRITE_RENAME_CANCEL
-                                                     : M_OVERWRITE_RENAME_CANCEL4;
+  const bool larger = remote_size > local_size && can_resume();
+  const MessageId text = question_text(local_size, remote_size);
   const MessageId buttons = larger ? M_REGET_RENAME_CANCEL5 : M_OVERWRITE_RENAME_CANCEL3;
   // All three texts take the path, the local size and the remote size.
   const int answer = ask_box(ASK_FLAGS, msg(text), msg(buttons), path,
@@ -84,8 +91,9 @@ int rename_and_create(const char* path, int* fd) {
 
 RegetAction decide(const char* path, std::int64_t local_size, std::int64_t remote_size,
                    std::time_t local_time, std::time_t remote_time) {
-  if (site.unattended) return unattended_action(local_size, remote_size, local_time, remote_time);
-  return ask_user(path, local_size, remote_size);
+  if (!site.unattended) return ask_user(path, local_size, remote_size);
+  const RegetAction action = unattended_action(local_size, remote_size, local_time, remote_time);
+  return action == RA_RESUME && !can_resume() ? RA_OVERWRITE : action;
 }
 
 }  // namespace

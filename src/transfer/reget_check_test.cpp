@@ -91,6 +91,21 @@ TEST_F(RegetUnattended, DecidesBySizeAndTime) {
   }
 }
 
+// The local length of an ASCII file is no offset into the server's data.
+TEST_F(RegetUnattended, AsciiModeOverwritesWhereBinaryWouldResume) {
+  site.transfer_type = TYPE_ASCII;
+  for (const std::time_t local_time : {REMOTE_TIME + 60, REMOTE_TIME}) {
+    make_file(path_, "0123456789", local_time);
+    const Outcome got = run_reget_check(path_, 20);
+    EXPECT_EQ(got.result, FTP_OK) << local_time - REMOTE_TIME;
+    EXPECT_EQ(got.contents, "") << local_time - REMOTE_TIME;
+    EXPECT_EQ(got.position, 0) << local_time - REMOTE_TIME;
+  }
+  make_file(path_, "0123456789", REMOTE_TIME);
+  EXPECT_EQ(run_reget_check(path_, 10).result, FTP_REFUSED);  // the rest of the table stays
+  site.transfer_type = TYPE_UNKNOWN;
+}
+
 TEST_F(RegetUnattended, MissingFileIsCreatedWithoutExecuteRights) {
   const mode_t saved = umask(022);
   const Outcome got = run_reget_check(path_, 100);
@@ -142,6 +157,7 @@ class RegetAttended : public UiTest {
     set_message(M_REGET_RENAME_CANCEL, "LARGER %s %llu %llu");
     set_message(M_OVERWRITE_RENAME_CANCEL, "SAME %s %llu %llu");
     set_message(M_OVERWRITE_RENAME_CANCEL4, "SMALLER %s %llu %llu");
+    set_message(M_OVERWRITE_RENAME_ASCII, "ASCII %s %llu %llu");
     set_message(M_REGET_RENAME_CANCEL5, "Resume\nOverwrite\nRename\nSkip");
     set_message(M_OVERWRITE_RENAME_CANCEL3, "Overwrite\nRename\nSkip");
     set_message(M_RENAME_LOCAL_FILE, "New name");
@@ -149,7 +165,7 @@ class RegetAttended : public UiTest {
     before_key = [this] {
       for (int row = 0; row < screen_rows; ++row) {
         const std::string text = row_text(row, 0, screen_cols);
-        for (const char* word : {"LARGER", "SAME", "SMALLER", "Cannot rename"})
+        for (const char* word : {"LARGER", "SAME", "SMALLER", "ASCII", "Cannot rename"})
           if (text.find(word) != std::string::npos) seen_ += std::string(word) + ";";
       }
     };
@@ -213,6 +229,29 @@ TEST_F(RegetAttended, AnswersAreCarriedOut) {
     EXPECT_EQ(exists(aside) ? contents_of(aside) : "", c.renamed ? local : "") << c.name;
     EXPECT_EQ(overrun, 0) << c.name;
   }
+}
+
+TEST_F(RegetAttended, AsciiModeAsksOverwriteOrSkipInsteadOfResume) {
+  const std::string local = "0123456789";
+  const std::vector<KeyCode> enter = {KC_ENTER}, third = {KC_RIGHT, KC_RIGHT, KC_ENTER}, esc = {KC_ESC};
+  struct Case {
+    std::vector<KeyCode> keys;
+    Outcome expected;
+  };
+  const Case cases[] = {
+      {enter, {FTP_OK, "", 0}}, {third, {FTP_REFUSED, local, -1}}, {esc, {FTP_ABORTED, local, -1}}};
+  site.transfer_type = TYPE_ASCII;
+  for (const Case& c : cases) {
+    make_file(path_, local, REMOTE_TIME);
+    script(c.keys);
+    seen_.clear();
+    const Outcome got = run_reget_check(path_, 20);
+    EXPECT_EQ(got.result, c.expected.result);
+    EXPECT_EQ(got.contents, c.expected.contents);
+    EXPECT_EQ(got.position, c.expected.position);
+    EXPECT_EQ(seen_.substr(0, 6), "ASCII;");
+  }
+  site.transfer_type = TYPE_UNKNOWN;
 }
 
 TEST_F(RegetAttended, RenameNeverReplacesAFile) {

@@ -65,12 +65,16 @@ void settle_control_connection() {
   CloseControlConnection();
 }
 
+bool is_listing(const char* command) { return std::strncmp(command, "LIST", 4) == 0; }
+
 // The byte to start at: what the local file holds, when receiving a file and
 // the server agrees (REST); from_start when the file is to be written anew.
-int agree_offset(int direction, const char* command, int local_fd, bool from_start,
+// An ASCII file always starts anew: the local file's length (LF line ends)
+// is no offset into the server's data (CR LF).
+int agree_offset(const TransferJob& job, const char* command, int local_fd, bool from_start,
                  std::uint64_t* offset) {
   *offset = 0;
-  if (direction != TRANSFER_RECEIVE || from_start || std::strncmp(command, "LIST", 4) == 0) return FTP_OK;
+  if (job.direction != TRANSFER_RECEIVE || from_start || job.ascii || is_listing(command)) return FTP_OK;
   const std::int64_t held = fd_size(local_fd);
   if (held <= 0) return FTP_OK;
   int code = 0;
@@ -136,11 +140,36 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
   return FTP_OK;
 }
 
+// The data of an agreed transfer, then what its end makes of it: an
+// FtpResult, or RETRY after a stall.
+int move_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file, bool* moved) {
+  debug_log("starting transfer\n");
+  // A later file of a batch writes over the frame its first one drew.
+  const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
+  if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
+  const int end = copy_data(job, data, local_fd, file);
+  file->end = time_now();
+  // The remembered rate is this batch's up to now, never an older one's.
+  site.transfer_rate = measured_rate(job.batch->transferred + file->transferred, job.batch->start, file->end);
+  if (job.file_out != nullptr) *job.file_out = *file;
+  debug_log("finished transfering\n\n");
+  // The server's final reply still decides whether all the data came.
+  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(data, transfer_timeout());
+  conn_close(data);
+  if (end != COPY_STALLED) return finish(job, end, *file);
+  show_control_view();
+  settle_control_connection();
+  *moved = file->transferred > 0;
+  return RETRY;
+}
+
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
-int attempt(const TransferJob& job, const char* command, int local_fd, std::uint64_t expected,
+int attempt(const TransferJob& shown, const char* command, int local_fd, std::uint64_t expected,
             bool* from_start, bool* moved) {
+  TransferJob job = shown;
   *moved = false;
   if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
   const int sock = data_socket();
@@ -148,8 +177,11 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
   debug_log("opened socket %d\n", sock);
   int result = site.passive ? connect_passive(sock, transfer_timeout()) : offer_port(sock);
   const unsigned connection = site.connections;
+  // The type of this connection (a new login may have set another).
+  // Listings keep their line ends: the listing readers take either.
+  job.ascii = site.transfer_type == TYPE_ASCII && !is_listing(command);
   std::uint64_t offset = 0;
-  if (result == FTP_OK) result = agree_offset(job.direction, command, local_fd, *from_start, &offset);
+  if (result == FTP_OK) result = agree_offset(job, command, local_fd, *from_start, &offset);
   if (result == FTP_OK) {
     lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
     int code = -1;  // stays so when no reply was read
@@ -194,25 +226,7 @@ int attempt(const TransferJob& job, const char* command, int local_fd, std::uint
     debug_log("truncating the local file failed\n");
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
-  debug_log("starting transfer\n");
-  // A later file of a batch writes over the frame its first one drew.
-  const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
-  if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
-  const int end = copy_data(job, data, local_fd, &file);
-  file.end = time_now();
-  // The remembered rate is this batch's up to now, never an older one's.
-  site.transfer_rate = measured_rate(job.batch->transferred + file.transferred, job.batch->start, file.end);
-  if (job.file_out != nullptr) *job.file_out = file;
-  debug_log("finished transfering\n\n");
-  // The server's final reply still decides whether all the data came.
-  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
-  if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(data, transfer_timeout());
-  conn_close(data);
-  if (end != COPY_STALLED) return finish(job, end, file);
-  show_control_view();
-  settle_control_connection();
-  *moved = file.transferred > 0;
-  return RETRY;
+  return move_data(job, data, local_fd, &file, moved);
 }
 
 }  // namespace

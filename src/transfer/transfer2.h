@@ -57,6 +57,8 @@ struct TransferJob {
   int* files_done;
   const char* name;
   TransferProgress* file_out;  // the file's record at its end, or null
+  // A file in ASCII mode: line ends converted, counted as on the wire.
+  bool ascii = false;
 };
 
 // How the copying of the data ended.

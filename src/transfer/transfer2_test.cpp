@@ -395,3 +395,33 @@ TEST_F(TransferTest, CopiesEveryByteWhetherTheFileTakesSpliceOrNot) {
     EXPECT_EQ(file_contents(), data) << extra_flags;
   }
 }
+
+TEST_F(TransferTest, AsciiModeConvertsLineEndsNeverResumesAndCountsTheWire) {
+  const std::string big(70000, 'x');  // line ends on both sides of a block boundary
+  const std::string wire = "one\r\ntwo\rthree\r\n" + big + "\r\n" + big + "\r\n";
+  const std::string local = "one\ntwo\rthree\n" + big + "\n" + big + "\n";
+  site.transfer_type = TYPE_ASCII;
+  for (const char* command : {"RETR f", "LIST"}) {
+    FakeServer server;
+    server.data = wire;
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    EXPECT_EQ(receive_from(server, true, command, "abc", &batch, &done), 0) << command;
+    // Listings keep their line ends.
+    EXPECT_EQ(file_contents(), command[0] == 'R' ? local : wire) << command;
+    EXPECT_EQ(batch.resumed + batch.transferred, wire.size()) << command;
+    for (const std::string& line : server.commands) EXPECT_NE(line.rfind("REST", 0), 0u) << command;
+  }
+  FakeServer server;
+  connect_to(server, true);
+  int fd = local_file(local);
+  TransferProgress batch{0, 0, 0, time_now()};
+  int done = 0;
+  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", fd, local.size(), DISPLAY_POPUP, &batch, 1, &done, "f"), 0);
+  close(fd);
+  shutdown(site.control_socket, SHUT_RDWR);
+  server.join();
+  EXPECT_EQ(server.stored, wire);
+  EXPECT_EQ(batch.transferred, wire.size());
+  site.transfer_type = TYPE_UNKNOWN;
+}

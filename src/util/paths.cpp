@@ -76,7 +76,11 @@ int make_dirs(std::string path) {
 
 int is_safe_local_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return 0;
-  return name.find_first_of(std::string_view("/\0\r\n", 4)) == std::string_view::npos;
+  // A control character would reach the terminal of whoever lists the
+  // directory later (an ESC starts a terminal command).
+  for (const char c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return 0;
+  return 1;
 }
 
 int is_plain_remote_name(std::string_view name) {

@@ -16,8 +16,9 @@ std::string temp_name();          // a free temporary file name (not created)
 // the open descriptor, or -1 (name then empty) when none can be created.
 int temp_create(std::string& name);
 // 1 when a name from outside (a listing, a typed remote name) may name a
-// file in a local directory: not empty, not "." or "..", and without "/",
-// NUL, CR or LF, so it can never reach outside that directory.
+// file in a local directory: not empty, not "." or "..", and without "/" or
+// a control character (C0 or DEL), so it can never reach outside that
+// directory nor put terminal commands into a file name.
 int is_safe_local_name(std::string_view name);
 // 1 when a server's name for an entry names that entry alone from its
 // directory, whatever the server's kind: a safe local name without the

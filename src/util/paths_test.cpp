@@ -110,6 +110,8 @@ TEST(SafeLocalName, RefusesNamesThatLeaveTheDirectory) {
       {"file.txt", 1}, {".bashrc", 1}, {"...", 1}, {"a b", 1},
       {"", 0}, {".", 0}, {"..", 0}, {"../x", 0}, {"a/b", 0}, {"/etc", 0},
       {std::string_view("a\0b", 3), 0}, {"a\rb", 0}, {"a\nb", 0},
+      {"\x1b[2Jx", 0}, {"a\tb", 0}, {"a\x1f", 0}, {"a\x7f", 0}, {"\x01", 0},
+      {"caf\xc3\xa9", 1}, {"a\x80\x9b", 1}, {"~a b!", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(is_safe_local_name(c.name), c.safe) << c.name;
 }

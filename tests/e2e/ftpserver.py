@@ -47,6 +47,18 @@ class _AbortingProducer:
 
 
 class _DataHandler(DTPHandler):
+    def enable_receiving(self, type, cmd):
+        """Keeps the bytes of each upload as they came over the wire, before
+        the server's own ASCII conversion (which still happens)."""
+        super().enable_receiving(type, cmd)
+        wire = self.cmd_channel.state._new_upload()
+        convert = self._data_wrapper
+
+        def record(chunk):
+            wire.extend(chunk)
+            return convert(chunk) if convert else chunk
+        self._data_wrapper = record
+
     def handle_error(self):
         if isinstance(sys.exc_info()[1], _AbortTransfer):
             self._resp = ("426 Connection closed; transfer aborted.", logging.getLogger("pyftpdlib").info)
@@ -251,6 +263,7 @@ class FtpServer(FaultOptions):
         self._lock = threading.Lock()
         self._log = []
         self._connections = 0
+        self._uploads = []
         self.reset_options()
 
     # -- options ---------------------------------------------------------
@@ -339,6 +352,11 @@ class FtpServer(FaultOptions):
             drop = self._drops.pop(0) if self._drops else None
             return self._connections, drop
 
+    def _new_upload(self):
+        with self._lock:
+            self._uploads.append(bytearray())
+            return self._uploads[-1]
+
     def _record(self, command):
         with self._lock:
             self._log.append(command)
@@ -395,6 +413,11 @@ class FtpServer(FaultOptions):
     def args(self, name):
         """The arguments of every command of that name."""
         return [c.arg for c in self.log() if c.name == name.upper()]
+
+    def wire_uploads(self):
+        """The bytes of every upload (STOR) as they came over the wire."""
+        with self._lock:
+            return [bytes(data) for data in self._uploads]
 
     def connections(self):
         with self._lock:

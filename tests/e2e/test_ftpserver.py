@@ -1,6 +1,7 @@
 """The test FTP server does what the end-to-end tests ask of it (checked
 with Python's ftplib)."""
 import ftplib
+import io
 import re
 import socket
 
@@ -112,6 +113,27 @@ def test_raw_listing_everywhere_or_for_one_path(ftp_server):
     got = []
     ftp.retrbinary("LIST", got.append)
     assert b"".join(got) == b"x\r\n"
+
+
+def test_ascii_mode_converts_on_the_server_and_uploads_are_kept_as_sent(ftp_server):
+    """Stock pyftpdlib in TYPE A: RETR sends LF as CR LF, STOR stores CR LF
+    as LF; the bytes of each upload are recorded as they came."""
+    (ftp_server.root / "lf.txt").write_bytes(b"a\nb\rc\n")
+    ftp = connect(ftp_server)
+    ftp.voidcmd("TYPE A")
+    got = []
+    with ftp.transfercmd("RETR lf.txt") as data:
+        got.append(data.makefile("rb").read())
+    ftp.voidresp()
+    assert got == [b"a\r\nb\rc\r\n"]
+    with ftp.transfercmd("STOR up.txt") as data:
+        data.sendall(b"x\r\ny\rz\r\n")
+    ftp.voidresp()
+    ftp.voidcmd("TYPE I")
+    ftp.storbinary("STOR bin.txt", io.BytesIO(b"p\r\n"))
+    assert (ftp_server.root / "up.txt").read_bytes() == b"x\ny\rz\n"
+    assert (ftp_server.root / "bin.txt").read_bytes() == b"p\r\n"
+    assert ftp_server.wire_uploads() == [b"x\r\ny\rz\r\n", b"p\r\n"]
 
 
 @pytest.mark.parametrize("partial", [b"", b"-rw-r--r--   1 a  b  5 Jan 10 12:00 half"])
