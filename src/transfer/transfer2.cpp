@@ -23,6 +23,7 @@
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 #include "util/clock.h"
+#include "util/saturate.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ void count_file(const TransferJob& job, const TransferProgress& file) {
   if (*job.files_done >= job.files_in_batch || !transfer_status_recent(time_now()))
     show_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name,
                          job.display_kind, job.direction);
-  job.batch->resumed += file.resumed;
-  job.batch->transferred += file.transferred;
+  job.batch->resumed = sat_add(job.batch->resumed, file.resumed);
+  job.batch->transferred = sat_add(job.batch->transferred, file.transferred);
 }
 
 // After the data: what the copy's end and the server's final reply make of it.
@@ -116,6 +117,10 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
     count_file(job, file);
     settle_control_connection();
     return end == COPY_HALT ? FTP_ABORTED : FTP_REFUSED;
+  }
+  if (end == COPY_TOO_LARGE) {
+    settle_control_connection();
+    return FTP_TOO_LARGE;
   }
   if (end == COPY_FAILED) {
     // The partial file stays for a later resume, but it is not done.
@@ -220,13 +225,14 @@ std::int64_t fd_size(int fd) {
 
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options) {
+              const char* display_name, int options, std::uint64_t limit) {
   debug_log("entered transfer2()\n");
   if (command == nullptr || local_fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
   int own_done = 0;
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
-                        files_done ? files_done : &own_done, display_name ? display_name : ""};
+                        files_done ? files_done : &own_done, display_name ? display_name : "",
+                        limit};
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {
