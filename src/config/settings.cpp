@@ -115,6 +115,8 @@ const SettingKey setting_keys[] = {
     number("options", "desc-time-warn", 25, &Settings::desc_time_warn),
     flag("options", "dereference-links", 1, &Settings::dereference_links),
     flag("options", "show-dotted", 1, &Settings::show_dotted),
+    number("options", "max-listing-size", 256, &Settings::max_listing_size),
+    number("options", "max-view-size", 64, &Settings::max_view_size),
     text("options", "text-viewer", "/usr/bin/vi", 255, &Settings::text_viewer),
     text("options", "text-editor", "/usr/bin/vi", 255, &Settings::text_editor),
     user_file("log-transfers-name", "tarn.fls", &Settings::log_transfers_name, &Settings::log_transfers),

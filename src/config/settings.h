@@ -27,6 +27,7 @@ struct Settings {
   int default_sort, default_dir_mode, preserve_timestamp, bmk_show_server_info;
   int default_local_sort, login_retry, auto_fetch_descriptions;
   int desc_size_warn, desc_time_warn, dereference_links, show_dotted;
+  int max_listing_size, max_view_size;  // MiB; see mib_limit()
   std::string text_viewer, text_editor, log_transfers_name, bookmarks_file;
   std::string default_download_path;
   // [network]
@@ -50,6 +51,9 @@ extern std::string settings_path;
 // Reads settings_path and sets every setting, colour and key binding.
 // Returns only on success; failures print on stderr and exit with status 1.
 void load_settings();
+// A size setting in MiB as bytes; values below 1 count as 1 MiB, so that a
+// mistyped setting still lets something through.
+inline std::uint64_t mib_limit(int mib) { return static_cast<std::uint64_t>(mib < 1 ? 1 : mib) << 20; }
 void set_default_colours();
 
 // Results of read_settings().

@@ -66,6 +66,8 @@ Settings expected_defaults() {
   d.desc_time_warn = 25;
   d.dereference_links = 1;
   d.show_dotted = 1;
+  d.max_listing_size = 256;
+  d.max_view_size = 64;
   d.text_viewer = "/usr/bin/vi";
   d.text_editor = "/usr/bin/vi";
   d.log_transfers_name = user_dir + "/tarn.fls";
@@ -156,6 +158,10 @@ TEST_F(SettingsFile, ValuesAndReload) {
        [] { EXPECT_EQ(settings.list_options, " -l"); }},
       {"[options]\nshow-dotted = no\n", [] { EXPECT_EQ(settings.list_options, " -lL"); }},
       {"[options]\ndesc-size-warn = 10\n", [] { EXPECT_EQ(settings.desc_size_warn, 10); }},
+      {"[options]\nmax-listing-size = 3\nmax-view-size = 0\n", [] {
+         EXPECT_EQ(mib_limit(settings.max_listing_size), 3u << 20);
+         EXPECT_EQ(mib_limit(settings.max_view_size), 1u << 20);  // below 1 counts as 1
+       }},
       {"[options]\ndebug = maybe\ntransfer-bell = 0\n", [] {
          EXPECT_EQ(settings.debug, 0);
          EXPECT_EQ(settings.transfer_bell, 0);

@@ -52,8 +52,10 @@ TEST(Marks, CountMarkedOverTheCache) {
   EXPECT_EQ(below.dirs, 2);
   EXPECT_EQ(below.bytes, 123u);
 
-  // Sizes add up modulo 2^32.
+  // Sizes add up past 32 bits, and stop at the largest value past 64.
   add_slot("/big", {{marked, 0xFFFFFFFFLL}, {marked, 2}});
-  EXPECT_EQ(count_marked(0).bytes, 1125u);
+  EXPECT_EQ(count_marked(0).bytes, 1124u + 0xFFFFFFFFull + 2);
+  add_slot("/huge", {{marked, INT64_MAX}, {marked, INT64_MAX}, {marked, INT64_MAX}});
+  EXPECT_EQ(count_marked(0).bytes, UINT64_MAX);
   site = Site{};
 }

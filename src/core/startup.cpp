@@ -29,6 +29,7 @@
 #include "term/screen.h"
 #include "transfer/dircache.h"
 #include "ui/debug_log.h"
+#include "util/pool.h"
 
 static void open_debug_log() {
   if (!settings.debug) return;
@@ -76,6 +77,7 @@ static void crash_when_asked() {
   display_mode = DM_CONTROL;
   save_start_screen();
   catch_fatal_signals();
+  pool_failure_hook = restore_terminal;
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // The directory cache reads listings; sorting them for the panel, fetching

@@ -15,11 +15,27 @@
 #include "ftp/site.h"
 #include "term/screen.h"
 #include "term/text_width.h"
-#include "util/pool.h"
 
-const char* cc_lines[CC_LOG_SLOTS];
 int cc_count = 0;
 int cc_scroll = -1;
+
+namespace {
+constexpr int kHeld = CC_LOG_SLOTS - 1;
+// Own storage rather than the string pool, so a replaced line's memory is reused.
+std::string ring[kHeld];
+int oldest = 0;  // slot of line 0
+}  // namespace
+
+void cc_log_clear() {
+  for (std::string& line : ring) std::string().swap(line);
+  oldest = 0;
+  cc_count = 0;
+}
+
+const char* cc_line(int i) {
+  if (i < 0 || i >= cc_count) return "";
+  return ring[(oldest + i) % kHeld].c_str();
+}
 
 // Passwords never reach the log: "(-)PASS secret" is kept as "(-)PASS *".
 void cc_mask_password(char* line) {
@@ -33,8 +49,12 @@ void cc_log(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
   cc_mask_password(line);
-  if (cc_count >= CC_LOG_SLOTS - 1) return;
-  cc_lines[cc_count++] = pool_strdup(line);
+  if (cc_count < kHeld) {
+    ring[(oldest + cc_count++) % kHeld] = line;
+  } else {
+    ring[oldest] = line;
+    oldest = (oldest + 1) % kHeld;
+  }
   cc_scroll = -1;
   if (display_mode == DM_CONTROL) draw_cc_view();
 }
@@ -84,7 +104,7 @@ void draw_cc_view() {
   for (int r = 2; r < rows; r++) {
     int index = first + r - 2;
     if (index < cc_count)
-      draw_cc_line(cc_lines[index], r, cols);
+      draw_cc_line(cc_line(index), r, cols);
     else
       put_cell_repeat(Cell{' ', settings.colours.controlconn_respline}, cols, r, 0);
   }

@@ -5,8 +5,11 @@
 constexpr int CC_LOG_SLOTS = 16384;  // at most CC_LOG_SLOTS - 1 lines are held
 constexpr int CC_LINE_MAX = 1023;
 
-extern const char* cc_lines[CC_LOG_SLOTS];
-extern int cc_count;
+// The log is a ring: once it holds CC_LOG_SLOTS - 1 lines, each new line
+// replaces the oldest, so the latest session is always there to read.
+extern int cc_count;  // lines held
+// Line i of those held, 0 the oldest; "" outside 0 to cc_count - 1.
+const char* cc_line(int i);
 extern int cc_scroll;  // -1 follows the end, else the first line shown
 
 void cc_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -15,3 +18,5 @@ void draw_cc_view();
 // Pure helpers, exposed for tests.
 void cc_mask_password(char* line);
 int cc_first_shown(int count, int scroll, int rows);
+// Empties the log, so that tests after one that filled it can count lines.
+void cc_log_clear();

@@ -28,11 +28,17 @@ TEST(CcLog, FirstLineShownFollowsTheEnd) {
   EXPECT_EQ(cc_first_shown(100, 10, 25), 10);
 }
 
-TEST(CcLog, StopsAtTheLastSlot) {
-  int before = cc_count;
-  for (int i = before; i < CC_LOG_SLOTS + 5; i++) cc_log("line %d", i);
-  EXPECT_EQ(cc_count, CC_LOG_SLOTS - 1);
+// A full log drops its oldest lines: the newest are always there.
+TEST(CcLog, FullLogKeepsTheNewestLines) {
+  const int held = CC_LOG_SLOTS - 1;
+  for (int i = 0; i < 2 * CC_LOG_SLOTS + 5; i++) cc_log("line %d", i);
+  EXPECT_EQ(cc_count, held);
   EXPECT_EQ(cc_scroll, -1);
-  EXPECT_EQ(std::string(cc_lines[CC_LOG_SLOTS - 2]), "line " + std::to_string(CC_LOG_SLOTS - 2));
-  cc_count = before;  // leave the log usable for other tests
+  const int last = 2 * CC_LOG_SLOTS + 4;
+  EXPECT_EQ(std::string(cc_line(held - 1)), "line " + std::to_string(last));
+  EXPECT_EQ(std::string(cc_line(0)), "line " + std::to_string(last - held + 1));
+  EXPECT_EQ(std::string(cc_line(held / 2)), "line " + std::to_string(last - held + 1 + held / 2));
+  EXPECT_STREQ(cc_line(held), "");
+  EXPECT_STREQ(cc_line(-1), "");
+  cc_log_clear();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,20 +20,23 @@ constexpr int DIR_CACHE_SLOTS = 8192;
 
 // Longest listing line kept; longer lines are cut.
 constexpr int LISTING_LINE_MAX = 1023;
+// Longest line of a listing's text held in memory: the rest of a longer line
+// is dropped as it is read, so one endless line costs no more than this.
+constexpr std::size_t LISTING_TEXT_LINE_MAX = 65536;
 
 // One row of a listing. A large directory holds 100,000 of them, so the
 // members are ordered to leave no padding and the contents are a pointer.
 struct FileEntry {
   int index = 0;                  // position in the listing as received; ".." has 0
   int ext_offset = 0;             // see ext_offset_of()
-  const char* name = "";          // string pool
+  const char* name = "";          // the directory's ListingStore
   char rights[11] = "";           // such as "drwxr-xr-x"
   int flags = 0;                  // FE_* bits
   std::int64_t size = 0;          // bytes; 64-bit so that files of 4 GiB and more keep their size
   std::tm time{};                 // modification time as listed, local time
-  const char* raw_line = "";      // string pool, at most LISTING_LINE_MAX characters
+  const char* raw_line = "";      // the directory's ListingStore, at most LISTING_LINE_MAX characters
   std::shared_ptr<std::string> contents;  // the file's data once fetched; null while not in memory
-  const char* description = nullptr;      // string pool, or none
+  const char* description = nullptr;      // the directory's ListingStore, or none
 };
 
 // The counts of a panel's status line: entries that are not directories,
@@ -50,15 +54,31 @@ struct TotalsCache {
   void forget() { known = false; }
 };
 
+// The texts a cached listing's rows point into. Each listing has its own, so
+// that reading it again or reusing its slot gives the memory back.
+struct ListingStore {
+  std::string text;                // the listing, each kept line terminated in place
+  std::deque<std::string> copies;  // texts held apart: names cut out of lines, descriptions, the path
+  const char* copy(std::string_view s) { return copies.emplace_back(s).c_str(); }
+};
+
 // One cached remote directory.
 struct RemoteDir {
-  const char* path = "";            // absolute path on the server, string pool
+  const char* path = "";            // absolute path on the server, in store (or a static text)
+  std::shared_ptr<ListingStore> store;  // what path and the entries' texts point into
   int count = 0;                    // number of entries, ".." included
   std::vector<FileEntry> entries;   // count elements
   int cursor = 0;                   // entry under the panel's cursor
   int first = 0;                    // entry on the panel's first file row
   mutable TotalsCache totals;       // see panel_totals()
 };
+
+// Copies text into dir's store (made when it has none) for as long as the
+// listing lives.
+inline const char* keep_text(RemoteDir& dir, std::string_view text) {
+  if (dir.store == nullptr) dir.store = std::make_shared<ListingStore>();
+  return dir.store->copy(text);
+}
 
 // Where the extension of a name starts: just after its last ".", unless that
 // dot is the first character; otherwise the length of the name.

@@ -14,6 +14,7 @@ enum FtpResult : int {
   FTP_FAILED = 2,       // failed, or not connected
   FTP_REFUSED = 3,      // refused by the server, or skipped
   FTP_ABORTED = 4,      // aborted by the user, or not allowed now
+  FTP_TOO_LARGE = 5,    // a receive passed the size its caller allows; stopped
   FTP_LOST = 7,         // connection lost while reading a reply (as a class)
 };
 

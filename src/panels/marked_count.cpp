@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ftp/site.h"
+#include "util/saturate.h"
 
 int dir_contains(const char* dir, const char* path) {
   if (std::strcmp(dir, "/") == 0) return path[0] == '/';
@@ -24,10 +25,10 @@ MarkedCount count_marked(int subtree_only) {
     for (const FileEntry& entry : dir.entries) {
       if ((entry.flags & FE_MARKED) && !(entry.flags & FE_DIR)) {
         marked_here++;
-        count.bytes += static_cast<std::uint32_t>(entry.size);
+        count.bytes = add_size(count.bytes, entry.size);
       }
     }
-    count.files += marked_here;
+    count.files = sat_add(count.files, marked_here);
     if (marked_here) count.dirs++;
   }
   return count;

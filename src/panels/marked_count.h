@@ -6,7 +6,7 @@
 struct MarkedCount {
   int files = 0;
   int dirs = 0;             // directories holding at least one marked file
-  std::uint32_t bytes = 0;  // sizes summed modulo 2^32
+  std::uint64_t bytes = 0;  // sizes summed, held at the largest value
 };
 
 // Counts marked files in every cached directory, or with subtree_only in the

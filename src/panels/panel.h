@@ -11,6 +11,7 @@
 #include "ftp/remote_dir.h"
 #include "term/screen.h"
 #include "ui/format.h"
+#include "util/saturate.h"
 
 // listing_view values.
 constexpr int VIEW_RAW = 1;     // each row shows the listing line as received
@@ -104,11 +105,11 @@ const PanelTotals& panel_totals(const Dir& dir) {
   for (int i = 0; i < count; i++) {
     const FileEntry& entry = dir.entries[i];
     if (entry.flags & FE_DIR) continue;
-    t.files++;
-    t.bytes += entry.size;
+    t.files = sat_add(t.files, 1);
+    t.bytes = add_size(t.bytes, entry.size);
     if (entry.flags & FE_MARKED) {
-      t.marked++;
-      t.marked_bytes += entry.size;
+      t.marked = sat_add(t.marked, 1);
+      t.marked_bytes = add_size(t.marked_bytes, entry.size);
     }
   }
   cache.sums = t;

@@ -55,3 +55,16 @@ TEST(PanelMarks, TotalsFollowEveryOp) {
     EXPECT_EQ(panel_totals(d).marked_bytes, c.marked_bytes) << c.op;
   }
 }
+
+// Sizes from a listing can add up past 64 bits; the totals stop at the
+// largest value and an unknown (negative) size adds nothing.
+TEST(PanelMarks, TotalsSaturate) {
+  LocalDir d;
+  for (std::int64_t size : {INT64_MAX, INT64_MAX, std::int64_t{-12345}})
+    d.entries.push_back(entry_of(FE_FILE | FE_MARKED, size, "f"));
+  d.count = 3;
+  const PanelTotals t = panel_totals(d);
+  EXPECT_EQ(t.files, 3);
+  EXPECT_EQ(t.bytes, INT64_MAX);
+  EXPECT_EQ(t.marked_bytes, INT64_MAX);
+}

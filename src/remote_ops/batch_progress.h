@@ -8,6 +8,7 @@
 #include "ftp/remote_dir.h"
 #include "panels/panel.h"
 #include "transfer/transfer2.h"
+#include "util/saturate.h"
 
 // An entry a batch moves: marked, and a regular file. A marked directory or
 // link is never sent or received as a file.
@@ -26,8 +27,8 @@ MarkedFiles marked_files(const Dir& dir) {
   const int n = entries_held(dir);
   for (int i = 0; i < n; i++) {
     if (!is_batch_file(dir.entries[i])) continue;
-    marked.files++;
-    marked.bytes += static_cast<std::uint64_t>(dir.entries[i].size);
+    marked.files = sat_add(marked.files, 1);
+    marked.bytes = add_size(marked.bytes, dir.entries[i].size);
   }
   return marked;
 }

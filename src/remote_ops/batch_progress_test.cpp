@@ -17,7 +17,7 @@ namespace {
 // The log lines written since start.
 std::string logged_since(int start) {
   std::string lines;
-  for (int i = start; i < cc_count; i++) lines += std::string(cc_lines[i]) + "\n";
+  for (int i = start; i < cc_count; i++) lines += std::string(cc_line(i)) + "\n";
   return lines;
 }
 

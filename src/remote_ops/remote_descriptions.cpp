@@ -8,6 +8,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
+#include "ftp/cc_log.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
@@ -16,11 +17,12 @@
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
 #include "util/descriptions.h"
-#include "util/pool.h"
 
 namespace {
 
 constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
+// Largest index file fetched without the user choosing it.
+constexpr std::uint64_t AUTO_INDEX_MAX = 1 << 20;
 
 // The answers to M_LARGE_INDEX_FILE, by position in M_DESC_DOWNLOAD_OPTIONS.
 enum LargeIndexAnswer : int { ANSWER_ESC = 0, ANSWER_LOAD = 1, ANSWER_NOT_NOW = 2, ANSWER_NEVER = 3 };
@@ -42,21 +44,25 @@ bool index_is_large(std::int64_t size) {
 
 }  // namespace
 
-int attach_descriptions(int i) {
+int attach_descriptions(int i, std::uint64_t limit, bool take_start) {
   const int slot = site.cur_dir;
   debug_log("attaching descriptions from %s\n", site.dir_cache[slot].entries[i].name);
-  if (site.dir_cache[slot].entries[i].contents == nullptr) {
-    const int result = fetch_contents(slot, i);
-    if (result != FTP_OK) return result;
+  std::shared_ptr<std::string> contents = site.dir_cache[slot].entries[i].contents;
+  if (contents == nullptr) {
+    contents = std::make_shared<std::string>();
+    const int result = fetch_file(slot, i, limit, *contents);
+    if (result == FTP_TOO_LARGE && !take_start) return result;
+    if (result != FTP_OK && result != FTP_TOO_LARGE) return result;
+    // Only a whole file is kept for later.
+    if (result == FTP_OK) site.dir_cache[slot].entries[i].contents = contents;
   }
   RemoteDir& dir = site.dir_cache[slot];
-  const std::shared_ptr<std::string> contents = dir.entries[i].contents;
   const DescriptionIndex index(*contents);
   const int count = entries_held(dir);
   for (int j = 0; j < count; j++) {
     FileEntry& entry = dir.entries[j];
     const std::string description = index.describe(entry.name, static_cast<std::uint64_t>(entry.size));
-    if (!description.empty()) entry.description = pool_strdup(description);
+    if (!description.empty()) entry.description = keep_text(dir, description);
   }
   return 0;
 }
@@ -67,13 +73,21 @@ int offer_descriptions() {
   const int i = find_index_file(*dir);
   if (i < 0) return 0;
   const FileEntry& entry = dir->entries[i];
+  // Picked without the user asking for it: never more than this is fetched.
+  if (entry.size > static_cast<std::int64_t>(AUTO_INDEX_MAX)) {
+    cc_log(msg(M_RESP_INDEX_TOO_LARGE), entry.name);
+    return 0;
+  }
   if (index_is_large(entry.size)) {
     const int answer = ask_box(0, msg(M_LARGE_INDEX_FILE), msg(M_DESC_DOWNLOAD_OPTIONS), entry.name,
                                format_size(static_cast<std::uint64_t>(entry.size)));
     if (answer == ANSWER_NEVER) settings.descriptions_on = 0;
     if (answer == ANSWER_ESC || answer == ANSWER_NOT_NOW || answer == ANSWER_NEVER) return 0;
   }
-  return attach_descriptions(i) == 0;
+  const std::string name = entry.name;
+  const int result = attach_descriptions(i, AUTO_INDEX_MAX, false);
+  if (result == FTP_TOO_LARGE) cc_log(msg(M_RESP_INDEX_TOO_LARGE), name.c_str());
+  return result == 0;
 }
 
 void auto_fetch_descriptions() {
@@ -88,7 +102,8 @@ void load_descriptions() {
     return;
   }
   if (!message_box(MB_YESNO, msg(M_LOAD_DESCRIPTIONS), entry->name)) return;
-  attach_descriptions(current_dir().cursor);
+  if (!confirm_fetch_start(*entry)) return;
+  attach_descriptions(current_dir().cursor, mib_limit(settings.max_view_size), true);
   settings.descriptions_on = 1;
   clear_search_and_redraw(REDRAW_ROWS);
 }

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -37,8 +39,8 @@ bool write_all(int fd, const std::string& data) {
 }
 
 // Receives entry index of slot into the open file fd, from the slot's own
-// directory only.
-int receive_file(int fd, int slot, int index) {
+// directory only, stopping once past limit bytes.
+int receive_file(int fd, int slot, int index, std::uint64_t limit) {
   const RemoteDir& dir = site.dir_cache[slot];
   const std::string path = dir.path, name = dir.entries[index].name;
   const std::uint64_t size = static_cast<std::uint64_t>(dir.entries[index].size);
@@ -54,7 +56,16 @@ int receive_file(int fd, int slot, int index) {
   path_join(shown, name);
   const std::string command = "RETR " + name;
   return transfer2(TRANSFER_RECEIVE, command.c_str(), fd, size, DISPLAY_POPUP, &progress, 1,
-                   &files_done, shown.c_str());
+                   &files_done, shown.c_str(), 0, nullptr, limit);
+}
+
+// Asks before fetching a file for viewing when it is large.
+int confirm_view_size(const FileEntry& entry) {
+  if (!confirm_fetch_start(entry)) return 0;
+  // A file past the limit has had its own question.
+  const auto size = static_cast<unsigned long long>(entry.size);
+  if (entry.size <= VIEW_SIZE_WARN || size > mib_limit(settings.max_view_size)) return 1;
+  return message_box(MB_WARN | MB_YESNO, msg(M_TOO_BIG_FOR_INTVIEWER), entry.name, size);
 }
 
 // The external viewer gets its own copy in a private temporary file, on a
@@ -78,20 +89,28 @@ void view_external(const std::string& contents) {
 
 }  // namespace
 
-int fetch_contents(int slot, int index) {
-  debug_log("caching file %s\n", site.dir_cache[slot].entries[index].name);
+int confirm_fetch_start(const FileEntry& entry) {
+  const int mib = std::max(settings.max_view_size, 1);
+  if (entry.size <= 0 || static_cast<std::uint64_t>(entry.size) <= mib_limit(mib)) return 1;
+  char buttons[256];
+  std::snprintf(buttons, sizeof buttons, msg(M_VIEW_LIMIT_BUTTONS), mib);
+  return ask_box(MB_WARN, msg(M_VIEW_TOO_LARGE), buttons, entry.name,
+                 static_cast<unsigned long long>(entry.size), mib) == 1;
+}
+
+int fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
+  debug_log("fetching file %s\n", site.dir_cache[slot].entries[index].name);
   std::string temp;
   const int fd = temp_create(temp);
   if (fd < 0) return FTP_FAILED;
-  const int result = receive_file(fd, slot, index);
+  const int result = receive_file(fd, slot, index, limit);
   close(fd);
-  std::string data;
-  const std::int64_t length = result == FTP_OK ? load_file(temp.c_str(), data) : -1;
+  const bool kept = result == FTP_OK || result == FTP_TOO_LARGE;
+  const std::int64_t length = kept ? load_file(temp.c_str(), data, static_cast<std::int64_t>(limit)) : -1;
   unlink(temp.c_str());
-  if (result != FTP_OK) return result;
+  if (!kept) return result;
   if (length <= 0) return FTP_FAILED;
-  site.dir_cache[slot].entries[index].contents = std::make_shared<std::string>(std::move(data));
-  return FTP_OK;
+  return result;
 }
 
 void view_remote(int internal) {
@@ -99,21 +118,26 @@ void view_remote(int internal) {
   if (entry == nullptr || !(entry->flags & FE_FILE)) return;
   const int saved_mode = display_mode;
   const int slot = site.cur_dir, index = site.dir_cache[slot].cursor;
-  if (entry->contents == nullptr) {
-    if (entry->size > VIEW_SIZE_WARN &&
-        !message_box(MB_WARN | MB_YESNO, msg(M_TOO_BIG_FOR_INTVIEWER), entry->name,
-                     static_cast<unsigned long long>(entry->size)))
-      return;
-    const int result = fetch_contents(slot, index);
+  std::shared_ptr<std::string> contents = entry->contents;
+  if (contents == nullptr) {
+    if (!confirm_view_size(*entry)) return;
+    const std::uint64_t limit = mib_limit(settings.max_view_size);
+    auto data = std::make_shared<std::string>();
+    const int result = fetch_file(slot, index, limit, *data);
     display_mode = saved_mode;
-    if (result != FTP_OK) {
+    if (result != FTP_OK && result != FTP_TOO_LARGE) {
       refresh_display(REDRAW_ALL);
       return;
     }
     show_site_status();
+    // Only a whole file is kept for later; the beginning of one is shown once.
+    FileEntry& fetched = site.dir_cache[slot].entries[index];
+    if (result == FTP_OK) fetched.contents = data;
+    if (result == FTP_TOO_LARGE)
+      message_box(MB_INFO, msg(M_VIEW_CUT), static_cast<int>(limit >> 20), fetched.name);
+    contents = std::move(data);
   }
   const FileEntry& shown = site.dir_cache[slot].entries[index];
-  const std::shared_ptr<std::string> contents = shown.contents;
   if (internal)
     view_buffer(contents->data(), contents->size(), shown.name);
   else

@@ -9,6 +9,7 @@
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
+#include "util/saturate.h"
 
 std::string listing_text(const RemoteDir& dir, const std::string& host) {
   char line[LISTING_LINE_MAX + 1 + 4096];
@@ -20,7 +21,7 @@ std::string listing_text(const RemoteDir& dir, const std::string& host) {
     const FileEntry& entry = dir.entries[i];
     text += entry.raw_line;
     text += '\n';
-    if (entry.flags & FE_FILE) bytes += static_cast<std::uint64_t>(entry.size);
+    if (entry.flags & FE_FILE) bytes = add_size(bytes, entry.size);
   }
   std::snprintf(line, sizeof line, msg(M_LISTING_FOOTER), count, static_cast<unsigned long long>(bytes));
   return text + line;

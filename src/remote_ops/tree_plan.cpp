@@ -8,6 +8,7 @@
 #include "panels/marked_count.h"
 #include "remote_ops/batch_progress.h"
 #include "util/paths.h"
+#include "util/saturate.h"
 
 namespace {
 
@@ -94,8 +95,8 @@ TreePlan plan_tree(const std::vector<RemoteDir>& cache, int slots, const char* c
       step.safe = safe_components(step.local_dir);
     }
     plan.dirs.push_back(step);
-    plan.files += marked.files;
-    plan.bytes += marked.bytes;
+    plan.files = sat_add(plan.files, marked.files);
+    plan.bytes = sat_add(plan.bytes, marked.bytes);
   }
   return plan;
 }

@@ -236,6 +236,7 @@ int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress
     if (step == STEP_MOVED) {
       file->transferred += moved;
       last_moved = std::time(nullptr);
+      if (job.limit > 0 && file->resumed + file->transferred > job.limit) return COPY_TOO_LARGE;
     }
     const int by_key = key_end(job.display_kind);
     if (by_key >= 0) return by_key;

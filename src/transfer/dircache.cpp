@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -93,12 +94,23 @@ int receive_listing(std::string& name) {
   batch.start = time_now();
   int files_done = 0;
   const std::string command = list_command();
+  // The limit bounds the temporary file, and so the memory the text takes.
   const int result = transfer2(TRANSFER_RECEIVE, command.c_str(), fd, 0, DISPLAY_POPUP, &batch, 1,
-                               &files_done, msg(M_DIRECTORY_LISTING));
+                               &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
+                               mib_limit(settings.max_listing_size));
   close(fd);
   debug_log("directory contents transferred, attempting to load it\n");
   if (result != FTP_OK) unlink(name.c_str());
   return result;
+}
+
+// Reads the received listing, its long lines cut; the file is removed.
+bool load_listing(const std::string& name, std::string& text) {
+  const int fd = open(name.c_str(), O_RDONLY);
+  const bool loaded = fd >= 0 && load_listing_text(fd, text);
+  if (fd >= 0) close(fd);
+  unlink(name.c_str());
+  return loaded;
 }
 
 // Room for size bytes; false when memory cannot be had.
@@ -232,13 +244,13 @@ int retrieve_dir(const char* path, int slot) {
   status_popup("%s", msg(M_RETRIEVING_FILELIST));
   std::string name;
   int result = receive_listing(name);
+  if (result == FTP_TOO_LARGE && interactive)
+    message_box(MB_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
 
   std::string text;
-  const std::int64_t length = load_file(name.c_str(), text);
-  unlink(name.c_str());
-  if (length < 0) {
-    debug_log("<0 from load_file in retrieve_dir\n");
+  if (!load_listing(name, text)) {
+    debug_log("the listing could not be read back in retrieve_dir\n");
     return FTP_FAILED;
   }
   // Some Windows NT servers list in Unix style, owner and group included.
@@ -251,17 +263,18 @@ int retrieve_dir(const char* path, int slot) {
   // The text becomes the storage of the rows, so it is handed over, not copied.
   if (parse_listing(site.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
     fatal_error(" Internal error: wrong systemtype ");
-  current_dir().path = pool_strdup(dir_path);
+  current_dir().path = keep_text(current_dir(), dir_path);
   if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;
 }
 
-std::int64_t load_file(const char* name, std::string& contents) {
+std::int64_t load_file(const char* name, std::string& contents, std::int64_t most) {
   const int fd = open(name, O_RDONLY);
   if (fd < 0) return -1;
   struct stat info;
   // Only a regular file has a size to trust (a directory's can be absurd).
   std::int64_t size = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fd_size(fd) : -1;
+  if (most >= 0 && size > most) size = most;
   std::int64_t got = 0;
   if (size >= 0 && !allocate(contents, size)) size = -1;
   while (size >= 0 && got < size) {

@@ -22,8 +22,9 @@ int get_dirname(std::string& out);
 // slot, which must be the current one. Returns an FtpResult; on failure the
 // cache and the current slot stay as they were.
 int retrieve_dir(const char* path, int slot);
-// Reads the whole file name into contents. Returns its length, or -1.
-std::int64_t load_file(const char* name, std::string& contents);
+// Reads the whole file name into contents, or its first most bytes when most
+// is not negative. Returns the length read, or -1.
+std::int64_t load_file(const char* name, std::string& contents, std::int64_t most = -1);
 // Enters directory, then every directory below it, and returns to where it
 // started. Esc stops it with 4. Names holding "/" or "\\", "." and ".." are
 // not entered (and are logged), nor a directory the walk has seen already,

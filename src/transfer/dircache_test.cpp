@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ TEST_F(LoadFile, ReadsWholeFilesAndRefusesMissingOnes) {
     std::string got = "old";
     EXPECT_EQ(load_file(name.c_str(), got), static_cast<std::int64_t>(data.size()));
     EXPECT_EQ(got, data);
+    // At most the given number of bytes, however large the file.
+    const std::int64_t most = 5;
+    const auto start = static_cast<std::int64_t>(std::min<std::size_t>(data.size(), 5));
+    EXPECT_EQ(load_file(name.c_str(), got, most), start);
+    EXPECT_EQ(got, data.substr(0, 5));
   }
   std::string got;
   EXPECT_EQ(load_file((dir_ + "/missing").c_str(), got), -1);

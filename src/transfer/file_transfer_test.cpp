@@ -90,7 +90,7 @@ TEST_F(FileTransferTest, UploadOfWhatCannotBeReadIsReported) {
     bool logged = false;
     EXPECT_EQ(transfer_alone(TRANSFER_SEND, name, dir_, &logged), FTP_REFUSED) << name;
     ASSERT_TRUE(logged) << name;
-    EXPECT_EQ(std::string(cc_lines[cc_count - 1]), "cannot read " + dir_ + "/" + name) << name;
+    EXPECT_EQ(std::string(cc_line(cc_count - 1)), "cannot read " + dir_ + "/" + name) << name;
   }
   set_message(M_RESP_CANT_READ_LOCAL, nullptr);
 }

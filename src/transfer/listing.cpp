@@ -3,6 +3,9 @@
 // for "." and "..", and the switch to day-first dates.
 #include "transfer/listing.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -74,7 +77,7 @@ FileEntry parent_entry() {
 // Fills a fresh entry; line is already terminated in the text. A name that
 // ends where the line ends shares its characters, any other (a link's, a
 // Unisys name) is copied.
-void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got) {
+void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got, ListingStore& store) {
   e.raw_line = line.data();
   e.flags = got.flags;
   std::memcpy(e.rights, got.rights, sizeof e.rights);
@@ -82,7 +85,7 @@ void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got) {
   e.size = got.size;
   e.time = got.time;
   const bool tail = got.name.data() + got.name.size() == line.data() + line.size();
-  e.name = tail ? got.name.data() : pool_strdup(got.name);
+  e.name = tail ? got.name.data() : store.copy(got.name);
   e.ext_offset = ext_offset_of(got.name);
 }
 
@@ -150,7 +153,12 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
     show_cache_full();
     program_exit(1);
   }
-  read_listing(server_kind, std::move(text), dir_path, now, dir->entries);
+  // A fresh store: the old listing's texts go with its rows. The path is
+  // the caller's to set again.
+  auto store = std::make_shared<ListingStore>();
+  read_listing(server_kind, std::move(text), dir_path, now, dir->entries, *store);
+  dir->store = std::move(store);
+  dir->path = "";
   dir->count = static_cast<int>(dir->entries.size());
   dir->totals.forget();
   dir->cursor = 0;
@@ -159,17 +167,19 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
 }
 
 int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
-                 std::vector<FileEntry>& entries) {
+                 std::vector<FileEntry>& entries, ListingStore& store) {
   int form = listing_form(server_kind);
   if (form < 0) return -1;
   if (form == LISTING_UNISYS) debug_log("Unisys parser entered\n");
-  // The rows point into the text itself, which the pool keeps: no line or
+  // The rows point into the text itself, which the store keeps: no line or
   // name is copied, each kept line is only terminated where it is cut.
-  char* all = pool_adopt(std::move(text));
-  const std::size_t size = std::strlen(all);
+  text.resize(ListingLineCutter().cut(text.data(), text.size()));
+  store.text = std::move(text);
+  char* all = store.text.data();
+  const std::size_t size = store.text.size();
   LineReader reader = reader_of(form);
 
-  entries.clear();
+  std::vector<FileEntry>().swap(entries);  // the old rows give their memory back
   entries.reserve(static_cast<std::size_t>(count_lines(all, size)) + 2);
   use_huge_pages(entries.data(), entries.capacity() * sizeof(FileEntry));
   if (form == LISTING_UNIX) entries.push_back(parent_entry());
@@ -190,11 +200,11 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
     if (form == LISTING_UNIX && parsed.name == "..") {
       // The server's own ".." replaces the made-up one.
       entries[0] = FileEntry{};
-      fill_entry(entries[0], line, parsed);
+      fill_entry(entries[0], line, parsed, store);
       continue;
     }
     FileEntry& e = entries.emplace_back();
-    fill_entry(e, line, parsed);
+    fill_entry(e, line, parsed, store);
     e.index = static_cast<int>(entries.size() - 1);
     if (numeric_dates) dates.emplace_back(parsed.date1, parsed.date2);
   }
@@ -202,6 +212,50 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
   if (numeric_dates) apply_day_first(entries, dates);
   if (form == LISTING_UNISYS) debug_log("Unisys parser ended\n");
   return 0;
+}
+
+std::size_t ListingLineCutter::cut(char* data, std::size_t size) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (is_line_end(c)) {
+      data[kept++] = c;
+      line_length_ = 0;
+      dropping_ = false;
+    } else if (dropping_) {
+      continue;
+    } else if (c == '\0') {
+      data[kept++] = '\n';  // the line ends here, so it is read
+      dropping_ = true;
+    } else if (line_length_ == LISTING_TEXT_LINE_MAX) {
+      dropping_ = true;
+    } else {
+      data[kept++] = c;
+      ++line_length_;
+    }
+  }
+  return kept;
+}
+
+bool load_listing_text(int fd, std::string& text) {
+  constexpr std::size_t kBlock = 1 << 20;
+  ListingLineCutter cutter;
+  text.clear();
+  for (;;) {
+    const std::size_t at = text.size();
+    text.resize(at + kBlock);
+    const ssize_t got = read(fd, text.data() + at, kBlock);
+    if (got < 0 && errno == EINTR) {
+      text.resize(at);
+      continue;
+    }
+    if (got <= 0) {
+      text.resize(at);
+      text.shrink_to_fit();
+      return got == 0;
+    }
+    text.resize(at + cutter.cut(text.data() + at, static_cast<std::size_t>(got)));
+  }
 }
 
 void clear_time(std::tm& t) {

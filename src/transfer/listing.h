@@ -23,14 +23,31 @@ enum ListingForm : int {
 // The form a server kind lists in; -1 for a kind outside 0 to 9.
 int listing_form(int server_kind);
 
+// Keeps a listing's text within bounds as it is read, block by block: a NUL
+// byte ends its line, and a line longer than LISTING_TEXT_LINE_MAX is cut
+// there; what follows either up to the line end is dropped.
+class ListingLineCutter {
+ public:
+  // Filters the block in place; returns the length kept at its start.
+  std::size_t cut(char* data, std::size_t size);
+
+ private:
+  std::size_t line_length_ = 0;  // of the line being read, as kept
+  bool dropping_ = false;        // the rest of the current line is dropped
+};
+
+// Reads the listing in the file fd into text, through a ListingLineCutter.
+// False when the file cannot be read.
+bool load_listing_text(int fd, std::string& text);
+
 // Reads a listing into the cache: slot -1 puts it into a new slot that
-// becomes current, any other value reloads the current slot. The text ends at
-// its first NUL; a last line without a line end is not read. The text goes
-// into the string pool as the storage of the rows' lines and names, so
-// callers hand it over with std::move. dir_path only serves the rules for
-// ".." at a drive root. Shows the parsing popup. A full cache ends the
-// program with status 1. Returns 0, or -1 for a server kind outside 0 to 9
-// (nothing changed; the caller reports it).
+// becomes current, any other value reloads the current slot. A NUL ends its
+// line; a last line without a line end is not read. The text becomes the
+// slot's own storage of the rows' lines and names (the slot's old storage is
+// released), so callers hand it over with std::move. dir_path only serves the
+// rules for ".." at a drive root. Shows the parsing popup. A full cache ends
+// the program with status 1. Returns 0, or -1 for a server kind outside 0 to
+// 9 (nothing changed; the caller reports it).
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path);
 
 // Tells the user that the cache holds as many directories as it can.
@@ -42,10 +59,10 @@ RemoteDir* listing_slot(int slot);
 
 // The reading itself, without the cache and the screen: fills entries from
 // text as the reader of server_kind sees it, with now as the current local
-// time; the text goes into the pool as for parse_listing(). Returns 0, or -1
-// for a server kind outside 0 to 9 (entries untouched).
+// time; the text becomes store's, which the entries point into. Returns 0, or
+// -1 for a server kind outside 0 to 9 (entries and store untouched).
 int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
-                 std::vector<FileEntry>& entries);
+                 std::vector<FileEntry>& entries, ListingStore& store);
 
 // What a form's line reader found in one accepted line.
 struct ListingLine {

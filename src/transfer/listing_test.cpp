@@ -1,7 +1,10 @@
 #include "transfer/listing.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 
 #include "ftp/site.h"
 #include "transfer/listing_test_util.h"
@@ -17,7 +20,8 @@ TEST(ListingFrame, FormOfEachServerKind) {
   std::vector<FileEntry> entries(3);
   for (int kind : {-1, 10, INT_MAX}) {
     EXPECT_EQ(listing_form(kind), -1);
-    EXPECT_EQ(read_listing(kind, "x\n", "/", listing_test_now(), entries), -1);
+    ListingStore store;
+    EXPECT_EQ(read_listing(kind, "x\n", "/", listing_test_now(), entries, store), -1);
     EXPECT_EQ(entries.size(), 3u);
   }
 }
@@ -168,6 +172,56 @@ TEST(ListingFrame, Helpers) {
   EXPECT_EQ(t.tm_sec + t.tm_min + t.tm_hour + t.tm_mon + t.tm_year + t.tm_wday + t.tm_yday +
                 t.tm_isdst, 0);
   EXPECT_EQ(t.tm_mday, 1);
+}
+
+// What the cutter keeps of text fed in blocks of block bytes.
+std::string cut_in_blocks(const std::string& text, std::size_t block) {
+  ListingLineCutter cutter;
+  std::string kept;
+  for (std::size_t at = 0; at < text.size(); at += block) {
+    std::string part = text.substr(at, block);
+    part.resize(cutter.cut(part.data(), part.size()));
+    kept += part;
+  }
+  return kept;
+}
+
+TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
+  const std::size_t max = LISTING_TEXT_LINE_MAX;
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string text, kept;
+  };
+  const std::vector<Case> cases = {
+      {"ab\r\ncd\n", "ab\r\ncd\n"},
+      {std::string(max, 'x') + "\n", std::string(max, 'x') + "\n"},
+      {std::string(max + 1, 'x') + "\nnext\n", std::string(max, 'x') + "\nnext\n"},
+      {std::string(3 * max, 'x') + "\r" + std::string(5, 'y'), std::string(max, 'x') + "\ryyyyy"},
+      {"ab" + nul + "cd\nef\n", "ab\n\nef\n"},
+      {nul + nul + "x" + nul, "\n"},
+  };
+  for (const Case& c : cases) {
+    // The cut does not depend on where the blocks end.
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, max + 3, c.text.size() + 1})
+      EXPECT_EQ(cut_in_blocks(c.text, block), c.kept) << c.text.size() << " in blocks of " << block;
+  }
+}
+
+TEST(ListingFrame, LoadedTextIsBoundedByLine) {
+  char name[] = "/tmp/tarn-listing-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  unlink(name);
+  const std::string line = kUnixLine + "f\n";
+  // One line of 5 MiB between two ordinary ones.
+  std::string text = line + std::string(5 << 20, 'z') + "\n" + line;
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  lseek(fd, 0, SEEK_SET);
+  std::string loaded;
+  EXPECT_TRUE(load_listing_text(fd, loaded));
+  close(fd);
+  EXPECT_EQ(loaded, line + std::string(LISTING_TEXT_LINE_MAX, 'z') + "\n" + line);
+  EXPECT_LT(loaded.capacity(), 2 * loaded.size());
 }
 
 TEST(ListingFrame, CacheSlots) {

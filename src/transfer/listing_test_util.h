@@ -1,6 +1,7 @@
 // Helpers for the listing reader tests.
 #pragma once
 #include <ctime>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,11 +28,17 @@ inline std::string at_columns(const std::vector<std::pair<std::size_t, std::stri
   return line;
 }
 
-// Reads text with the reader of kind, at listing_test_now().
+// The storage of the listings a test has read, kept until the test ends.
+inline std::deque<ListingStore>& test_listing_stores() {
+  static std::deque<ListingStore> stores;
+  return stores;
+}
+
+// Reads text (NUL bytes included) with the reader of kind, at listing_test_now().
 inline std::vector<FileEntry> read_with(int kind, const std::string& text,
                                         const char* path = "/pub") {
   std::vector<FileEntry> entries;
-  read_listing(kind, text.c_str(), path, listing_test_now(), entries);
+  read_listing(kind, text, path, listing_test_now(), entries, test_listing_stores().emplace_back());
   return entries;
 }
 

@@ -139,12 +139,14 @@ TEST(ListingUnix, HostileListings) {
   EXPECT_EQ(std::strlen(got[1].name), 1023 - prefix.size());
   EXPECT_STREQ(got[2].name, "next");
 
-  // The text ends at a NUL byte: the line it interrupts has no line end.
-  std::string with_nul = prefix + "a\n" + prefix + "b" + std::string(1, '\0') + "\n" + prefix + "c\n";
-  std::vector<FileEntry> entries;
-  read_listing(kUnix, with_nul.data(), "/", listing_test_now(), entries);
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_STREQ(entries[1].name, "a");
+  // A NUL byte ends its line (the rest of that line is dropped), not the
+  // listing: the entries after it are read.
+  std::string nul(1, '\0');
+  got = read_with(kUnix, prefix + "a\n" + prefix + "b" + nul + "junk\n" + nul + "\n" + prefix + "c\n");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_STREQ(got[1].name, "a");
+  EXPECT_STREQ(got[2].name, "b");
+  EXPECT_STREQ(got[3].name, "c");
 
   // The last line without a line end is not read.
   got = read_with(kUnix, prefix + "first\n" + prefix + "last");

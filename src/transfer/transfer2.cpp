@@ -24,6 +24,7 @@
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 #include "util/clock.h"
+#include "util/saturate.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ void count_file(const TransferJob& job, const TransferProgress& file, bool whole
                          job.display_kind, job.direction);
   else if (job.display_kind == DISPLAY_SCREEN)
     hold_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name, job.direction);
-  job.batch->resumed += file.resumed;
-  job.batch->transferred += file.transferred;
+  job.batch->resumed = sat_add(job.batch->resumed, file.resumed);
+  job.batch->transferred = sat_add(job.batch->transferred, file.transferred);
 }
 
 // After the data: what the copy's end and the server's final reply make of it.
@@ -125,6 +126,10 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
     count_file(job, file, false);
     settle_control_connection();
     return end == COPY_HALT ? FTP_ABORTED : FTP_SKIPPED;
+  }
+  if (end == COPY_TOO_LARGE) {
+    settle_control_connection();
+    return FTP_TOO_LARGE;
   }
   if (end == COPY_FAILED) {
     // The partial file stays for a later resume, but it is not done.
@@ -254,14 +259,15 @@ std::int64_t fd_size(int fd) {
 
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options, TransferProgress* file_out) {
+              const char* display_name, int options, TransferProgress* file_out,
+              std::uint64_t limit) {
   debug_log("entered transfer2()\n");
   if (command == nullptr || local_fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
   int own_done = 0;
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
                         files_done ? files_done : &own_done, display_name ? display_name : "",
-                        file_out};
+                        file_out, limit};
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {

@@ -34,11 +34,14 @@ constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 constexpr int TRANSFER_FROM_START = 1;
 
 // Returns an FtpResult: 0 done; 2 no data connection or the transfer
-// failed; 3 refused; 4 aborted; 5 skipped (S). file_out, when given,
+// failed; 3 refused; 4 aborted; 5 skipped (S); FTP_TOO_LARGE when a receive
+// passed limit bytes (0: no limit) and was stopped there, the local file then
+// holding at least limit bytes, at most one block more. file_out, when given,
 // receives the file's own record of the last attempt that moved data.
 int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options = 0, TransferProgress* file_out = nullptr);
+              const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
+              std::uint64_t limit = 0);
 
 // Sends PASV and reads the address and port offered.
 int get_pasv_address(in_addr* address, unsigned* port);
@@ -59,6 +62,7 @@ struct TransferJob {
   TransferProgress* file_out;  // the file's record at its end, or null
   // A file in ASCII mode: line ends converted, counted as on the wire.
   bool ascii = false;
+  std::uint64_t limit = 0;  // a receive stops once past this many bytes; 0 none
 };
 
 // How the copying of the data ended.
@@ -68,6 +72,7 @@ enum CopyEnd : int {
   COPY_HALT = 2,     // Q, or Esc in a popup
   COPY_SKIP = 3,     // S
   COPY_STALLED = 4,  // no data moved for `network-timeout` seconds
+  COPY_TOO_LARGE = 5,  // the receive passed the job's limit
 };
 
 // Copies between the data connection and the local file until one of the

@@ -19,6 +19,7 @@
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "ui/format.h"
+#include "util/saturate.h"
 
 namespace {
 
@@ -142,9 +143,9 @@ TransferFigures transfer_figures(const TransferProgress& batch, const TransferPr
   TransferFigures f{};
   f.file_elapsed = std::max(0.0, now - file.start);
   f.batch_elapsed = std::max(0.0, now - batch.start);
-  f.position = file.resumed + file.transferred;
+  f.position = sat_add(file.resumed, file.transferred);
   f.file_left = left_of(file.expected, f.position);
-  f.batch_done = batch.resumed + batch.transferred + f.position;
+  f.batch_done = sat_add(sat_add(batch.resumed, batch.transferred), f.position);
   f.batch_left = left_of(batch.expected, f.batch_done);
   f.percent = batch.expected == 0
                   ? 100

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+void (*pool_failure_hook)() = nullptr;
+
 namespace {
 
 constexpr std::size_t kBlockSize = 262144;
@@ -37,6 +39,7 @@ PoolBlock* new_block(std::size_t size) {
   auto* block = static_cast<PoolBlock*>(std::malloc(sizeof(PoolBlock) + size));
   if (block == nullptr) {
     // Nothing sensible can go on without memory for texts.
+    if (pool_failure_hook != nullptr) pool_failure_hook();
     std::fputs("tarn: out of memory\n", stderr);
     std::exit(1);
   }

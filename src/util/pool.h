@@ -12,6 +12,10 @@ const char* pool_strdup(std::string_view text);
 // in place. They live until the process ends.
 char* pool_adopt(std::string&& text);
 
+// Called before the program ends for want of memory for the pool, so the
+// terminal is given back first; set at start-up, none until then.
+extern void (*pool_failure_hook)();
+
 // Asks the kernel to back the 2 MiB-aligned middle of a large block that is
 // about to be filled with huge pages: then one page fault maps 2 MiB instead
 // of 4 KiB, and faults are most of the cost of filling fresh memory. Does

@@ -46,6 +46,17 @@ class _AbortingProducer:
         raise _AbortTransfer()
 
 
+class _GeneratedProducer:
+    """Sends the blocks of an iterator as they are made, so a listing of
+    any size costs the server no memory."""
+
+    def __init__(self, blocks):
+        self.blocks = iter(blocks)
+
+    def more(self):
+        return next(self.blocks, b"")
+
+
 class _DataHandler(DTPHandler):
     def enable_receiving(self, type, cmd):
         """Keeps the bytes of each upload as they came over the wire, before
@@ -226,6 +237,9 @@ class _Handler(ScriptedFaults, FTPHandler):
             self.push_dtp_data(_AbortingProducer(st.abort_partial), isproducer=True, cmd="LIST")
             return path
         payload = st._raw_listing(self.fs.fs2ftp(path))
+        if callable(payload):
+            self.push_dtp_data(_GeneratedProducer(payload()), isproducer=True, cmd="LIST")
+            return path
         if payload is not None:
             self.push_dtp_data(payload, cmd="LIST")
             return path
@@ -323,8 +337,10 @@ class FtpServer(FaultOptions):
 
     def raw_listing(self, payload, path=None):
         """LIST sends these bytes instead of the real listing, for every
-        directory or only for the given one ("/pub")."""
-        self._raw[path] = bytes(payload)
+        directory or only for the given one ("/pub").  payload may also be a
+        function that returns an iterator of byte blocks, called for each
+        LIST: the listing is then made as it is sent, of any size."""
+        self._raw[path] = payload if callable(payload) else bytes(payload)
 
     def abort_list(self, partial=b"", times=1):
         """The next LIST sends partial, then closes the data connection and
