@@ -7,7 +7,11 @@ enum MessageId : int {
 #undef MSG
 };
 
-constexpr int MESSAGE_SLOTS = 1200;
+constexpr int MESSAGE_SLOTS = 1400;
+// An id beyond the slots would read as "undefined" and stop every start.
+#define MSG(name, number) static_assert(number < MESSAGE_SLOTS, #name " needs more MESSAGE_SLOTS");
+#include "config/message_ids.def"
+#undef MSG
 
 // The text of a message; "undefined" for a slot no language file filled.
 const char* msg(MessageId id);
