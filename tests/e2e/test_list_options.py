@@ -33,7 +33,10 @@ def test_refused_options_are_dropped_for_the_session(start_tarn, ftp_server, mes
     tarn.wait_for_text("readme.txt")
     assert ftp_server.args("LIST") == ["-lLa", ""]
 
-    tarn.press("enter")  # into linux/: no options tried again
+    tarn.type("C")  # into linux/: no options tried again
+    tarn.wait_for_text(messages["M_ENTER_DIRECTORY"].strip())
+    tarn.type("linux")
+    tarn.press("enter")
     at_path(tarn, "/pub/linux")
     tarn.wait_for_text("kernel.tar")
     tarn.press("ctrl-r")
@@ -41,7 +44,7 @@ def test_refused_options_are_dropped_for_the_session(start_tarn, ftp_server, mes
     assert ftp_server.args("LIST") == ["-lLa", "", "", ""]
 
     tarn.type(" ")  # the control-connection view says why
-    tarn.wait_for_text(messages["M_RESP_LIST_WITHOUT_OPTIONS"])
+    tarn.wait_for_text(messages["M_RESP_LIST_WITHOUT_OPTIONS"][3:])  # "[-]" is not shown
 
 
 def test_listing_refused_without_options_shows_the_reply_and_ctrl_r_retries(
@@ -49,11 +52,12 @@ def test_listing_refused_without_options_shows_the_reply_and_ctrl_r_retries(
     make_tree(ftp_server)
     ftp_server.refuse("LIST", "550 Listing is not for you.", times=2)
     tarn = start_tarn(args=[address(ftp_server, "/pub")])
+    box = messages["M_LISTING_REFUSED"].split("\n")[0]
+    tarn.wait_for_text(box)
     tarn.wait_for_text("550 Listing is not for you.")
-    tarn.wait_for_text(messages["M_LISTING_REFUSED"].split("\n")[0])
     assert ftp_server.args("LIST") == ["-lLa", ""]
     tarn.press("enter")
-    tarn.wait_for_gone("550 Listing is not for you.")
+    tarn.wait_for_gone(box)
     tarn.type(" ")  # to the remote panel, which has no listing
     tarn.wait_for_text(messages["M_HAVENT_BEEN_CONNECTED"])
 
