@@ -2,8 +2,8 @@
 
     demo_server.py PORT ROOT
 
-pyftpdlib takes "LIST -lLa" for a path; like Unix servers, this one drops
-leading option words of LIST and NLST first."""
+Stock pyftpdlib: it refuses "LIST -lLa" (it takes the options for a path), as
+many servers do, and the client has to cope."""
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -12,13 +12,7 @@ from pyftpdlib.servers import FTPServer
 
 
 class DemoHandler(FTPHandler):
-    def pre_process_command(self, line, cmd, arg):
-        if cmd in ("LIST", "NLST") and arg:
-            words = arg.split(" ")
-            while words and words[0].startswith("-"):
-                words.pop(0)
-            arg = " ".join(words)
-        super().pre_process_command(line, cmd, arg)
+    pass
 
 
 def main():

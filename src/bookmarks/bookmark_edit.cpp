@@ -17,11 +17,12 @@ BookmarkFolder& folder_at(int index) { return bookmarks->folders[static_cast<std
 
 // Parses the three form texts into b; 0 when they make a bookmark that
 // reads back as typed, 1 when they cannot be split, 2 when they would not
-// read back (a path with " :", a user with "/", a blank host ...).
+// read back (a path with " :", a user with "/", a blank host ...),
+// SITE_BAD_PORT for a port that is no port.
 int bookmark_from_texts(const std::string* texts, Bookmark& b) {
-  if (parse_site(texts[0], b.host, b.path, b.port) != 0 ||
-      parse_login(texts[1], b.user, b.password, b.flags) != 0)
-    return 1;
+  const int site_result = parse_site(texts[0], b.host, b.path, b.port);
+  if (site_result != 0) return site_result;
+  if (parse_login(texts[1], b.user, b.password, b.flags) != 0) return 1;
   const std::size_t start = texts[2].find_first_not_of(' ');
   b.description = start == std::string::npos ? "" : texts[2].substr(start, DESCRIPTION_MAX);
   const bool blank_host = b.host.find_first_not_of(' ') == std::string::npos;
@@ -79,6 +80,9 @@ int edit_bookmark_form(Bookmark& b, bool is_new) {
       bookmarks->changed = 1;
       return 1;
     }
-    if (is_new || result == 2) ring_bell(REFUSAL_BELL);
+    if (result == SITE_BAD_PORT)
+      message_box(MB_ERROR, msg(M_BAD_PORT), texts[0].c_str());
+    else if (is_new || result == 2)
+      ring_bell(REFUSAL_BELL);
   }
 }

@@ -3,6 +3,7 @@
 //   ftp.example.org:2121/incoming : alice/secret/F : upload area
 //   [2001:db8::1]:2121/pub : */*/ : IPv6 site
 // site (host, port, path), login (user/password/flags), description.
+#include <algorithm>
 #include <string_view>
 
 #include "bookmarks/bookmark_store.h"
@@ -99,9 +100,12 @@ int parse_site(const std::string& text, std::string& host, std::string& path, in
   const std::size_t second = rest.find(':');
   const std::size_t slash = rest.find('/');
   if (second == std::string_view::npos && slash == std::string_view::npos) return 1;
-  const int number = leading_number(rest);
-  if (number < 0) return 1;
-  if (number != 0) port = number;
+  // The whole port, not its first digits: "0" or "21x" never becomes 21.
+  const std::string_view digits = rest.substr(0, std::min(second, slash));
+  const int number = leading_number(digits);
+  if (number <= 0 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return SITE_BAD_PORT;
+  port = number;
   path = second != std::string_view::npos ? rest.substr(second + 1) : rest.substr(slash);
   return 0;
 }

@@ -42,7 +42,6 @@ TEST_F(BookmarkFieldsTest, LinesReadIntoFieldsAndWriteBack) {
       {"H:~user : */*/ : ", make("H", 21, "~user"), ""},
       {"H:c:/dos : */*/ : ", make("H", 21, "c:/dos"), ""},
       {"H/pub : */*/ : ", make("H", 21, "/pub"), "H:/pub : */*/ : "},
-      {"H:0/pub : */*/ : ", make("H", 21, "/pub"), "H:/pub : */*/ : "},
       {"H:21:x/y : */*/ : ", make("H", 21, "x/y"), ""},  // "H:x/y" would read as "/x/y"
       {"H:/ : alice/pa/ss/ : ", make("H", 21, "/", "alice", "pa/ss"), ""},
       {"H:/ : alice/*/F : ", make("H", 21, "/", "alice", "", BOOKMARK_FLAG_F), ""},
@@ -88,6 +87,8 @@ TEST_F(BookmarkFieldsTest, BadEntries) {
            "H : */*/ : D",          // a site without a path
            "H:2121 : */*/ : D",     // a port and nothing after it
            "H:70000/pub : */*/ : D",  // no such port
+           "H:0/pub : */*/ : D",
+           "H:21x/pub : */*/ : D",
            "H:/pub */*/ : D",       // no site separator
            "H:/pub : */*/",         // no login separator
            "H:/pub:*/*/:D",

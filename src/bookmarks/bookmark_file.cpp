@@ -125,7 +125,10 @@ int load_bookmarks() {
     std::vector<std::string> bad;
     read_bookmark_file(stream, *bookmarks, bad);
     std::fclose(stream);
-    for (const std::string& line : bad) message_box(MB_INFO, msg(M_BAD_BOOKMARK_ENTRY), line.c_str());
+    // One box for the lot: a file of many bad lines must not mean as many boxes.
+    if (bad.size() == 1) message_box(MB_INFO, msg(M_BAD_BOOKMARK_ENTRY), bad[0].c_str());
+    if (bad.size() > 1)
+      message_box(MB_INFO, msg(M_BAD_BOOKMARK_ENTRIES), static_cast<int>(bad.size()), bad[0].c_str());
     if (bookmarks->bookmark_count() == 0) message_box(MB_INFO, "%s", msg(M_EMPTY_BOOKMARKSLIST));
   }
   if (bookmarks->folders.empty()) bookmarks->folders.push_back({msg(M_DEFAULT_BMK_FOLDER), {}});

@@ -49,7 +49,9 @@ void discard_bookmarks();
 std::string format_site(const std::string& host, const std::string& path, int port);
 // "user/password/flags" with "*" for an empty user or password.
 std::string format_login(const std::string& user, const std::string& password, int flags);
-// 0, or 1 when text names no path (or a port above 65535).
+// 0, 1 when text names no path, or SITE_BAD_PORT when the port is no number
+// from 1 to 65535.
+constexpr int SITE_BAD_PORT = 3;
 int parse_site(const std::string& text, std::string& host, std::string& path, int& port);
 // 0, or 1 when text has fewer than two slashes.
 int parse_login(const std::string& text, std::string& user, std::string& password, int& flags);

@@ -17,15 +17,19 @@ bool take_prefix(std::string_view& rest, std::string_view prefix) {
   return true;
 }
 
-// The port written after a colon; 0 when there is no number. Returns 1 for a
-// number above 65535.
+// The port written after a colon; none written keeps the default. Returns 1
+// for anything but a number from 1 to 65535: a mistyped port must not
+// quietly become the default one.
 int read_port(std::string_view digits, int& port) {
+  if (digits.empty()) return 0;
   long number = 0;
-  for (std::size_t i = 0; i < digits.size() && digits[i] >= '0' && digits[i] <= '9'; ++i) {
-    number = number * 10 + (digits[i] - '0');
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 1;
+    number = number * 10 + (c - '0');
     if (number > 65535) return 1;
   }
-  if (number != 0) port = static_cast<int>(number);
+  if (number == 0) return 1;
+  port = static_cast<int>(number);
   return 0;
 }
 

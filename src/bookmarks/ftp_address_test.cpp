@@ -22,8 +22,8 @@ TEST_F(FtpAddressTest, Addresses) {
   const std::vector<Case> cases = {
       {"ftp://H:2121/pub/incoming", "H", "/pub/incoming", 2121, 0},
       {"H", "H", "", 21, 0},
-      {"H:abc", "H", "", 21, 0},
-      {"H:0/pub", "H", "/pub", 21, 0},
+      {"H:abc", "H", "", 21, 1},  // a mistyped port is no default port
+      {"H:0/pub", "H", "/pub", 21, 1},
       {"H:", "H", "", 21, 0},
       {"H/", "H", "/", 21, 0},
       {"ftp.x.org/pub/linux", "ftp.x.org", "/pub/linux", 21, 0},
@@ -31,10 +31,13 @@ TEST_F(FtpAddressTest, Addresses) {
       {"FTP://H", "FTP", "//H", 21, 0},  // only the lower-case prefix is known
       {"user@H:2121", "user@H", "", 2121, 0},
       {"H\\pub\\x", "H", "/pub/x", 21, 0},
-      {"H:21x/pub", "H", "/pub", 21, 0},
+      {"H:21x/pub", "H", "/pub", 21, 1},
       {"H:65535", "H", "", 65535, 0},
       {"H/pub/a:99", "H", "/pub/a:99", 21, 0},  // a colon in the path is no port
-      {"H:-5", "H", "", 21, 0},
+      {"H:-5", "H", "", 21, 1},
+      {"H:99999", "H", "", 21, 1},
+      {"H:1", "H", "", 1, 0},
+      {"H:00021/pub", "H", "/pub", 21, 0},
       {"H:65536/pub", "H", "/pub", 21, 1},
       {"H:99999999999999999999999", "H", "", 21, 1},
       {"", "", "", 21, 0},
@@ -47,14 +50,14 @@ TEST_F(FtpAddressTest, Addresses) {
       {"ftp://[::1]:2121/pub", "::1", "/pub", 2121, 0},
       {"[2001:db8::1]", "2001:db8::1", "", 21, 0},
       {"[2001:db8::1]/pub/x", "2001:db8::1", "/pub/x", 21, 0},
-      {"[2001:db8::1]:0", "2001:db8::1", "", 21, 0},
+      {"[2001:db8::1]:0", "2001:db8::1", "", 21, 1},
       {"[::1]:65536/pub", "::1", "/pub", 21, 1},
       {"[host.example]:2121", "host.example", "", 2121, 0},
       {"2001:db8::1", "2001:db8::1", "", 21, 0},
       {"::1/pub:x", "::1", "/pub:x", 21, 0},
       {"[::1", "[", "", 21, 0},  // no closing bracket: the plain form
       {"fe80::1:2121", "fe80::1:2121", "", 21, 0},  // a whole IPv6 address
-      {"a:b:2121", "a", "", 21, 0},
+      {"a:b:2121", "a", "", 21, 1},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -69,11 +72,11 @@ TEST_F(FtpAddressTest, Addresses) {
 
 TEST_F(FtpAddressTest, DefaultPortSettingAndCallerText) {
   settings.default_port = 2100;
-  std::string text = "ftp://H:0\\pub", host, path;
+  std::string text = "ftp://H\\pub", host, path;
   int port = 0;
   parse_ftp_address(text, host, path, port);
   EXPECT_EQ(2100, port);
-  EXPECT_EQ("ftp://H:0/pub", text);  // backslashes are turned in the caller's text
+  EXPECT_EQ("ftp://H/pub", text);  // backslashes are turned in the caller's text
 }
 
 TEST_F(FtpAddressTest, VeryLongAddress) {

@@ -19,6 +19,7 @@
 
 Settings settings;
 std::string settings_path;
+bool settings_may_wait = true;
 
 namespace {
 
@@ -220,7 +221,7 @@ void install_default_settings() {
 
 void wait_for_enter() {
   // Without a terminal nobody can answer; a closed input just continues.
-  if (isatty(STDIN_FILENO)) std::getchar();
+  if (settings_may_wait && isatty(STDIN_FILENO)) std::getchar();
 }
 
 int derive_anonymous_password(IdentityLookup identity) {

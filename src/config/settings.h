@@ -74,6 +74,10 @@ int system_identity(std::string& login, std::string& host);
 int choose_identity(const char* host_name, const char* official_name, const char* login_name,
                     const char* account_name, std::string& login, std::string& host);
 
+// Whether the notice of a made-up anonymous password may wait for ENTER
+// (it never does without a terminal); off for runs that scripts make.
+extern bool settings_may_wait;
+
 // load_settings() without the exit: reports on stderr and returns a result
 // above. `identity` supplies the default anonymous password's parts.
 int read_settings(IdentityLookup identity);

@@ -248,17 +248,20 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
 
   ASSERT_EQ(load(), SETTINGS_OK);
   EXPECT_NE(err_.find("copied"), std::string::npos);
+  // A fixed anonymous password: no start stops to say one was made up.
+  EXPECT_EQ(err_.find("e-mail is not specified"), std::string::npos);
   EXPECT_EQ(read_file(ini_path()), shipped);
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but two: it asks servers for TLS
-  // and turns passive mode on, while a file without the keys keeps plain FTP
-  // in active mode.
+  // The shipped file states every default but three: it asks servers for
+  // TLS, turns passive mode on and sends a fixed anonymous password, while a
+  // file without the keys keeps plain FTP in active mode and makes one up.
   Settings shipped_values = expected_defaults();
   EXPECT_EQ(shipped_values.use_pasv_mode, 0);
   shipped_values.use_pasv_mode = 1;
   shipped_values.use_tls = "auto";
+  shipped_values.anonymous_password = "anonymous@";
   EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.

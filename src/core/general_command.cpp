@@ -12,6 +12,7 @@
 #include "core/display.h"
 #include "core/edit_inifile.h"
 #include "core/marks.h"
+#include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/site.h"
@@ -53,7 +54,11 @@ int ask_address(std::string& host, std::string& path, int& port, bool& implicit_
   std::string text = site.host;
   cancelled = entry_field(msg(M_ENTER_HOSTNAME), text, HOST_TEXT_SIZE, 0) == EDIT_CANCELLED;
   if (cancelled || text.empty()) return 0;
-  parse_ftp_address(text, host, path, port, &implicit_tls);
+  if (parse_ftp_address(text, host, path, port, &implicit_tls) != 0) {
+    message_box(MB_ERROR, msg(M_BAD_PORT), text.c_str());
+    cancelled = 1;  // the screen under the box wants redrawing
+    return 0;
+  }
   // Blanks alone are no host: the login must never see an empty name.
   str_trim(host, "\n\r\t ");
   return !host.empty();
@@ -147,6 +152,18 @@ void change_directory() {
   refresh_display(REDRAW_FILES | REDRAW_STATUS);
 }
 
+// Says which way it went: the switch itself changes nothing on the screen.
+void switch_list_options() {
+  settings.use_list_options = !settings.use_list_options;
+  if (settings.use_list_options) {
+    cc_log(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
+    status_popup(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
+  } else {
+    cc_log("%s", msg(M_RESP_LIST_OPTIONS_OFF));
+    status_popup("%s", msg(M_RESP_LIST_OPTIONS_OFF));
+  }
+}
+
 // Commands that need a site do nothing, but still take the key, without one.
 int with_site(void (*command)()) {
   if (site.set_up) command();
@@ -198,7 +215,7 @@ int general_command(KeyCode key) {
       refresh_display(REDRAW_STATUS);
       return 1;
     case CMD_NO_OPERATION: return with_site(no_operation);
-    case CMD_USEFLAGS: settings.use_list_options = !settings.use_list_options; return 1;
+    case CMD_USEFLAGS: return done(switch_list_options);
     case CMD_DIRECTORY_MODE_SWITCH: return with_site(switch_listing_view);
     case CMD_HIDE_DESCRIPTIONS: return with_site(switch_descriptions);
     case CMD_SAVE_BOOKMARK: return with_site(save_bookmark);

@@ -68,6 +68,8 @@ static void crash_when_asked() {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() > 2) program_exit(1);
   set_key_section_reader(read_key_section);
+  // A fetch with -F is made for scripts: nothing may wait for a key.
+  if (!args.empty() && args[0].rfind("-F", 0) == 0) settings_may_wait = false;
   load_settings();
   open_debug_log();
   init_process_status(argc, argv, envp);

@@ -32,6 +32,8 @@
 #include "util/clock.h"
 
 namespace {
+std::string last_reply_line;
+
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
@@ -162,6 +164,7 @@ bool is_dropped(int cls, const std::string& last) {
 int SendToServer(int* code, std::string* reply, const char* format, ...) {
   const int saved_mode = display_mode;
   debug_log("SendToServer() entered\n");
+  last_reply_line.clear();
   char command[COMMAND_BUFFER];
   if (format) {
     va_list ap;
@@ -211,9 +214,12 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
   if (format) note_server_dir(command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
+  last_reply_line = last;
   if (reply_abandoned) return FTP_ABORTED;
   return site.connected ? FTP_OK : FTP_FAILED;
 }
+
+const std::string& last_reply() { return last_reply_line; }
 
 int WriteControlConnection(const char* line) {
   if (!site.set_up) fatal_error("internal error. site isn't set up in WCC");

@@ -12,6 +12,9 @@ constexpr int REPLY_LINE_MAX = 8191;
 // connection. code receives the reply class, reply the last reply line.
 int SendToServer(int* code, std::string* reply, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
+// The last reply line SendToServer read, for showing the server's own words
+// when it refuses something.
+const std::string& last_reply();
 int WriteControlConnection(const char* line);
 int ReadControlConnection(std::string* reply);
 void CloseControlConnection();

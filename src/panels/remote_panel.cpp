@@ -92,7 +92,11 @@ std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const
   const long long months = (now.tm_year * 12LL + now.tm_mon) - (t.tm_year * 12LL + t.tm_mon);
   char text[ROW_TEXT_MAX + 1];
   const char* name = shifted(entry.name, hscroll);
-  if (months > 6)
+  // A date the listing did not give is not made up: no "Jan  1  1900" for
+  // "..", no "0:00" for a recent date listed with its year.
+  if (entry.flags & FE_NO_DATE)
+    std::snprintf(text, sizeof text, "%12s %s %s %s", "", format_size(entry.size), msg(M_VBAR), name);
+  else if (months > 6 || (entry.flags & FE_NO_CLOCK))
     std::snprintf(text, sizeof text, "%3s %2d  %4d %s %s %s", month_name(t.tm_mon), t.tm_mday,
                   t.tm_year + 1900, format_size(entry.size), msg(M_VBAR), name);
   else

@@ -69,6 +69,11 @@ TEST(RemoteRowText, ParsedAndRawViews) {
       {entry("name", 124, 5), VIEW_PARSED, 99, "Jun  3 14:07           5 | "},
       {entry("big", 124, 5, FE_FILE, 5000000000), VIEW_PARSED, 0, "Jun  3 14:07 999,999,999 | big"},
       {entry("odd", 124, 13), VIEW_PARSED, 0, "???  3 14:07           5 | odd"},
+      // Listed with a year and no time of day: the year, never a made-up 0:00.
+      {entry("yearly", 124, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  2024           5 | yearly"},
+      {entry("later", 126, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  2026           5 | later"},
+      {entry("far", 10099, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  11999           5 | far"},
+      {entry("..", 0, 0, FE_DIR | FE_NO_DATE, 0), VIEW_PARSED, 0, "                       0 | .."},
       {entry("raw", 124, 5), VIEW_RAW, 0, "-rw-r--r-- 1 ftp ftp 5 Jan 3 14:07 name"},
       {entry("raw", 124, 5), VIEW_RAW, 35, "name"},
       {entry("raw", 124, 5), VIEW_RAW, 39, ""},

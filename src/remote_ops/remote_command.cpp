@@ -86,7 +86,14 @@ void sort_command(CommandCode command) {
 }
 
 // The listing is filed under this path only when the server really is there.
+// With no listing yet (the first one failed) the listing is tried again
+// wherever the server is.
 void reread(CommandCode) {
+  if (!have_listing()) {
+    change_dir("");
+    clear_search_and_redraw(REDRAW_ALL);
+    return;
+  }
   const std::string name = cursor_name();
   if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir();
   locate_remote_entry(name.c_str());
@@ -190,7 +197,7 @@ constexpr CommandRow kCommands[] = {
     {CMD_GO_ROOT, NEEDS_SITE, go_to},
     {CMD_GO_UP, NEEDS_SITE, go_to},
     {CMD_CHANGE_DIRECTORY, NEEDS_SITE, change_directory},
-    {CMD_REREAD, NEEDS_LISTING, reread},
+    {CMD_REREAD, NEEDS_SITE, reread},
     {CMD_SAVE_LISTING, NEEDS_LISTING, ask_and_save_listing},
     {CMD_VIEW_INT, NEEDS_LISTING, view},
     {CMD_VIEW_EXT, NEEDS_LISTING, view},

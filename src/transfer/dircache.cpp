@@ -82,6 +82,28 @@ std::string list_command() {
   return command;
 }
 
+int list_into(int fd, const std::string& command) {
+  TransferProgress batch;
+  batch.start = time_now();
+  int files_done = 0;
+  // The limit bounds the temporary file, and so the memory the text takes.
+  return transfer2(TRANSFER_RECEIVE, command.c_str(), fd, 0, DISPLAY_POPUP, &batch, 1,
+                   &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
+                   mib_limit(settings.max_listing_size));
+}
+
+// Many servers (stock pyftpdlib among them) take "-lLa" for a path and
+// refuse it for good: such a refusal is tried again without the options,
+// and the rest of the session lists without them.
+int list_with_fallback(int fd) {
+  const std::string command = list_command();
+  int result = list_into(fd, command);
+  if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply()) != 5) return result;
+  settings.use_list_options = 0;
+  cc_log("%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
+  return list_into(fd, "LIST");
+}
+
 // Receives the listing into a fresh temporary file. Returns an FtpResult;
 // on success name holds the file, else the file is gone.
 int receive_listing(std::string& name) {
@@ -90,17 +112,14 @@ int receive_listing(std::string& name) {
   debug_log("errno = %d after open()\n", fd < 0 ? errno : 0);
   if (fd < 0) return FTP_FAILED;
 
-  TransferProgress batch;
-  batch.start = time_now();
-  int files_done = 0;
-  const std::string command = list_command();
-  // The limit bounds the temporary file, and so the memory the text takes.
-  const int result = transfer2(TRANSFER_RECEIVE, command.c_str(), fd, 0, DISPLAY_POPUP, &batch, 1,
-                               &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
-                               mib_limit(settings.max_listing_size));
+  const int result = list_with_fallback(fd);
   close(fd);
   debug_log("directory contents transferred, attempting to load it\n");
   if (result != FTP_OK) unlink(name.c_str());
+  // A refusal in the server's own words: otherwise the panel just stays as it was.
+  const int cls = reply_class(last_reply());
+  if (result == FTP_REFUSED && interactive && (cls == 4 || cls == 5))
+    message_box(MB_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
   return result;
 }
 

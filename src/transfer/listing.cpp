@@ -68,7 +68,7 @@ FileEntry parent_entry() {
   e.name = "..";
   e.ext_offset = 2;
   std::memcpy(e.rights, "drwxr-xr-x", 11);
-  e.flags = FE_DIR;
+  e.flags = FE_DIR | FE_NO_DATE;
   clear_time(e.time);
   e.raw_line = kParentRawLine;
   return e;

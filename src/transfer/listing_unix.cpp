@@ -80,6 +80,7 @@ int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) 
   out.time.tm_mon = month_from_name(month, 11);
   out.time.tm_mday = listing_int(day);
   set_time_or_year(time_or_year, now, out.time);
+  if (time_or_year.find(':') == std::string_view::npos) out.flags |= FE_NO_CLOCK;
 
   // A link shows as "name -> target"; only the name is kept.
   std::size_t arrow = name.find(" ->");

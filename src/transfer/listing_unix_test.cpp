@@ -19,17 +19,17 @@ TEST(ListingUnix, Lines) {
       {"-rw-r--r--   1 ftp      ftp          1 Jul  1 09:00 next-month", {"next-month", FE_FILE, 1, 2023, 6, 1, 9, 0}},
       // No group column.
       {"drwxr-xr-x   2 ftp           512 Mar 14  1997 pub",
-       {"pub", FE_DIR, 512, 1997, 2, 14, 0, 0, "drwxr-xr-x"}},
+       {"pub", FE_DIR | FE_NO_CLOCK, 512, 1997, 2, 14, 0, 0, "drwxr-xr-x"}},
       {"lrwxrwxrwx   1 root     root           7 Feb  1  1998 bin -> usr/bin",
-       {"bin", FE_LINK, 7, 1998, 1, 1, 0, 0}},
+       {"bin", FE_LINK | FE_NO_CLOCK, 7, 1998, 1, 1, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp            9 Jan  5 12:30 my file.txt", {"my file.txt", FE_FILE, 9, -1, -1, -1, -1, -1}},
       // An arrow without a blank before it is part of the name.
       {"-rw-r--r--   1 ftp      ftp            9 Jan  5 12:30 a->b", {"a->b", FE_FILE, 9, -1, -1, -1, -1, -1}},
       // A name ending in ".." is an ordinary file.
       {"-rw-r--r--   1 ftp      ftp            9 Jan  5 12:30 foo..", {"foo..", FE_FILE, 9, -1, -1, -1, -1, -1}},
-      {"-rw-r--r--   1 ftp      ftp   5368709120 Jan  5  2001 dvd.iso", {"dvd.iso", FE_FILE, 5368709120LL, 2001, 0, 5, 0, 0}},
-      {"-rw-r--r--   1 ftp      ftp   99999999999999999999999 Jan  5  2001 huge", {"huge", FE_FILE, kMax, -1, -1, -1, -1, -1}},
-      {"-rw-r--r--   1 ftp      ftp   12x Jan  5  2001 junk-size", {"junk-size", FE_FILE, 12, -1, -1, -1, -1, -1}},
+      {"-rw-r--r--   1 ftp      ftp   5368709120 Jan  5  2001 dvd.iso", {"dvd.iso", FE_FILE | FE_NO_CLOCK, 5368709120LL, 2001, 0, 5, 0, 0}},
+      {"-rw-r--r--   1 ftp      ftp   99999999999999999999999 Jan  5  2001 huge", {"huge", FE_FILE | FE_NO_CLOCK, kMax, -1, -1, -1, -1, -1}},
+      {"-rw-r--r--   1 ftp      ftp   12x Jan  5  2001 junk-size", {"junk-size", FE_FILE | FE_NO_CLOCK, 12, -1, -1, -1, -1, -1}},
       {"total 12", kDropped},
       {"crw-rw----   1 root     tty       4,   0 Jan  5 12:30 tty0", kDropped},
       {"drwxr-xr-x   2 ftp      ftp          512 Mar 14  1997 .", kDropped},
@@ -52,7 +52,7 @@ TEST(ListingUnix, RealServers) {
   std::vector<LineCase> cases = {
       // vsftpd
       {"drwxr-xr-x    2 ftp      ftp          4096 Jan 15  2023 pub",
-       {"pub", FE_DIR, 4096, 2023, 0, 15, 0, 0, "drwxr-xr-x"}},
+       {"pub", FE_DIR | FE_NO_CLOCK, 4096, 2023, 0, 15, 0, 0, "drwxr-xr-x"}},
       {"-rw-r--r--    1 ftp      ftp       1048576 Mar 01 09:15 data.bin",
        {"data.bin", FE_FILE, 1048576, 2024, 2, 1, 9, 15, "-rw-r--r--"}},
       {"-rw-r--r--    1 1000     1000          220 Jun 10 23:59 .profile",
@@ -64,14 +64,14 @@ TEST(ListingUnix, RealServers) {
        {"leap.dat", FE_FILE, 524288, 2024, 1, 29, 23, 59}},
       // ls with an SELinux context, an ACL, extended attributes
       {"drwxr-xr-x.  2 root     root            6 Jun 10  2021 selinux",
-       {"selinux", FE_DIR, 6, 2021, 5, 10, 0, 0, "drwxr-xr-x"}},
+       {"selinux", FE_DIR | FE_NO_CLOCK, 6, 2021, 5, 10, 0, 0, "drwxr-xr-x"}},
       {"-rw-r--r--+  1 alice    staff         312 Apr  4  2019 acl.txt",
-       {"acl.txt", FE_FILE, 312, 2019, 3, 4, 0, 0, "-rw-r--r--"}},
+       {"acl.txt", FE_FILE | FE_NO_CLOCK, 312, 2019, 3, 4, 0, 0, "-rw-r--r--"}},
       {"-rw-r--r--@  1 mac      staff          64 Sep  9 09:09 .DS_Store",
        {".DS_Store", FE_FILE, 64, 2023, 8, 9, 9, 9, "-rw-r--r--"}},
       {"lrwxrwxrwx.  1 root     root            7 Feb  1  2020 bin -> usr/bin",
-       {"bin", FE_LINK, 7, 2020, 1, 1, 0, 0, "lrwxrwxrwx"}},
-      {"drwxr-xr-x+  2 ftp           512 Mar 14  1997 pub", {"pub", FE_DIR, 512, 1997, 2, 14, 0, 0}},
+       {"bin", FE_LINK | FE_NO_CLOCK, 7, 2020, 1, 1, 0, 0, "lrwxrwxrwx"}},
+      {"drwxr-xr-x+  2 ftp           512 Mar 14  1997 pub", {"pub", FE_DIR | FE_NO_CLOCK, 512, 1997, 2, 14, 0, 0}},
       {"drwxr-xr-x.  2 root     root            6 Jun 10  2021 .", kDropped},
       // Pure-FTPd
       {"-rw-r--r--    1 1000       1000            12345 Apr 10 14:22 notes.txt",
@@ -80,20 +80,20 @@ TEST(ListingUnix, RealServers) {
       // FileZilla Server
       {"-rw-r--r-- 1 ftp ftp          12345 Apr 10 14:22 report.pdf",
        {"report.pdf", FE_FILE, 12345, 2024, 3, 10, 14, 22}},
-      {"drwxr-xr-x 1 ftp ftp              0 Apr 10  2020 Music", {"Music", FE_DIR, 0, 2020, 3, 10, 0, 0}},
+      {"drwxr-xr-x 1 ftp ftp              0 Apr 10  2020 Music", {"Music", FE_DIR | FE_NO_CLOCK, 0, 2020, 3, 10, 0, 0}},
       // IIS in Unix style
       {"dr-xr-xr-x   1 owner    group               0 Jan  4 10:01 aspnet_client",
        {"aspnet_client", FE_DIR, 0, 2024, 0, 4, 10, 1, "dr-xr-xr-x"}},
       {"-r-xr-xr-x   1 owner    group            1803 Dec 12  2022 web.config",
-       {"web.config", FE_FILE, 1803, 2022, 11, 12, 0, 0}},
+       {"web.config", FE_FILE | FE_NO_CLOCK, 1803, 2022, 11, 12, 0, 0}},
       // busybox
       {"-rw-r--r--    1 root     root          1234 Jan  1  1970 busybox.log",
-       {"busybox.log", FE_FILE, 1234, 1970, 0, 1, 0, 0}},
+       {"busybox.log", FE_FILE | FE_NO_CLOCK, 1234, 1970, 0, 1, 0, 0}},
       // a NAS sharing with ACLs
       {"drwxrwxrwx+  3 admin    users        4096 Aug 21  2022 homes",
-       {"homes", FE_DIR, 4096, 2022, 7, 21, 0, 0, "drwxrwxrwx"}},
+       {"homes", FE_DIR | FE_NO_CLOCK, 4096, 2022, 7, 21, 0, 0, "drwxrwxrwx"}},
       {"-rwxrwxrwx   1 admin    users  4294967296 Aug 21  2022 backup.tar",
-       {"backup.tar", FE_FILE, 4294967296LL, 2022, 7, 21, 0, 0}},
+       {"backup.tar", FE_FILE | FE_NO_CLOCK, 4294967296LL, 2022, 7, 21, 0, 0}},
   };
   run_line_cases(kUnix, 1, cases);
 }
@@ -103,7 +103,7 @@ TEST(ListingUnix, MadeUpParent) {
   ASSERT_EQ(got.size(), 1u);
   const FileEntry& up = got[0];
   EXPECT_STREQ(up.name, "..");
-  EXPECT_EQ(up.flags, FE_DIR);
+  EXPECT_EQ(up.flags, FE_DIR | FE_NO_DATE);  // no date to show
   EXPECT_STREQ(up.rights, "drwxr-xr-x");
   EXPECT_EQ(up.size, 0);
   EXPECT_EQ(up.index, 0);

@@ -154,13 +154,17 @@ class _Handler(ScriptedFaults, FTPHandler):
             if reply:
                 self.respond(reply)
                 return
-        if cmd in ("LIST", "NLST"):
-            # Unix servers take leading words starting with "-" as ls options.
-            words = arg.split(" ") if arg else []
-            while words and words[0].startswith("-"):
-                words.pop(0)
-            arg = " ".join(words)
-            line = cmd + (" " + arg if arg else "")
+        if cmd in ("LIST", "NLST") and arg and arg.startswith("-"):
+            if st.list_options == "refuse":
+                self.respond("501 Options are not supported.")
+                return
+            if st.list_options == "unix":
+                # Unix servers take leading words starting with "-" as ls options.
+                words = arg.split(" ")
+                while words and words[0].startswith("-"):
+                    words.pop(0)
+                arg = " ".join(words)
+                line = cmd + (" " + arg if arg else "")
         self.multi = st._take_multiline(cmd)
         try:
             super().pre_process_command(line, cmd, arg)
@@ -283,6 +287,10 @@ class FtpServer(FaultOptions):
     # -- options ---------------------------------------------------------
     def reset_options(self):
         self.syst_reply = "215 UNIX Type: L8"
+        # LIST and NLST options: "stock" as pyftpdlib has them (a few of
+        # -l, -a taken, anything else such as -lLa a path: 550), "unix" as
+        # Unix servers (any leading "-" words are ls options), "refuse" (501).
+        self.list_options = "stock"
         self.pasv_ip = None
         self.firewall_conf = None
         self.firewall_errors = []

@@ -402,3 +402,18 @@ def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages, 
     tarn.press("enter")
     wait_for_file(path, saved(messages, "\n[A]\n127.0.0.1:/old : */*/ : old\n"
                               "127.0.0.1:%d/ : */*/ : \n" % ftp_server.port))
+
+
+@pytest.mark.parametrize("bad_lines", [1, 40])
+def test_bad_lines_make_one_box(start_tarn, make_home, messages, bad_lines):
+    bad = ["h:0/pub : */*/ : port zero"] + ["junk %d" % i for i in range(bad_lines - 1)]
+    home, _ = bookmark_home(make_home, "[Work]\nh:/a : */*/ : good\n" + "\n".join(bad) + "\n")
+    tarn = start_tarn(home)
+    if bad_lines == 1:
+        tarn.wait_for_text(first_line(messages, "M_BAD_BOOKMARK_ENTRY"))
+    else:
+        tarn.wait_for_text(first_line(messages, "M_BAD_BOOKMARK_ENTRIES", bad_lines))
+    tarn.wait_for_text(bad[0])
+    tarn.press("enter")
+    tarn.wait_for_text(first_line(messages, "M_CURRENT_BOOKMARKS"))
+    assert "junk" not in tarn.text() and bad[0] not in tarn.text()

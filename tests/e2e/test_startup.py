@@ -53,6 +53,11 @@ USAGE_RUNS = {
     "-test with a second argument": (["-test", "x"], True),
     "unknown option": (["-x"], True),
     "-f without an address": (["-f"], True),
+    # A port that is no port is never quietly the default one.
+    "port not a number": (["ftp://127.0.0.1:abc/"], True),
+    "port 0": (["ftp://127.0.0.1:0/"], True),
+    "port beyond 65535": (["ftp://127.0.0.1:99999/"], True),
+    "-F with a bad port": (["-F", "ftp://127.0.0.1:21x/pub/a"], True),
 }
 
 
@@ -224,3 +229,33 @@ def test_a_crash_gives_the_terminal_back(start_tarn, make_home, messages):
     assert modes[3] & termios.ICANON and modes[3] & termios.ECHO
     assert not tarn.cursor()[2]
     assert tarn.raw.endswith(b"\r\n")
+# -- the anonymous password -------------------------------------------------------
+
+def test_shipped_settings_log_in_anonymously_without_a_stop(start_tarn, make_home, ftp_server):
+    tarn = start_tarn(make_home(anonymous_password=None), ["ftp://127.0.0.1:%d/" % ftp_server.port],
+                      stderr=True)
+    ftp_server.wait_for_command("PASS")
+    assert "PASS anonymous@" in ftp_server.lines()
+    assert "e-mail is not specified" not in tarn.stderr()
+
+
+def test_fetch_with_F_never_waits_for_enter(start_tarn, make_home, ftp_server):
+    (ftp_server.root / "pub").mkdir()
+    (ftp_server.root / "pub" / "a.txt").write_text("fetched\n")
+    home = make_home(overrides={"network": {"anonymous-password": ""}})
+    tarn = start_tarn(home, ["-F", "ftp://127.0.0.1:%d/pub/a.txt" % ftp_server.port], stderr=True)
+    assert tarn.wait_exit() == 0  # nobody pressed ENTER
+    err = tarn.stderr()
+    assert "Warning: e-mail is not specified" in err and "Press ENTER" in err
+    assert (tarn.cwd / "a.txt").read_text() == "fetched\n"
+    assert_no_sanitizer_report(err)
+
+
+def test_setting_out_of_range_is_reported_at_start(start_tarn, make_home, messages, ftp_server):
+    (ftp_server.root / "seen.txt").write_text("x")
+    home = make_home(overrides={"options": {"default-dir-mode": "7"}})
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port])
+    tarn.wait_for_text((messages["M_SETTING_OUT_OF_RANGE"] % ("default-dir-mode", 7, 1, 2, 2))
+                       .split("\n")[0])
+    tarn.press("enter")
+    tarn.wait_for_text("seen.txt")  # in the formatted columns, not a blank panel
