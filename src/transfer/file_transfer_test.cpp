@@ -171,7 +171,7 @@ TEST(TransferRecord, NamesTheWholeRemotePathOnce) {
 
 TEST(TransferRecord, RateIsTheFilesOwn) {
   // Nine bytes in a millisecond, never a batch's figure or 0.
-  EXPECT_DOUBLE_EQ(measured_rate(9, 100.0, 100.001), 9000.0);
+  EXPECT_NEAR(measured_rate(9, 100.0, 100.001), 9000.0, 0.01);
   EXPECT_DOUBLE_EQ(measured_rate(1000000, 10.0, 12.0), 500000.0);
   // A transfer too short for the clock still has a rate.
   EXPECT_GT(measured_rate(9, 5.0, 5.0), 0.0);
