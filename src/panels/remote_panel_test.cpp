@@ -23,6 +23,7 @@ void set_panel_messages() {
   set_message(M_STATUS, " %d files, %d KB   Type: %s   Marked: %d files, %d KB");
   set_message(M_STATUS_BIN, "binary");
   set_message(M_STATUS_ASC, "ASCII");
+  set_message(M_NOT_CONNECTED_PANEL, " %d files, %d KB   Not connected   Marked: %d files, %d KB");
   set_message(M_QUICK_SEARCH, " Search: %s ");
   set_message(M_WELCOME, " Tarn%snot connected.");
 }
@@ -140,6 +141,7 @@ TEST_F(RemotePanelDraw, WelcomeWithoutSite) {
 
 TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   site.set_up = 1;
+  site.connected = 1;
   dir().path = "/pub";
   add(entry("..", 120, 0, FE_DIR, 0));
   FileEntry file = entry("a.txt", 120, 0, FE_FILE | FE_MARKED, 4096);
@@ -218,4 +220,15 @@ TEST_F(RemotePanelDraw, DescriptionsFollowTheOffsetAndStopAtTheEdge) {
   }
   remote_hscroll = 0;
   listing_view = VIEW_PARSED;
+}
+
+TEST_F(RemotePanelDraw, AListingKeptFromAClosedConnectionSaysSo) {
+  site.set_up = 1;
+  site.connected = 0;
+  site.transfer_type = TYPE_UNKNOWN;
+  dir().path = "/pub";
+  add(entry("a.txt", 120, 0, FE_FILE, 4096));
+  refresh_display(REDRAW_ALL);
+  EXPECT_EQ(row_text(0, 0, 80), padded(" 1 files, 4 KB   Not connected   Marked: 0 files, 0 KB", 80));
+  EXPECT_NE(row_text(2, 0, 80).find("a.txt"), std::string::npos);  // the old listing stays
 }
