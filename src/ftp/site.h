@@ -15,6 +15,7 @@ enum FtpResult : int {
   FTP_REFUSED = 3,      // refused by the server, or skipped
   FTP_ABORTED = 4,      // aborted by the user, or not allowed now
   FTP_TOO_LARGE = 5,    // a receive passed the size its caller allows; stopped
+  FTP_SKIPPED = 6,      // skipped by the user (S) or by the unattended answers
   FTP_LOST = 7,         // connection lost while reading a reply (as a class)
 };
 

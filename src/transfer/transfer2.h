@@ -20,10 +20,6 @@ struct TransferProgress {
 // for the clock counts as one microsecond. 0 when nothing moved.
 double measured_rate(std::uint64_t bytes, double start, double end);
 
-// A result of the transfer of a file besides the FtpResult values: passed
-// by, by the user's S or by the rules for an existing local file.
-constexpr int FTP_SKIPPED = 5;
-
 constexpr int TRANSFER_RECEIVE = 1, TRANSFER_SEND = 2;
 constexpr int DISPLAY_SCREEN = 1;  // full transfer status screen, keys Q and S
 constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
@@ -34,7 +30,7 @@ constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 constexpr int TRANSFER_FROM_START = 1;
 
 // Returns an FtpResult: 0 done; 2 no data connection or the transfer
-// failed; 3 refused; 4 aborted; 5 skipped (S); FTP_TOO_LARGE when a receive
+// failed; 3 refused; 4 aborted; FTP_SKIPPED (S); FTP_TOO_LARGE when a receive
 // passed limit bytes (0: no limit) and was stopped there, the local file then
 // holding at least limit bytes, at most one block more. file_out, when given,
 // receives the file's own record of the last attempt that moved data.
