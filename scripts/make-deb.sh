@@ -25,7 +25,8 @@ cp "$src/packaging/control" "$work/debian/control"
 } > "$work/debian/changelog"
 
 mkdir -p "$root/DEBIAN"
-install -D -m 0755 -s "$build/tarn" "$root/usr/bin/tarn"
+install -D -m 0755 "$build/tarn" "$root/usr/bin/tarn"
+strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/tarn"
 install -D -m 0644 "$src/nls/english.nls" "$root/usr/lib/tarn/english.nls"
 install -D -m 0644 "$src/etc/tarn.ini" "$root/usr/lib/tarn/tarn.ini"
 install -D -m 0644 "$src/doc/tarn.1" "$root/usr/share/man/man1/tarn.1"
@@ -34,6 +35,7 @@ install -D -m 0644 "$src/packaging/copyright" "$root/usr/share/doc/tarn/copyrigh
 install -D -m 0644 "$work/debian/changelog" "$root/usr/share/doc/tarn/changelog"
 gzip -9n "$root/usr/share/doc/tarn/changelog"
 
+(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum > DEBIAN/md5sums)
 cd "$work"
 dpkg-shlibdeps -Tdebian/tarn.substvars debian/tarn/usr/bin/tarn
 dpkg-gencontrol -ptarn -Pdebian/tarn -Tdebian/tarn.substvars
