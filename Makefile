@@ -4,7 +4,7 @@ BUILD_RELEASE ?= build/release
 PREFIX        ?= /usr/local
 JOBS          ?= $(shell nproc)
 
-.PHONY: all deps test unit demo release install clean fuzz
+.PHONY: all deps test unit demo release install deb clean fuzz
 
 all: release
 
@@ -43,6 +43,12 @@ install: release
 	install -D -m 0755 $(BUILD_RELEASE)/tarn $(DESTDIR)$(PREFIX)/bin/tarn
 	install -D -m 0644 nls/english.nls $(DESTDIR)$(PREFIX)/lib/tarn/english.nls
 	install -D -m 0644 etc/tarn.ini $(DESTDIR)$(PREFIX)/lib/tarn/tarn.ini
+	install -D -m 0644 doc/tarn.1 $(DESTDIR)$(PREFIX)/share/man/man1/tarn.1
+
+# The Debian package tarn_VERSION_ARCH.deb, in DEB_DIR, from the release build.
+DEB_DIR ?= build
+deb: release
+	bash scripts/make-deb.sh $(BUILD_RELEASE) $(DEB_DIR)
 
 clean:
 	rm -rf build

@@ -4,7 +4,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build make libncurses-dev libgtest-dev
       python3 python3-pytest python3-pexpect python3-pyte python3-pyftpdlib
-      libssl-dev openssl ca-certificates python3-openssl vsftpd)
+      libssl-dev openssl ca-certificates python3-openssl vsftpd
+      man-db groff-base dpkg-dev)
 if [ "${1:-}" = fuzz ]; then pkgs+=(clang libclang-rt-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -168,35 +168,48 @@ void language_error(const char* message, const char* text) {
   fatal_startup("error parsing language file: %s%s\n", message, cut_error_text(text).c_str());
 }
 
-int load_language(const char* system_dir, const char* user_dir) {
+std::string language_name() {
   const char* env = std::getenv("TARN_LANG");
   std::string language = env != nullptr && env[0] != '\0' ? env : "english";
   trim_right(language, " ");
-  std::string file_name = language + ".nls";
+  return language;
+}
 
+std::string find_language_file(const char* system_dir, const char* user_dir, std::string* last) {
   std::string candidates[4] = {user_dir, user_dir, system_dir, system_dir};
   path_join(candidates[1], "nls");
   path_join(candidates[3], "nls");
   std::string chosen;
   for (std::string& candidate : candidates) {
-    path_join(candidate, file_name);
+    path_join(candidate, language_name() + ".nls");
     if (chosen.empty() && access(candidate.c_str(), R_OK) == 0) chosen = candidate;
   }
-  if (chosen.empty())
-    fatal_startup("\nFailed to load \"%s\"\nfor '%s' language.\n", candidates[3].c_str(),
-                  language.c_str());
+  if (last != nullptr) *last = candidates[3];
+  return chosen;
+}
 
-  std::fprintf(stderr, "\nloading %s..........\n", chosen.c_str());
-  std::FILE* file = std::fopen(chosen.c_str(), "r");
-  if (file == nullptr)
-    fatal_startup("\nFailed to load \"%s\"\nfor '%s' language.\n", chosen.c_str(),
-                  language.c_str());
+int read_language_file(const std::string& path, LanguageError& error) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return -1;
   std::string text = read_language_text(file);
   std::fclose(file);
-
   reset_messages();
+  return parse_language(text, error);
+}
+
+int load_language(const char* system_dir, const char* user_dir) {
+  const std::string language = language_name();
+  std::string last;
+  std::string chosen = find_language_file(system_dir, user_dir, &last);
+  if (chosen.empty())
+    fatal_startup("\nFailed to load \"%s\"\nfor '%s' language.\n", last.c_str(), language.c_str());
+
+  std::fprintf(stderr, "\nloading %s..........\n", chosen.c_str());
   LanguageError error;
-  if (parse_language(text, error) != 0) language_error(error.message.c_str(), error.text.c_str());
+  const int read = read_language_file(chosen, error);
+  if (read < 0)
+    fatal_startup("\nFailed to load \"%s\"\nfor '%s' language.\n", chosen.c_str(), language.c_str());
+  if (read > 0) language_error(error.message.c_str(), error.text.c_str());
   const char* missing = first_missing_message();
   if (missing != nullptr) fatal_startup("%s is missing\n", missing);
   set_drawing_messages();

@@ -23,6 +23,18 @@ std::string read_language_text(std::FILE* file);
 // error filled (the text then stays partly loaded).
 int parse_language(const std::string& text, LanguageError& error);
 
+// The language asked for: $TARN_LANG without trailing blanks, or "english".
+std::string language_name();
+
+// The first readable of the four places of the language file (user_dir,
+// user_dir/nls, system_dir, system_dir/nls), or "" when there is none; *last
+// gets the last place looked at.
+std::string find_language_file(const char* system_dir, const char* user_dir, std::string* last);
+
+// Reads and parses one language file into the message table: 0; -1 when it
+// cannot be opened; 1 with error filled when it does not parse.
+int read_language_file(const std::string& path, LanguageError& error);
+
 // The name of the first id still undefined, or null when all are defined.
 const char* first_missing_message();
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/version.h"
 #include "term/screen.h"
 
-constexpr const char* TARN_VERSION = " 1.20 ";
+// Between blanks, as the banner and the welcome line print it.
+constexpr const char* TARN_VERSION = " " TARN_VERSION_NUMBER " ";
 constexpr const char* TARN_BUILD_DATE = "Feb 25 1998";
 
 extern std::string user_dir;    // $HOME/.tarn
@@ -17,6 +19,10 @@ extern int tab_width;
 extern std::FILE* debug_file;
 
 void setup_paths();
+// $HOME/.tarn without creating it; "" when HOME is unset or too long.
+std::string home_user_dir();
+// The system directory: /usr/lib/tarn, else /usr/local/lib/tarn, else user.
+std::string choose_system_dir(const std::string& user);
 [[noreturn]] void program_exit(int status);
 // Puts back the screen found at start and closes the terminal, if open.
 void restore_terminal();

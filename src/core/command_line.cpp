@@ -16,6 +16,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/login.h"
+#include "ftp/netrc.h"
 #include "ftp/site.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
@@ -62,6 +63,19 @@ Address parse_or_usage(std::string text) {
   Address a;
   if (parse_ftp_address(text, a.host, a.path, a.port, &a.implicit_tls) != 0 || a.host.empty()) program_exit(1);
   return a;
+}
+
+// The user and password of a command-line login to host: what ~/.netrc
+// gives for it, else anonymous (no user) or user with the password asked.
+void command_line_credentials(const std::string& host, const char* user, std::string& name,
+                              std::string& password) {
+  name = user ? user : "";
+  password.clear();
+  if (netrc_fill(read_netrc(host), host, name, password)) return;
+  if (user == nullptr) {
+    name = settings.anonymous_name;
+    password = settings.anonymous_password;
+  }
 }
 
 // The server's current directory becomes dir; false when the server
@@ -130,8 +144,9 @@ int download_entry(const std::string& name) {
 // Logs in, enters dir and downloads name into the local directory.
 // 0 when the file arrived.
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
-  int result = ConnectSite(a.host.c_str(), settings.anonymous_name.c_str(),
-                           settings.anonymous_password.c_str(), a.port, a.implicit_tls);
+  std::string user, password;
+  command_line_credentials(a.host, nullptr, user, password);
+  int result = ConnectSite(a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   if (ends_after_fetch && !site.connected && (result != FTP_OK || !entered)) give_up_fetch(name);
   if (!site.connected) {
@@ -168,9 +183,9 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
 
 int login_to_address(const std::string& address, const char* user) {
   Address a = parse_or_usage(address);
-  const char* password = user ? "" : settings.anonymous_password.c_str();
-  if (ConnectSite(a.host.c_str(), user ? user : settings.anonymous_name.c_str(), password,
-                  a.port, a.implicit_tls) != FTP_OK)
+  std::string name, password;
+  command_line_credentials(a.host, user, name, password);
+  if (ConnectSite(a.host.c_str(), name.c_str(), password.c_str(), a.port, a.implicit_tls) != FTP_OK)
     return 1;
   if (change_dir(a.path.c_str()) != FTP_OK) return 1;
   show_site(true);

@@ -15,6 +15,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/login.h"
+#include "ftp/netrc.h"
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
@@ -80,7 +81,8 @@ void login_anonymous() {
   show_site(true);
 }
 
-// The password is left empty so that the login asks for it.
+// The login and password come from ~/.netrc when it names the host; what
+// it does not give is asked for (the password by the login itself).
 void login_named() {
   if (site.connected && !message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str())) return;
   std::string host, path;
@@ -88,10 +90,14 @@ void login_named() {
   bool implicit_tls = false;
   if (!ask_address(host, path, port, implicit_tls, cancelled)) return;
   site.user.clear();
-  std::string user;
-  if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return;
+  std::string user, password;
+  const std::string netrc = read_netrc(host);
+  if (!netrc_fill(netrc, host, user, password)) {
+    if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return;
+    netrc_fill(netrc, host, user, password);
+  }
   site.password.clear();
-  if (connect_and_enter(host, user.c_str(), "", port, path, implicit_tls) != 0) return;
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, implicit_tls) != 0) return;
   show_site(false);
 }
 

@@ -37,22 +37,29 @@ bool searchable(const std::string& dir) {
   std::exit(1);
 }
 
+std::string home_user_dir() {
+  const char* home = std::getenv("HOME");
+  if (!home || std::strlen(home) > PATH_LIMIT - 6) return "";
+  std::string dir = home;
+  path_join(dir, ".tarn");
+  return dir;
+}
+
+std::string choose_system_dir(const std::string& user) {
+  if (searchable("/usr/lib/tarn")) return "/usr/lib/tarn";
+  if (searchable("/usr/local/lib/tarn")) return "/usr/local/lib/tarn";
+  return user;
+}
+
 void setup_paths() {
   const char* home = std::getenv("HOME");
   if (!home) fatal_startup("HOME variable is not set, aborting\n\n");
   if (std::strlen(home) > PATH_LIMIT - 6)
     fatal_startup("HOME variable is too long (more than %zu characters), aborting\n\n",
                   PATH_LIMIT - 6);
-  std::string dir = home;
-  path_join(dir, ".tarn");
+  std::string dir = home_user_dir();
   if (!searchable(dir) && mkdir(dir.c_str(), 0700) != 0 && !searchable(dir))
     fatal_startup("\nCannot create directory `%s'\n\n", dir.c_str());
   user_dir = dir;
-  if (searchable("/usr/lib/tarn"))
-    system_dir = "/usr/lib/tarn";
-  else if (searchable("/usr/local/lib/tarn"))
-    system_dir = "/usr/local/lib/tarn";
-  else
-    system_dir = user_dir;
+  system_dir = choose_system_dir(user_dir);
 }
-
