@@ -2,6 +2,7 @@
 #include "remote_ops/batch_progress.h"
 
 #include <cstring>
+#include <string>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -13,6 +14,7 @@
 #include "term/keys.h"
 #include "term/layers.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "transfer/file_transfer.h"
 #include "ui/bell.h"
 
@@ -82,8 +84,12 @@ void announce_transfer_end() {
   if (settings.transfer_bell) ring_bell(2);
   if (!settings.transfer_pause) return;
   const char* text = msg(M_TRANSFER_COMPLETED);
-  // On the bottom line, wherever a resize puts it, until a key is pressed.
-  auto draw = [text] { put_text(text, static_cast<int>(std::strlen(text)), screen_rows - 1, 0); };
+  // On the bottom line, wherever a resize puts it, until a key is pressed;
+  // the whole line, so that no piece of the frame under it stays.
+  auto draw = [text] {
+    const std::string line = fit_columns(text, screen_cols);
+    put_text(line.data(), static_cast<int>(line.size()), screen_rows - 1, 0);
+  };
   draw();
   screen_update();
   ScreenLayer layer(draw);
