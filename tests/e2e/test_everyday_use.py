@@ -214,9 +214,14 @@ def test_a_question_opens_over_a_clean_screen(start_tarn, make_home, ftp_server,
     tarn.type("D")
     tarn.wait_for_text(messages["M_ENTER_RETRIEVE_AS"].strip())
     tarn.press("enter")
-    tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[2].strip())
+    question = messages["M_REGET_RENAME_CANCEL"].split("\n")[2].strip()
+    tarn.wait_for_text(question)
     assert corner_count(tarn) == 1, tarn.dump()
-    assert messages["M_STARTING_TRANSFER"] not in tarn.text(), tarn.dump()
+    tarn.press("right", "right", "enter")  # Rename: a prompt at the bottom
+    tarn.wait_for_text(messages["M_RENAME_LOCAL_FILE"].strip())
+    assert corner_count(tarn) == 1, tarn.dump()
+    assert messages["M_STARTING_TRANSFER"] not in tarn.text() and question not in tarn.text(), tarn.dump()
+    tarn.press("esc")
 
 
 def test_transfer_completed_takes_the_whole_bottom_line(start_tarn, make_home, ftp_server, messages):
