@@ -32,6 +32,9 @@ int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
 
 void transfer_finished() {
   site.unattended = 0;  // a later single download asks again
+  // The batch unmarked what it sent, and a window opened on the way may have
+  // counted the marks before that: every listing adds up again.
+  for (RemoteDir& dir : site.dir_cache) dir.totals.forget();
   announce_transfer_end();
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;

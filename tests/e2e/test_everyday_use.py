@@ -67,8 +67,9 @@ def test_quick_search_starts_afresh_after_a_delete(start_tarn, ftp_server, messa
     shows(tarn, lambda: "zzdir" not in tarn.text(), "zzdir still shown")
     assert not (pub / "zzdir").exists()
     tarn.type("treec")
-    shows(tarn, lambda: cursor_name(tarn) == "treec.txt", "the search did not find treec.txt")
-    assert (messages["M_QUICK_SEARCH"] % "treec").strip() in tarn.lines()[-2]
+    shows(tarn, lambda: cursor_name(tarn) == "treec.txt"
+          and (messages["M_QUICK_SEARCH"] % "treec").strip() in tarn.lines()[-2],
+          "the search did not find treec.txt")
 
 
 def open_field(tarn, keys, prompt):
