@@ -33,6 +33,15 @@ int read_port(std::string_view digits, int& port) {
   return 0;
 }
 
+// What a pair of brackets may hold as the host: a name without ":", or an
+// IPv6 address, with a zone ("%eth0") for a link-local one. Nothing else
+// leaves its colons or a "/" in the host.
+bool bracketed_host(std::string_view inside) {
+  if (inside.find('/') != std::string_view::npos) return false;
+  return inside.find(':') == std::string_view::npos ||
+         is_ipv6_address(inside.substr(0, inside.find('%')));
+}
+
 }  // namespace
 
 bool is_ipv6_address(std::string_view text) {
@@ -54,7 +63,8 @@ int parse_ftp_address(std::string& text, std::string& host, std::string& path, i
 
   // "[2001:db8::1]:2121/pub": the colons of an IPv6 address are no port.
   const std::size_t close = rest.find(']');
-  if (!rest.empty() && rest[0] == '[' && close != std::string_view::npos) {
+  if (!rest.empty() && rest[0] == '[' && close != std::string_view::npos &&
+      bracketed_host(rest.substr(1, close - 1))) {
     host = rest.substr(1, close - 1);
     rest.remove_prefix(close + 1);
     const std::size_t slash = rest.find('/');

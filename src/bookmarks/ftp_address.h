@@ -1,6 +1,8 @@
 // The ftp addresses the user types to log in: [ftp://]host[:port][/path],
 // or ftps://host[:port][/path] for TLS from the first byte; host may be an
 // IPv6 address in brackets ("[2001:db8::1]:2121") or, with no port, without them.
+// A host holds no "/", and holds ":" only when it is an IPv6 address (with
+// a zone such as "%eth0" after it when written in brackets).
 #pragma once
 #include <string>
 #include <string_view>

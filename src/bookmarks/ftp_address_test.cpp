@@ -58,6 +58,11 @@ TEST_F(FtpAddressTest, Addresses) {
       {"[::1", "[", "", 21, 0},  // no closing bracket: the plain form
       {"fe80::1:2121", "fe80::1:2121", "", 21, 0},  // a whole IPv6 address
       {"a:b:2121", "a", "", 21, 1},
+      {"[fe80::1%eth0]:2121", "fe80::1%eth0", "", 2121, 0},
+      // Brackets around anything else are no IPv6 address: the plain form.
+      {"[a/b]:2121", "[a", "/b]:2121", 21, 0},
+      {"[a:b]:2121/x", "[a", "/x", 21, 0},
+      {":://a@b", "::", "//a@b", 21, 0},  // "::" is an IPv6 address
   };
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -44,7 +44,7 @@ int cc_scroll_after(CommandCode command, int top, int count, int rows) {
 // The typed text goes to the server as it is, always as a "%s" argument.
 static void send_verbatim_command() {
   std::string text;
-  if (entry_field(msg(M_ENTER_VERBATIM_COMMAND), text, VERBATIM_COMMAND_MAX + 1, 0) !=
+  if (entry_field(msg(M_ENTER_VERBATIM_COMMAND), text, VERBATIM_COMMAND_MAX + 1, EF_COMMAND) !=
           EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_SENDING_VERBATIM_COMMAND));

@@ -53,7 +53,7 @@ int connect_and_enter(const std::string& host, const char* user, const char* pas
 // to; 0 when cancelled (cancelled is then 1) or when no host was given.
 int ask_address(std::string& host, std::string& path, int& port, bool& implicit_tls, int& cancelled) {
   std::string text = site.host;
-  cancelled = entry_field(msg(M_ENTER_HOSTNAME), text, HOST_TEXT_SIZE, 0) == EDIT_CANCELLED;
+  cancelled = entry_field(msg(M_ENTER_HOSTNAME), text, HOST_TEXT_SIZE, EF_HOST) == EDIT_CANCELLED;
   if (cancelled || text.empty()) return 0;
   if (parse_ftp_address(text, host, path, port, &implicit_tls) != 0) {
     message_box(MB_ERROR, msg(M_BAD_PORT), text.c_str());
@@ -150,7 +150,7 @@ void save_bookmark() {
 
 void change_directory() {
   std::string text = remote_path();
-  if (entry_field(msg(M_ENTER_DIRECTORY), text, DIRECTORY_TEXT_SIZE, 0) != EDIT_CANCELLED &&
+  if (entry_field(msg(M_ENTER_DIRECTORY), text, DIRECTORY_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
     change_dir(text.c_str());
@@ -194,7 +194,7 @@ void login_from_bookmark() {
   std::string host, path, user, password;
   int port = 0;
   if (!bookmark_browser(host, port, path, user, password) ||
-      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, 0) == EDIT_CANCELLED) {
+      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, EF_DIRECTORY) == EDIT_CANCELLED) {
     refresh_display(REDRAW_ALL);
     return;
   }

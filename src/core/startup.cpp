@@ -84,11 +84,18 @@ static void crash_when_asked() {
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // The directory cache reads listings; sorting them for the panel, fetching
   // index files and the quick search are the business of layers above it.
+  // A listing read again (after a delete, a rename, a refresh) ends the
+  // quick search too: its letters may no longer lead anywhere.
   listing_read_hook = [] {
+    quick_search.clear();
     sort_remote_dir();
     auto_fetch_descriptions();
   };
-  dir_changed_hook = [] { quick_search.clear(); };
+  // Another directory: its names start at their first character.
+  dir_changed_hook = [] {
+    quick_search.clear();
+    remote_hscroll = 0;
+  };
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;

@@ -35,15 +35,23 @@ void move_cursor(int command, int& first, int& cursor, int count, int page) {
   }
 }
 
+int filled_first(int first, int count, int rows) {
+  const int file_rows = rows - 4;  // both panels: two rows above, two below
+  return std::max(0, std::min(first, count - file_rows));
+}
+
 // The cursor stays at most rows - 7 rows below the first file row, which
-// leaves the last two file rows of the remote panel below it.
-int first_for_cursor(int first, int cursor, int rows) {
+// shows the two entries after it in the last two file rows; at the end of
+// the listing it goes down into them rather than leave them empty.
+int first_for_cursor(int first, int cursor, int rows, int count) {
   const int reach = rows - 7;
   const int low = cursor <= 0 || reach <= 0 ? cursor : cursor - std::min(cursor, reach);
-  return first > cursor ? low : std::max(first, low);
+  // Lowering first never hides the cursor: it is at most count - 1.
+  return filled_first(first > cursor ? low : std::max(first, low), count, rows);
 }
 
 void scroll_to_cursor() {
   RemoteDir* dir = remote_panel_dir();
-  if (dir != nullptr) dir->first = first_for_cursor(dir->first, dir->cursor, screen_rows);
+  if (dir != nullptr)
+    dir->first = first_for_cursor(dir->first, dir->cursor, screen_rows, entries_held(*dir));
 }

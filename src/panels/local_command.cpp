@@ -37,6 +37,7 @@ std::string cursor_name() {
 int navigate(CommandCode command) {
   quick_search.clear();
   move_cursor(command, local_dir.first, local_dir.cursor, entries_held(local_dir), page());
+  local_dir.first = filled_first(local_dir.first, entries_held(local_dir), screen_rows);
   return REDRAW_ROWS;
 }
 
@@ -93,7 +94,7 @@ int go_root() {
 
 int change_directory() {
   std::string text = local_dir.path;
-  if (entry_field(msg(M_ENTER_LOCAL_DIRECTORY), text, LOCAL_TEXT_SIZE, 0) != EDIT_CANCELLED &&
+  if (entry_field(msg(M_ENTER_LOCAL_DIRECTORY), text, LOCAL_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty())
     change_local_dir(text.c_str());
   read_local_dir(nullptr);

@@ -15,6 +15,7 @@
 #include "config/messages.h"
 #include "core/app.h"
 #include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "ui/dialog.h"
 #include "ui/format.h"
 #include "util/pool.h"
@@ -113,8 +114,10 @@ std::string local_raw_line(const char* name, std::int64_t size, const std::tm& t
 void read_local_dir(const char* previous) {
   // Copied first: previous may point at the path about to be replaced.
   const std::string before = previous != nullptr ? previous : "";
+  quick_search.clear();  // typed for the listing being replaced
   std::string path;
   DIR* handle = open_working_dir(path);
+  if (path != local_dir.path) local_hscroll = 0;
   local_dir.path = pool_strdup(path);
   local_dir.entries.clear();
   local_dir.texts.clear();

@@ -64,7 +64,7 @@ const FileEntry* local_cursor_entry() {
 
 int local_mkdir() {
   std::string name;
-  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, LOCAL_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, LOCAL_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       name.empty())
     return 0;
   mkdir(name.c_str(), 0777);
@@ -78,7 +78,7 @@ int local_rename() {
   if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return 0;
   const std::string old_name = entry->name;
   std::string new_name = old_name;
-  if (entry_field(msg(M_ENTER_NEWNAME), new_name, LOCAL_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+  if (entry_field(msg(M_ENTER_NEWNAME), new_name, LOCAL_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       new_name.empty())
     return 0;
   if (new_name != old_name && rename_no_replace(old_name.c_str(), new_name.c_str()) != 0) {

@@ -85,11 +85,15 @@ void locate_remote_entry(const char* name);
 // nav-up, nav-down, nav-page-up, nav-page-down, nav-home and nav-end on a
 // panel of count entries; other commands and an empty panel change nothing.
 void move_cursor(int command, int& first, int& cursor, int count, int page);
-// The remote panel's first row that keeps cursor in view on a screen of rows.
-int first_for_cursor(int first, int cursor, int rows);
+// first lowered, when needed, so that a panel of count entries on a screen
+// of rows leaves no file row empty while entries remain above it.
+int filled_first(int first, int count, int rows);
+// The remote panel's first row that keeps cursor in view on a screen of
+// rows, two entries below it when there are more, no file row left empty.
+int first_for_cursor(int first, int cursor, int rows, int count);
 // Applies first_for_cursor() to the remote panel's directory.
 void scroll_to_cursor();
-// After a change of screen size: both panels' cursors back in view.
+// After a change of screen size: both panels laid out around their cursors.
 void fit_panels_to_screen();
 
 // --- Drawing shared by both panels ---

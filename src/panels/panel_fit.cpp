@@ -1,4 +1,5 @@
-// Both panels after the screen changed size: each cursor stays in view.
+// Both panels after the screen changed size: each cursor stays in view and
+// a taller screen shows more entries rather than empty rows.
 #include <algorithm>
 
 #include "core/app.h"
@@ -11,4 +12,5 @@ void fit_panels_to_screen() {
   LocalDir& d = local_dir;
   const int reach = std::max(0, screen_rows - 5);
   d.first = std::clamp(d.first, std::max(0, d.cursor - reach), std::max(0, d.cursor));
+  d.first = filled_first(d.first, entries_held(d), screen_rows);
 }

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "core/app.h"
+#include "term/layers.h"
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "ui/draw.h"
@@ -39,5 +40,6 @@ void status_popup(const char* format, ...) {
     int len = fit_bytes(lines[k].data(), static_cast<int>(lines[k].size()), screen_cols - 6);
     put_text(lines[k].c_str(), len, top + 1 + k, left + 1);
   }
+  note_loose_drawing();
   screen_update();
 }

@@ -32,6 +32,9 @@ int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
 
 void transfer_finished(const BatchTally& tally) {
   site.unattended = 0;  // a later single download asks again
+  // The batch unmarked what it sent, and a window opened on the way may have
+  // counted the marks before that: every listing adds up again.
+  for (RemoteDir& dir : site.dir_cache) dir.totals.forget();
   announce_transfer_end(tally);
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;
@@ -68,7 +71,7 @@ void download() {
     if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return;
     if (!(dir.entries[dir.cursor].flags & FE_FILE)) return;
     std::string name = dir.entries[dir.cursor].name;
-    if (entry_field(msg(M_ENTER_RETRIEVE_AS), name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+    if (entry_field(msg(M_ENTER_RETRIEVE_AS), name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
         name.empty())
       return;
     const int cursor = dir.cursor;
@@ -100,11 +103,11 @@ BatchTally download_by_name(const char* remote_path, const char* local_name) {
 
 void download_byname() {
   std::string path;
-  if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED) return;
+  if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED) return;
   replace_char(path, '\\', '/');
   const std::size_t slash = path.rfind('/');
   std::string local_name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (entry_field(msg(M_ENTER_RETRIEVE_AS), local_name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+  if (entry_field(msg(M_ENTER_RETRIEVE_AS), local_name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       local_name.empty())
     return;
   site.unattended = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/messages.h"
 #include "config/settings.h"
@@ -14,6 +15,7 @@
 #include "term/keys.h"
 #include "term/layers.h"
 #include "term/screen.h"
+#include "term/text_width.h"
 #include "transfer/file_transfer.h"
 #include "transfer/transfer_screen.h"
 #include "ui/bell.h"
@@ -136,8 +138,12 @@ void announce_transfer_end(const BatchTally& tally) {
   if (settings.transfer_bell) ring_bell(tally.failed || tally.dirs_failed ? 4 : 2);
   if (!settings.transfer_pause) return;
   const std::string text = tally_end_line(tally);
-  // On the bottom line, wherever a resize puts it, until a key is pressed.
-  auto draw = [&text] { put_text(text.c_str(), static_cast<int>(text.size()), screen_rows - 1, 0); };
+  // On the bottom line, wherever a resize puts it, until a key is pressed;
+  // the whole line, so that no piece of the frame under it stays.
+  auto draw = [&text] {
+    const std::string line = fit_columns(text, screen_cols);
+    put_text(line.data(), static_cast<int>(line.size()), screen_rows - 1, 0);
+  };
   draw();
   screen_update();
   ScreenLayer layer(draw);

@@ -118,7 +118,7 @@ void go_to(CommandCode command) {
 void change_directory(CommandCode) {
   const RemoteDir* dir = remote_panel_dir();
   std::string text = dir != nullptr ? dir->path : "";
-  if (entry_field(msg(M_ENTER_DIRECTORY), text, INPUT_TEXT_SIZE, 0) != EDIT_CANCELLED &&
+  if (entry_field(msg(M_ENTER_DIRECTORY), text, INPUT_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
     change_dir(text.c_str());
@@ -149,7 +149,7 @@ void nothing(CommandCode) {}
 
 void ask_and_save_listing(CommandCode) {
   std::string name;
-  if (entry_field(msg(M_ENTER_LISTING_FILENAME), name, INPUT_TEXT_SIZE, 0) != EDIT_CANCELLED)
+  if (entry_field(msg(M_ENTER_LISTING_FILENAME), name, INPUT_TEXT_SIZE, EF_FILE) != EDIT_CANCELLED)
     save_listing(name.c_str());
 }
 

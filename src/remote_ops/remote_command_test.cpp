@@ -113,7 +113,7 @@ TEST_F(RemoteCommand, MovingClearsQuickSearchAndKeepsTheCursorInReach) {
   EXPECT_EQ(dir().first, 1);
   remote_command(CMD_NAV_END);
   EXPECT_EQ(dir().cursor, 39);
-  EXPECT_EQ(dir().first, 21);
+  EXPECT_EQ(dir().first, 19);  // the last entry on the last of the 21 file rows
   remote_command(CMD_NAV_PAGE_UP);
   EXPECT_EQ(dir().cursor, 19);
   EXPECT_EQ(dir().first, 19);

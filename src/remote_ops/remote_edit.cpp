@@ -159,7 +159,7 @@ void delete_remote() {
 
 void mkdir_remote() {
   std::string name;
-  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED || name.empty())
+  if (entry_field(msg(M_MKDIR_ENTER_NAME), name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED || name.empty())
     return;
   status_popup("%s", msg(M_MKDIR_CREATING));
   std::string path = current_dir().path;
@@ -176,7 +176,7 @@ void rename_remote() {
   if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return;
   const std::string old_name = entry->name;
   std::string new_name = old_name;
-  if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED ||
+  if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       new_name.empty() || !may_replace(old_name, new_name))
     return;
   // RNTO only once the server holds the old name: RNFR answered "go on".

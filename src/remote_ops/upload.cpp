@@ -69,7 +69,7 @@ void upload() {
     const FileEntry& entry = local_dir.entries[local_dir.cursor];
     if (!(entry.flags & FE_FILE)) return;
     std::string name = entry.name;
-    if (entry_field(msg(M_ENTER_UPLOAD_AS), name, UPLOAD_NAME_SIZE, 0) == EDIT_CANCELLED ||
+    if (entry_field(msg(M_ENTER_UPLOAD_AS), name, UPLOAD_NAME_SIZE, EF_FILE) == EDIT_CANCELLED ||
         name.empty())
       return;
     tally = upload_one(name.c_str());

@@ -16,6 +16,7 @@ struct Layer {
 void (*base_layer)() = nullptr;
 std::vector<Layer> layers;
 unsigned generation = 0;
+bool loose_drawing = false;
 
 }  // namespace
 
@@ -31,11 +32,20 @@ void pop_layer() {
 }
 
 void redraw_layers() {
+  loose_drawing = false;
   if (base_layer != nullptr) base_layer();
   // A layer may open or close windows of its own only between keys, never
   // while drawing, so the stack stays as it is during this walk.
   for (std::size_t i = 0; i < layers.size(); ++i) layers[i].draw(layers[i].context);
   screen_update();
+}
+
+void note_loose_drawing() { loose_drawing = true; }
+
+void forget_loose_drawing() { loose_drawing = false; }
+
+void clean_under_window() {
+  if (loose_drawing) redraw_layers();
 }
 
 unsigned screen_generation() { return generation; }

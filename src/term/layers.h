@@ -13,6 +13,14 @@ void push_layer(LayerDraw draw, void* context);
 void pop_layer();
 // The base and every layer, bottom first, then the terminal is updated.
 void redraw_layers();
+// Something was drawn outside every layer (a progress popup): the next
+// window must not keep it under itself.
+void note_loose_drawing();
+// Forgets such drawing, where drawing the layers again is not safe.
+void forget_loose_drawing();
+// Before a window saves the screen: the layers drawn again when loose
+// drawing is on it, so that the window opens over a clean screen.
+void clean_under_window();
 // Changes whenever the screen changes size.
 unsigned screen_generation();
 void next_screen_generation();

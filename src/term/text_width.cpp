@@ -9,6 +9,7 @@
 #include <string>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -69,14 +70,33 @@ bool is_control_char(char32_t code) {
   return code < 32 || code == 127 || (utf8_mode && code >= 0x80 && code < 0xA0);
 }
 
+bool is_format_char(char32_t code) {
+  // The invisible format characters: marks, joiners, embeddings, overrides,
+  // isolates, the byte-order mark, annotation and tag characters.
+  static constexpr std::pair<char32_t, char32_t> ranges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},
+      {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+      {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  for (const auto& [low, high] : ranges)
+    if (code >= low && code <= high) return true;
+  return false;
+}
+
 char32_t shown_char(char32_t code) {
   if (is_control_char(code)) return U' ';
-  if (utf8_mode && code >= 0x80 && wcwidth(static_cast<wchar_t>(code)) < 0) return REPLACEMENT_CHARACTER;
+  if (!utf8_mode || code < 0x80) return code;
+  // A format character from a server could turn the rest of a row around
+  // or hide a letter: it shows as what it is, something not printable.
+  if (is_format_char(code) || wcwidth(static_cast<wchar_t>(code)) < 0) return REPLACEMENT_CHARACTER;
   return code;
 }
 
 int char_columns(char32_t code) {
-  if (!utf8_mode || is_control_char(code) || code < 0x80) return 1;
+  if (!utf8_mode || is_control_char(code) || code < 0x80 || is_format_char(code)) return 1;
   const int width = wcwidth(static_cast<wchar_t>(code));
   return width < 0 ? 1 : width;
 }

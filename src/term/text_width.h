@@ -23,11 +23,14 @@ struct TextChar {
 TextChar char_at(const char* text, int len, int at);
 // Control characters, which are drawn as blanks.
 bool is_control_char(char32_t code);
+// Unicode format characters (general category Cf): bidirectional marks,
+// embeddings, overrides and isolates, zero-width characters and the like.
+bool is_format_char(char32_t code);
 // What the screen shows for code: a blank for a control character, the
-// replacement character for one that cannot be printed.
+// replacement character for a format character or one that cannot be printed.
 char32_t shown_char(char32_t code);
 // Columns code takes on the screen: 2 for a wide character, 0 for a
-// combining one, else 1 (controls and unprintable characters included).
+// combining one, else 1 (controls, format and unprintable characters included).
 int char_columns(char32_t code);
 
 // Columns the first len bytes of text take.

@@ -41,12 +41,29 @@ TEST_F(Utf8Text, ColumnsFitsAndSkipsGoByCharacters) {
       {"\xc0\xaf", 2, 2, 2, 1, 1},        // an overlong form is broken
       {"\xed\xa0\x80", 3, 3, 3, 3, 3},    // so is a surrogate
       {"tab\tnl\n", 7, 7, 7, 4, 4},       // controls: one blank column each
+      {"a\xe2\x80\xae" "b", 3, 2, 4, 2, 4},  // an override: one column, no combining
+      {"\xe2\x80\x8b" "b", 2, 1, 3, 1, 3},      // so is a zero-width space
   };
   for (const Case& c : cases) {
     const int len = static_cast<int>(c.text.size());
     EXPECT_EQ(text_columns(c.text.data(), len), c.columns) << c.text;
     EXPECT_EQ(fit_bytes(c.text.data(), len, c.fit_width), c.fit_bytes) << c.text;
     EXPECT_EQ(skip_chars(c.text.data(), len, c.skip), c.skip_bytes) << c.text;
+  }
+}
+
+TEST_F(Utf8Text, FormatCharactersShowAsReplacementCharacters) {
+  // Overrides, isolates, marks, zero-width characters, the BOM, a tag.
+  for (const char32_t code : {0x202E, 0x202A, 0x2066, 0x2069, 0x200E, 0x200B, 0x200D, 0x2060,
+                              0xFEFF, 0x061C, 0xE0041}) {
+    EXPECT_TRUE(is_format_char(code)) << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(shown_char(code), REPLACEMENT_CHARACTER) << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(char_columns(code), 1) << std::hex << static_cast<unsigned>(code);
+  }
+  // Printable neighbours stay as they are.
+  for (const char32_t code : {0x2010, 0x2030, 0x2070, 0x20AC, 0xE9, 0x301, 0x4E2D, 0xFFFD}) {
+    EXPECT_FALSE(is_format_char(code)) << std::hex << static_cast<unsigned>(code);
+    EXPECT_EQ(shown_char(code), code) << std::hex << static_cast<unsigned>(code);
   }
 }
 

@@ -225,6 +225,7 @@ int change_dir(const char* target_text) {
   if (const int slot = find_cached_dir(path); slot != 0) {
     site.cur_dir = slot;
     show_current_in_status();
+    if (dir_changed_hook != nullptr) dir_changed_hook();
     return FTP_OK;
   }
   if (t.action == DT_PATH) {

@@ -80,7 +80,7 @@ bool rename_aside(const char* old_path, const std::string& new_path) {
 int rename_and_create(const char* path, int* fd) {
   std::string new_name = path;
   for (;;) {
-    if (entry_field(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, 0) != EDIT_ACCEPTED)
+    if (entry_field(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, EF_FILE) != EDIT_ACCEPTED)
       return FTP_SKIPPED;
     if (rename_aside(path, new_name)) break;
     message_box(MB_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());

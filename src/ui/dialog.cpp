@@ -165,6 +165,7 @@ int ask_box(int flags, const char* format, const char* buttons, ...) {
   std::string text = format_text(FATAL_TEXT_LIMIT, format, ap);
   va_end(ap);
   if (screen_is_open()) {
+    forget_loose_drawing();  // the program's state may be too broken to draw
     dialog_box(5, text.c_str(), standard_buttons(5).c_str());
     restore_terminal();
   } else {

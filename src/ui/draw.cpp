@@ -4,6 +4,7 @@
 
 #include "config/messages.h"
 #include "core/app.h"
+#include "term/layers.h"
 #include "term/text_width.h"
 
 void draw_frame(int top, int left, int bottom, int right) {
@@ -45,6 +46,7 @@ void clear_screen(Cell cell, int rows, int cols) {
 }
 
 SavedRect* save_whole_screen() {
+  clean_under_window();
   return save_rect(0, 0, screen_rows - 1, screen_cols - 1);
 }
 

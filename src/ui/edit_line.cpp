@@ -1,5 +1,7 @@
 #include "ui/edit_line.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +15,30 @@
 #include "ui/draw.h"
 #include "ui/help.h"
 
-EditHistory edit_history;
+EditHistory edit_histories[HISTORY_KINDS];
+
+namespace {
+// A raw command that carries a password, whatever its case or leading blanks.
+bool is_pass_command(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(' ');
+  return start != std::string::npos && text.size() - start >= 4 &&
+         strncasecmp(text.c_str() + start, "PASS", 4) == 0;
+}
+}  // namespace
+
+EditHistory& edit_history_of(int flags) {
+  const int kind = (flags & EF_HISTORY_MASK) >> EF_HISTORY_SHIFT;
+  return edit_histories[kind < HISTORY_KINDS ? kind : HISTORY_OTHER];
+}
+
+void record_edit_history(const std::string& text, int flags) {
+  if (text.empty() || (flags & EF_PASSWORD)) return;
+  if ((flags & EF_HISTORY_MASK) == EF_COMMAND && is_pass_command(text)) return;
+  std::vector<std::string>& texts = edit_history_of(flags).texts;
+  std::erase(texts, text);
+  texts.insert(texts.begin(), text);
+  if (texts.size() > EDIT_HISTORY_MAX) texts.resize(EDIT_HISTORY_MAX);
+}
 
 namespace {
 constexpr KeyCode SHIFT_TAB_KEY = 271;
@@ -24,7 +49,11 @@ constexpr KeyCode DEL_BYTE_KEY = 127;
 class LineEditor {
  public:
   LineEditor(std::string& text, int size, int width, int flags)
-      : text_(text), limit_(static_cast<size_t>(size - 1)), width_(width), flags_(flags) {
+      : text_(text),
+        history_(edit_history_of(flags)),
+        limit_(static_cast<size_t>(size - 1)),
+        width_(width),
+        flags_(flags) {
     if (text_.size() > limit_) text_.resize(limit_);
     pos_ = columns(0, len()) <= width_ ? len() : 0;
   }
@@ -113,9 +142,7 @@ class LineEditor {
       case KC_DOWN: history_down(); break;
       case KC_F1: show_help(M_HLP_LINEIN); break;
       case KC_ENTER:
-        if (!(flags_ & EF_PASSWORD) && !text_.empty() &&
-            edit_history.texts.size() < EDIT_HISTORY_MAX)
-          edit_history.texts.push_back(text_);
+        record_edit_history(text_, flags_);
         return EDIT_ACCEPTED;
       case KC_ESC: return EDIT_CANCELLED;
       case KC_TAB: return (flags_ & EF_TAB_ENDS) ? EDIT_NEXT : 0;
@@ -162,7 +189,7 @@ class LineEditor {
   }
 
   void history_up() {
-    EditHistory& h = edit_history;
+    EditHistory& h = history_;
     int count = static_cast<int>(h.texts.size());
     if (h.browsing == 0) {
       if (count == 0) return;
@@ -177,7 +204,7 @@ class LineEditor {
   }
 
   void history_down() {
-    EditHistory& h = edit_history;
+    EditHistory& h = history_;
     if (h.browsing == 0) return;
     --h.browsing;
     if (h.browsing > 0) {
@@ -189,6 +216,7 @@ class LineEditor {
   }
 
   std::string& text_;
+  EditHistory& history_;
   size_t limit_;
   int width_;
   int flags_;
@@ -198,9 +226,9 @@ class LineEditor {
   bool first_key_ = true;
 };
 
-void end_browsing() {
-  edit_history.browsing = 0;
-  edit_history.browse_slot.clear();
+void end_browsing(EditHistory& history) {
+  history.browsing = 0;
+  history.browse_slot.clear();
 }
 
 // Runs fn on a string copy of a NUL-terminated buffer of size bytes and
@@ -226,7 +254,7 @@ int edit_field(std::string& text, int size, const FieldPlace& place, Attribute a
     editor.draw(place.row, place.col);
   };
   draw();
-  end_browsing();
+  end_browsing(edit_history_of(flags));
   int saved_row = 0, saved_col = 0;
   get_cursor(&saved_row, &saved_col);
   show_cursor(1);
@@ -241,7 +269,7 @@ int edit_field(std::string& text, int size, const FieldPlace& place, Attribute a
       result = editor.handle(key);
     }
   }
-  end_browsing();
+  end_browsing(edit_history_of(flags));
   show_cursor(0);
   set_cursor(saved_row, saved_col);
   return result;
@@ -295,9 +323,10 @@ int form_box(int count, const char* const* prompts, std::string* texts, const in
   Attribute field = settings.colours.dialog_box_entryfield;
   std::vector<FieldPlace> places(static_cast<size_t>(count));
   // Laid out for the screen as it is, also after a resize.
+  // The width of the bookmark window it opens over, one blank inside either side.
   auto draw = [&] {
-    const int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 4;
-    const int width = screen_cols - 11;
+    const int bottom = screen_rows - 4, top = bottom - 3 * count, right = screen_cols - 5;
+    const int width = screen_cols - 12;
     fill_box(top, 4, bottom, right, settings.colours.dialog_box_text);
     draw_frame(top, 4, bottom, right);
     for (int i = 0; i < count; ++i) {

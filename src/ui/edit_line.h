@@ -1,4 +1,4 @@
-// The one-line editor of every entry field, its shared history, the entry
+// The one-line editor of every entry field, its histories, the entry
 // field at the bottom of the screen and the form of several fields.
 #pragma once
 #include <string>
@@ -16,14 +16,38 @@ constexpr int EDIT_PREVIOUS = 4;   // Shift-Tab, only with EF_TAB_ENDS
 constexpr int EF_TAB_ENDS = 1;  // Tab and Shift-Tab end the editing (forms)
 constexpr int EF_PASSWORD = 2;  // shown as asterisks, never recorded
 
-// Texts accepted in any entry field, oldest first; lives for the whole run.
+// Each kind of field keeps its own history: a directory typed once is no
+// help when a host name is asked for. The kind rides in the flags.
+enum HistoryKind : int {
+  HISTORY_OTHER = 0,
+  HISTORY_DIRECTORY = 1,
+  HISTORY_HOST = 2,
+  HISTORY_FILE = 3,
+  HISTORY_COMMAND = 4,  // raw commands: a PASS command is never recorded
+  HISTORY_KINDS = 5,
+};
+constexpr int EF_HISTORY_SHIFT = 2;
+constexpr int EF_HISTORY_MASK = 7 << EF_HISTORY_SHIFT;
+constexpr int EF_DIRECTORY = HISTORY_DIRECTORY << EF_HISTORY_SHIFT;
+constexpr int EF_HOST = HISTORY_HOST << EF_HISTORY_SHIFT;
+constexpr int EF_FILE = HISTORY_FILE << EF_HISTORY_SHIFT;
+constexpr int EF_COMMAND = HISTORY_COMMAND << EF_HISTORY_SHIFT;
+
+// Texts accepted in entry fields of one kind, newest first, each once; the
+// oldest goes when a new one would make more than EDIT_HISTORY_MAX. Lives
+// for the whole run.
 constexpr int EDIT_HISTORY_MAX = 30;
 struct EditHistory {
   std::vector<std::string> texts;
   std::string browse_slot;  // the text being edited while browsing
-  int browsing = 0;         // index shown, 1 = oldest; 0 when not browsing
+  int browsing = 0;         // index shown, 1 = newest; 0 when not browsing
 };
-extern EditHistory edit_history;
+extern EditHistory edit_histories[HISTORY_KINDS];
+// The history of the fields with these flags.
+EditHistory& edit_history_of(int flags);
+// Records text accepted in a field with these flags, unless it is not kept
+// (empty, a password, a raw PASS command).
+void record_edit_history(const std::string& text, int flags);
 
 // Where an entry field sits; its owner moves it when the screen changes size.
 struct FieldPlace {

@@ -18,7 +18,7 @@ class EditLineTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    edit_history = EditHistory{};
+    for (EditHistory& history : edit_histories) history = EditHistory{};
   }
 
   // Edits text through a char buffer of size bytes, as most callers do.
@@ -72,7 +72,7 @@ TEST_F(EditLineTest, KeysChangeTheText) {
   }
 }
 
-TEST_F(EditLineTest, HistoryRecordsAcceptedTextsOldestFirst) {
+TEST_F(EditLineTest, HistoryRecordsAcceptedTextsNewestFirst) {
   std::string text = "one";
   edit(text, {KC_ENTER});
   text = "two";
@@ -83,34 +83,59 @@ TEST_F(EditLineTest, HistoryRecordsAcceptedTextsOldestFirst) {
   edit(text, {KC_ENTER}, 64, 20, EF_PASSWORD);  // password: not recorded
   text = "xyz";
   edit(text, {KC_ESC});  // cancelled: not recorded
-  ASSERT_EQ(edit_history.texts, (std::vector<std::string>{"one", "two"}));
+  EditHistory& history = edit_history_of(0);
+  ASSERT_EQ(history.texts, (std::vector<std::string>{"two", "one"}));
 
   std::vector<std::string> seen;
   before_key = [&] { seen.push_back(row_text(ROW, COL, 3)); };
   text = "cur";
   EXPECT_EQ(edit(text, {KC_UP, KC_UP, KC_UP, KC_DOWN, KC_DOWN, KC_DOWN, KC_ENTER}), 2);
-  EXPECT_EQ(seen, (std::vector<std::string>{"cur", "one", "two", "two", "one", "cur", "cur"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"cur", "two", "one", "one", "two", "cur", "cur"}));
   EXPECT_EQ(text, "cur");
-  EXPECT_EQ(edit_history.browsing, 0);
+  EXPECT_EQ(history.browsing, 0);
 
   text = "up";
-  edit(text, {KC_UP, KC_ENTER});  // a text taken from the history is recorded again
-  EXPECT_EQ(text, "one");
-  EXPECT_EQ(edit_history.texts.size(), 4u);
+  edit(text, {KC_UP, KC_UP, KC_ENTER});  // taken from the history: moves to the front, once
+  EXPECT_EQ(text, "two");
+  EXPECT_EQ(history.texts, (std::vector<std::string>{"two", "cur", "one"}));
 }
 
-TEST_F(EditLineTest, HistoryStopsAtThirtyTexts) {
-  edit_history.texts.assign(EDIT_HISTORY_MAX - 1, "old");
-  std::string text = "29th";
-  edit(text, {KC_ENTER});
-  text = "30th";
-  edit(text, {KC_ENTER});
-  ASSERT_EQ(edit_history.texts.size(), 30u);
-  EXPECT_EQ(edit_history.texts.back(), "29th");
+TEST_F(EditLineTest, HistoryKeepsTheNewestThirtyTexts) {
+  std::vector<std::string>& texts = edit_history_of(0).texts;
+  for (int i = 1; i <= EDIT_HISTORY_MAX + 1; ++i) {
+    std::string text = "t" + std::to_string(i);
+    edit(text, {KC_ENTER});
+  }
+  ASSERT_EQ(texts.size(), 30u);
+  EXPECT_EQ(texts.front(), "t31");
+  EXPECT_EQ(texts.back(), "t2");
+}
+
+// Each kind of field browses only its own texts; a raw PASS command is never kept.
+TEST_F(EditLineTest, EachKindOfFieldHasItsOwnHistory) {
+  const std::pair<int, std::string> accepted[] = {
+      {EF_DIRECTORY, "/pub"}, {EF_HOST, "ftp.example.org"}, {EF_FILE, "a.txt"},
+      {EF_COMMAND, "SITE HELP"}, {EF_COMMAND, "pass secret"}, {EF_COMMAND, "  Pass x"},
+      {EF_COMMAND, "PASSWORD"}, {0, "filter*"},
+  };
+  for (const auto& [flags, typed] : accepted) {
+    std::string text = typed;
+    edit(text, {KC_END, KC_ENTER}, 64, 20, flags);
+  }
+  const std::pair<int, std::vector<std::string>> want[] = {
+      {EF_DIRECTORY, {"/pub"}}, {EF_HOST, {"ftp.example.org"}}, {EF_FILE, {"a.txt"}},
+      {EF_COMMAND, {"SITE HELP"}}, {0, {"filter*"}},
+  };
+  for (const auto& [flags, texts] : want) {
+    EXPECT_EQ(edit_history_of(flags).texts, texts) << flags;
+    std::string text = "x";
+    edit(text, {KC_UP, KC_UP, KC_ENTER}, 64, 20, flags);
+    EXPECT_EQ(text, texts.front()) << flags;
+  }
 }
 
 TEST_F(EditLineTest, HistoryTextIsCutToTheBuffer) {
-  edit_history.texts = {"abcdefgh"};
+  edit_history_of(0).texts = {"abcdefgh"};
   std::string text = "x";
   edit(text, {KC_UP, KC_ENTER}, 5);
   EXPECT_EQ(text, "abcd");

@@ -21,12 +21,14 @@ namespace {
 constexpr int TITLE_WIDTH = 50;
 constexpr int STATUS_COL = 50;
 
-void draw_status(const Viewer& v, int cols) {
+// The status counts up to the last line on the screen, of the text rows 1
+// to rows - 1.
+void draw_status(const Viewer& v, int rows, int cols) {
   int width = cols - STATUS_COL;
   if (width <= 0) return;
   // " %s %d/%d %+d ": the shift is never negative, so its sign is always "+".
   std::string status = std::string(" ") + msg(M_VBAR) + " " +
-                       std::to_string(std::min(v.top + v.page, v.count)) + "/" +
+                       std::to_string(std::min(v.top + rows - 1, v.count)) + "/" +
                        std::to_string(v.count) + " +" + std::to_string(v.shift) + " ";
   status.resize(static_cast<std::size_t>(width), ' ');
   put_text(status.data(), width, 0, STATUS_COL);
@@ -37,6 +39,14 @@ void draw_status(const Viewer& v, int cols) {
 void draw_row(const Viewer& v, int row, int cols, std::string& expanded, std::string& shown) {
   shown.clear();
   int index = v.top + row - 1;
+  if (index == v.count) {  // the end mark, in the header's colour: no line of the file
+    shown.assign(static_cast<std::size_t>(std::max(cols, 0)), ' ');
+    put_text_attr(shown.data(), static_cast<int>(shown.size()), row, 0, settings.colours.viewer_text);
+    const char* mark = msg(M_VIEWER_END_MARK);
+    put_text_attr(mark, fit_bytes(mark, static_cast<int>(std::strlen(mark)), cols), row, 0,
+                  settings.colours.viewer_header);
+    return;
+  }
   if (index < v.count) {
     expand_tabs(v.lines[index], expanded, static_cast<std::size_t>(v.shift + cols));
     const int size = static_cast<int>(expanded.size());
@@ -78,7 +88,7 @@ void text_viewer(const char* const* lines, int count, const char* title) {
   Viewer v = make_viewer(lines, count, screen_rows);
   std::string expanded, shown;  // work areas, grown to the longest line
   auto draw_text = [&] {
-    draw_status(v, screen_cols);
+    draw_status(v, screen_rows, screen_cols);
     for (int row = 1; row < screen_rows; ++row) draw_row(v, row, screen_cols, expanded, shown);
   };
   // Laid out for the screen as it is, also after a resize.
@@ -115,5 +125,8 @@ void view_buffer(const char* data, std::size_t length, const char* title) {
       lines.push_back(start);
       start = copy.data() + i + 1;
     }
+  // A line break ends the line before it and starts none: "a\n" is one
+  // line, an empty file none.
+  if (!lines.empty() && *lines.back() == '\0') lines.pop_back();
   text_viewer(lines.data(), static_cast<int>(lines.size()), title);
 }

@@ -44,7 +44,7 @@ void ask_search(Viewer& v) {
 
 void save(Viewer& v) {
   std::string name;
-  if (entry_field(msg(M_ENTER_FILENAME_SAVE), name, VIEWER_SAVE_NAME_SIZE, 0) == EDIT_CANCELLED)
+  if (entry_field(msg(M_ENTER_FILENAME_SAVE), name, VIEWER_SAVE_NAME_SIZE, EF_FILE) == EDIT_CANCELLED)
     return;
   if (save_lines(name.c_str(), v.lines, v.count) == 0)
     message_box(MB_INFO, "%s", msg(M_FILE_SAVED));
@@ -95,7 +95,8 @@ Viewer make_viewer(const char* const* lines, int count, int rows) {
 
 void fit_viewer(Viewer& v, int rows) {
   v.page = rows - 2;
-  v.last_top = std::max(v.count - (rows - 3), 0);
+  // At the end the last line and the end mark below it fill the text rows.
+  v.last_top = std::max(v.count + 1 - (rows - 1), 0);
   v.top = std::min(v.top, v.last_top);
 }
 

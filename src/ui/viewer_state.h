@@ -15,7 +15,7 @@ struct Viewer {
   int top = 0;    // line on the first text row
   int shift = 0;  // columns cut off at the left
   int page = 0;      // rows - 2
-  int last_top = 0;  // max(count - (rows - 3), 0)
+  int last_top = 0;  // max(count + 1 - (rows - 1), 0): the end mark on the last row
   std::string search;
 };
 

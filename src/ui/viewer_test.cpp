@@ -65,7 +65,7 @@ class ViewerTest : public UiTest {
 
   void SetUp() override {
     UiTest::SetUp();
-    edit_history = EditHistory{};
+    for (EditHistory& history : edit_histories) history = EditHistory{};
     before_key = [this] {
       seen.push_back(trimmed(row_text(1, 0, screen_cols)) + "#" +
                      stripped(row_text(0, 50, screen_cols - 50)));
@@ -73,7 +73,7 @@ class ViewerTest : public UiTest {
   }
 
   void TearDown() override {
-    edit_history = EditHistory{};
+    for (EditHistory& history : edit_histories) history = EditHistory{};
     UiTest::TearDown();
   }
 
@@ -108,7 +108,8 @@ TEST(ExpandTabs, WidensToTheNextStop) {
 TEST(ViewerState, PageAndLastTopFollowTheScreen) {
   const struct {
     int count, rows, page, last_top;
-  } cases[] = {{3, 25, 23, 0}, {22, 25, 23, 0}, {23, 25, 23, 1}, {100, 25, 23, 78}, {100, 24, 22, 79}};
+  } cases[] = {{3, 25, 23, 0},    {22, 25, 23, 0},   {23, 25, 23, 0},
+               {24, 25, 23, 1},   {100, 25, 23, 77}, {100, 24, 22, 78}};
   for (const auto& c : cases) {
     Viewer v = make_viewer(nullptr, c.count, c.rows);
     EXPECT_EQ(v.page, c.page) << c.count << "x" << c.rows;
@@ -117,17 +118,17 @@ TEST(ViewerState, PageAndLastTopFollowTheScreen) {
 }
 
 TEST_F(ViewerTest, MovementKeysStayWithinTheText) {
-  // 24 rows: page 22, last top 30 - 21 = 9.
+  // 24 rows: 23 text rows, page 22, last top 30 + 1 - 23 = 8 (the end mark last).
   Lines text = numbered(30);
   script({KC_DOWN, KC_END, KC_DOWN, KC_PGUP, KC_PGDN, KC_UP, KC_RIGHT, '>', KC_HOME, CTRL_RIGHT,
           KC_LEFT, CTRL_LEFT, KC_LEFT, 'x', KC_ESC});
   text_viewer(text.pointers.data(), text.count(), "title");
   EXPECT_EQ(seen, (std::vector<std::string>{
-                      "line0#| 22/30 +0", "line1#| 23/30 +0", "line9#| 30/30 +0",
-                      "line9#| 30/30 +0", "line0#| 22/30 +0", "line9#| 30/30 +0",
-                      "line8#| 30/30 +0", "ine8#| 30/30 +1", "#| 30/30 +11", "line0#| 22/30 +0",
-                      "#| 22/30 +10", "#| 22/30 +9", "line0#| 22/30 +0", "line0#| 22/30 +0",
-                      "line0#| 22/30 +0"}));
+                      "line0#| 23/30 +0", "line1#| 24/30 +0", "line8#| 30/30 +0",
+                      "line8#| 30/30 +0", "line0#| 23/30 +0", "line8#| 30/30 +0",
+                      "line7#| 30/30 +0", "ine7#| 30/30 +1", "#| 30/30 +11", "line0#| 23/30 +0",
+                      "#| 23/30 +10", "#| 23/30 +9", "line0#| 23/30 +0", "line0#| 23/30 +0",
+                      "line0#| 23/30 +0"}));
   EXPECT_EQ(overrun, 0);
 }
 
@@ -157,14 +158,18 @@ TEST_F(ViewerTest, ShiftStopsAt256) {
   EXPECT_EQ(seen[35], wide.substr(0, 80) + "#| 1/1 +0");  // < at 5
 }
 
+// A line break ends a line and starts none; the end of the text is marked.
 TEST_F(ViewerTest, LineBreaksAndNulBytes) {
+  set_message(M_VIEWER_END_MARK, "END-MARK");
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"one\r\ntwo", {"one", "two"}},
-      {"one\n\rtwo\n", {"one", "two", ""}},
+      {"one\n\rtwo\n", {"one", "two"}},
+      {"hello\n", {"hello"}},
+      {"a\n\n", {"a", ""}},
       {"a\rb\nc", {"a", "b", "c"}},
       {"a\r\n\r\nb", {"a", "", "b"}},
       {std::string("x\0y\0", 4), {"x y"}},
-      {"", {""}},
+      {"", {}},
       {"tab\there", {"tab     here"}},
   };
   for (const auto& [data, rows] : cases) {
@@ -175,10 +180,12 @@ TEST_F(ViewerTest, LineBreaksAndNulBytes) {
         shown.push_back(trimmed(row_text(r, 0, screen_cols)));
       status = stripped(row_text(0, 50, 30));
     };
-    script({KC_ESC});
+    script({KC_END, KC_ESC});  // End keeps the text where it is
     view_buffer(data.data(), data.size(), "t");
     std::vector<std::string> expected = rows;
-    expected.push_back("");  // nothing below the last line
+    expected.push_back("END-MARK");
+    const std::vector<std::string> once = expected;
+    expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(shown, expected) << data;
     std::string n = std::to_string(rows.size());
     EXPECT_EQ(status, "| " + n + "/" + n + " +0") << data;
@@ -186,7 +193,7 @@ TEST_F(ViewerTest, LineBreaksAndNulBytes) {
 }
 
 TEST_F(ViewerTest, SearchStartsBelowTheTopLineAndMarksTheText) {
-  // 50 lines, last top 29; the needle on lines 0, 5, 20 and 40.
+  // 50 lines, last top 28; the needle on lines 0, 5, 20 and 40.
   std::vector<std::string> texts;
   for (int i = 0; i < 50; ++i)
     texts.push_back(i % 5 == 0 && (i == 0 || i == 5 || i == 20 || i == 40)
@@ -207,14 +214,14 @@ TEST_F(ViewerTest, SearchStartsBelowTheTopLineAndMarksTheText) {
          std::vector<KeyCode>{KC_ENTER, CTRL_G, CTRL_G, CTRL_G, KC_HOME, SHIFT_F7, F7} +
          typed("nothing") + std::vector<KeyCode>{KC_ENTER, CTRL_G, CTRL_F, KC_ESC, KC_ESC});
   text_viewer(text.pointers.data(), text.count(), "t");
-  const std::string l5 = "        line5 needle, needle#| 27/50 +0";
-  const std::string l20 = "        line20 needle, needle#| 42/50 +0";
-  const std::string l29 = "line29#| 50/50 +0";
+  const std::string l5 = "        line5 needle, needle#| 28/50 +0";
+  const std::string l20 = "        line20 needle, needle#| 43/50 +0";
+  const std::string l28 = "line28#| 50/50 +0";
   ASSERT_EQ(seen.size(), 26u);
   EXPECT_EQ(seen[8], l5);    // from line 1 on, not the top line 0
   EXPECT_EQ(seen[9], l20);
-  EXPECT_EQ(seen[10], l29);  // line 40 found, top kept at the last top
-  EXPECT_EQ(seen[11], l29);
+  EXPECT_EQ(seen[10], l28);  // line 40 found, top kept at the last top
+  EXPECT_EQ(seen[11], l28);
   EXPECT_EQ(seen[13], l5);   // shift-f7 from the top
   EXPECT_EQ(seen[22], l5);   // no line holds the text: nothing moves
   EXPECT_EQ(seen[23], l5);
@@ -237,7 +244,7 @@ TEST_F(ViewerTest, SaveWritesEveryLineOrReportsTheName) {
     old << std::string(500, 'o');
   }
   const std::string data = std::string("a\tb\r\nc\0d\n", 9);
-  const std::string saved_text = "a\tb\nc d\n\n";
+  const std::string saved_text = "a\tb\nc d\n";
   const struct {
     std::string path;
     KeyCode key;

@@ -96,8 +96,9 @@ def test_moving_through_a_long_listing(start_tarn, ftp_server):
     assert tarn.attr(FIRST_ROW + 18, 0) == POINTER
     tarn.press("end")
     shows(tarn, lambda: cursor_name(tarn) == "file39")
-    assert tarn.attr(FIRST_ROW + 18, 0) == POINTER
-    assert tarn.lines()[FIRST_ROW + 19].strip() == "" and tarn.lines()[FIRST_ROW + 20].strip() == ""
+    # At the end of the listing the cursor goes down to the last row: none stays empty.
+    assert tarn.attr(FIRST_ROW + 20, 0) == POINTER
+    assert names(tarn)[0] == "file19" and len(names(tarn)) == 21
     tarn.press("pgup")
     shows(tarn, lambda: cursor_name(tarn) == "file19" and names(tarn)[0] == "file19")
     tarn.press("right")
