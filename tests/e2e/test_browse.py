@@ -49,7 +49,6 @@ def quiet_server(server, seconds=0.5):
 
 
 def test_cached_directories_cost_no_command(start_tarn, ftp_server, messages):
-    ftp_server.list_options = "unix"  # a Unix server: ls options taken
     make_tree(ftp_server)
     tarn = start_tarn(args=[address(ftp_server, "/pub")])
     at_path(tarn, "/pub")
@@ -73,7 +72,6 @@ def test_cached_directories_cost_no_command(start_tarn, ftp_server, messages):
 
 
 def test_refused_cwd_keeps_the_panel(start_tarn, ftp_server, messages):
-    ftp_server.list_options = "unix"  # a Unix server: ls options taken
     make_tree(ftp_server)
     tarn = start_tarn(args=[address(ftp_server, "/pub")])
     at_path(tarn, "/pub")
@@ -212,7 +210,6 @@ def test_listing_forms_in_parsed_and_raw_view(start_tarn, ftp_server, syst, line
 
 
 def test_reread_shows_a_new_file(start_tarn, ftp_server, messages):
-    ftp_server.list_options = "unix"  # a Unix server: ls options taken
     make_tree(ftp_server)
     tarn = start_tarn(args=[address(ftp_server, "/pub")])
     at_path(tarn, "/pub")
@@ -227,7 +224,6 @@ def test_reread_shows_a_new_file(start_tarn, ftp_server, messages):
 
 
 def test_marking_an_unseen_tree_walks_it_once(start_tarn, ftp_server, messages):
-    ftp_server.list_options = "unix"  # a Unix server: ls options taken
     deepest = ftp_server.root / "tree" / "a" / "b" / "c"
     deepest.mkdir(parents=True)
     (ftp_server.root / "tree" / "top.txt").write_text("t\n")
