@@ -55,7 +55,7 @@ TEST_F(FtpAddressTest, Addresses) {
       {"[host.example]:2121", "host.example", "", 2121, 0},
       {"2001:db8::1", "2001:db8::1", "", 21, 0},
       {"::1/pub:x", "::1", "/pub:x", 21, 0},
-      {"[::1", "[", "", 21, 0},  // no closing bracket: the plain form
+      {"[::1", "[", "", 21, 1},  // no closing bracket: the plain form, ":1" no port
       {"fe80::1:2121", "fe80::1:2121", "", 21, 0},  // a whole IPv6 address
       {"a:b:2121", "a", "", 21, 1},
       {"[fe80::1%eth0]:2121", "fe80::1%eth0", "", 2121, 0},

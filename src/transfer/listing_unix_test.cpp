@@ -41,7 +41,7 @@ TEST(ListingUnix, Lines) {
       {"-x", kDropped},
       // Binary bytes are only characters.
       {"-\x80\x81\x82\x83\x84\x85\x86\x87\x88 \x01 \x02 \x03 \x04 \x05 \x06 \x07\xff",
-       {"\x07\xff", FE_FILE, 0, 0, 0, 0, 0, 0}},
+       {"\x07\xff", FE_FILE | FE_NO_CLOCK, 0, 0, 0, 0, 0, 0}},
       {"\xff\xfe\x01\x02 1 a b 1 Jan 1 2000 x", kDropped},
   };
   run_line_cases(kUnix, 1, cases);

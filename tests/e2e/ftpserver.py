@@ -287,10 +287,10 @@ class FtpServer(FaultOptions):
     # -- options ---------------------------------------------------------
     def reset_options(self):
         self.syst_reply = "215 UNIX Type: L8"
-        # LIST and NLST options: "stock" as pyftpdlib has them (a few of
-        # -l, -a taken, anything else such as -lLa a path: 550), "unix" as
-        # Unix servers (any leading "-" words are ls options), "refuse" (501).
-        self.list_options = "stock"
+        # LIST and NLST options: "unix" as Unix servers (any leading "-"
+        # words are ls options), "stock" as pyftpdlib has them (a few of -l,
+        # -a taken, anything else such as -lLa a path: 550), "refuse" (501).
+        self.list_options = "unix"
         self.pasv_ip = None
         self.firewall_conf = None
         self.firewall_errors = []

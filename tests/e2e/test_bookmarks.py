@@ -412,7 +412,7 @@ def test_bad_lines_make_one_box(start_tarn, make_home, messages, bad_lines):
     if bad_lines == 1:
         tarn.wait_for_text(first_line(messages, "M_BAD_BOOKMARK_ENTRY"))
     else:
-        tarn.wait_for_text(first_line(messages, "M_BAD_BOOKMARK_ENTRIES", bad_lines))
+        tarn.wait_for_text(first_line(messages, "M_BAD_BOOKMARK_ENTRIES", bad_lines, bad[0]))
     tarn.wait_for_text(bad[0])
     tarn.press("enter")
     tarn.wait_for_text(first_line(messages, "M_CURRENT_BOOKMARKS"))

@@ -29,6 +29,7 @@ def test_logins_listing_with_options_and_record(ftp_server):
     (ftp_server.root / "pub" / "a.txt").write_text("hello")
     (ftp_server.alice_home / "mine").write_text("x")
     ftp = connect(ftp_server)
+    ftp_server.list_options = "stock"
     with pytest.raises(ftplib.error_perm, match="^550"):  # stock: -lLa is a path
         listing(ftp, "LIST -lLa")
     ftp_server.list_options = "refuse"
@@ -110,7 +111,6 @@ def test_raw_listing_everywhere_or_for_one_path(ftp_server):
     (ftp_server.root / "pub").mkdir()
     payload = unix_listing(listing_line("odd name.txt", 12), "total 0", "garbage \x01\xff")
     ftp_server.raw_listing(payload, path="/pub")
-    ftp_server.list_options = "unix"
     ftp = connect(ftp_server)
     got = []
     ftp.retrbinary("LIST -lLa pub", got.append)

@@ -32,6 +32,10 @@ def test_refused_options_are_dropped_for_the_session(start_tarn, ftp_server, mes
     at_path(tarn, "/pub")
     tarn.wait_for_text("readme.txt")
     assert ftp_server.args("LIST") == ["-lLa", ""]
+    tarn.type(" ")  # the control-connection view says why
+    tarn.wait_for_text(messages["M_RESP_LIST_WITHOUT_OPTIONS"][3:])  # "[-]" is not shown
+    tarn.type(" ")
+    tarn.wait_for_text("readme.txt")
 
     tarn.type("C")  # into linux/: no options tried again
     tarn.wait_for_text(messages["M_ENTER_DIRECTORY"].strip())
@@ -43,13 +47,11 @@ def test_refused_options_are_dropped_for_the_session(start_tarn, ftp_server, mes
     ftp_server.wait_for_command("LIST", 4)
     assert ftp_server.args("LIST") == ["-lLa", "", "", ""]
 
-    tarn.type(" ")  # the control-connection view says why
-    tarn.wait_for_text(messages["M_RESP_LIST_WITHOUT_OPTIONS"][3:])  # "[-]" is not shown
-
 
 def test_listing_refused_without_options_shows_the_reply_and_ctrl_r_retries(
         start_tarn, ftp_server, messages):
     make_tree(ftp_server)
+    ftp_server.list_options = "stock"
     ftp_server.refuse("LIST", "550 Listing is not for you.", times=2)
     tarn = start_tarn(args=[address(ftp_server, "/pub")])
     box = messages["M_LISTING_REFUSED"].split("\n")[0]

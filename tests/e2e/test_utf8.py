@@ -63,7 +63,7 @@ def test_parsed_view_lines_up_at_every_offset(tarn, offset):
     names = [n.encode().decode() for n in NAMES] + [BROKEN.decode("utf-8", "replace")]
 
     def lined_up():
-        rows = [r for r in rows_shown(tarn) if " | " in r and "1900" not in r]  # not ".."
+        rows = [r for r in rows_shown(tarn) if " | " in r and r[:12].strip()]  # not "..": no date
         bars = {width(r[:r.index(" | ")]) for r in rows}
         shown = sorted(r.split(" | ", 1)[1].rstrip() for r in rows)
         want = sorted(cut(n[offset:], tarn.cols - 27).rstrip() for n in names)
