@@ -38,7 +38,9 @@ void check_entries(const std::vector<FileEntry>& entries, int form) {
     FUZZ_CHECK(std::strlen(e.raw_line) <= static_cast<std::size_t>(LISTING_LINE_MAX));
     FUZZ_CHECK(e.ext_offset >= 0 && static_cast<std::size_t>(e.ext_offset) <= name_length);
     FUZZ_CHECK(std::strlen(e.rights) <= 10);
-    FUZZ_CHECK(e.flags == FE_DIR || e.flags == FE_FILE || e.flags == FE_LINK);
+    // One kind each; the date flags may stand beside it.
+    const int kind = e.flags & ~(FE_NO_CLOCK | FE_NO_DATE);
+    FUZZ_CHECK(kind == FE_DIR || kind == FE_FILE || kind == FE_LINK);
     FUZZ_CHECK(e.size >= 0);
     FUZZ_CHECK(e.index == static_cast<int>(i));
     FUZZ_CHECK(e.description == nullptr && e.contents == nullptr);
@@ -51,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int form = listing_form(FUZZ_SERVER_KIND);
   const std::tm now = fixed_now();
   std::vector<FileEntry> entries;
+  ListingStore store;
   // A plain directory, and a drive root where ".." has its own rule.
   for (const char* dir : {"/pub/incoming", "c:/"}) {
-    FUZZ_CHECK(read_listing(FUZZ_SERVER_KIND, fuzz_text(data, size), dir, now, entries) == 0);
+    FUZZ_CHECK(read_listing(FUZZ_SERVER_KIND, fuzz_text(data, size), dir, now, entries, store) == 0);
     check_entries(entries, form);
   }
   entries.clear();
