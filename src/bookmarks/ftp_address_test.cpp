@@ -61,7 +61,7 @@ TEST_F(FtpAddressTest, Addresses) {
       {"[fe80::1%eth0]:2121", "fe80::1%eth0", "", 2121, 0},
       // Brackets around anything else are no IPv6 address: the plain form.
       {"[a/b]:2121", "[a", "/b]:2121", 21, 0},
-      {"[a:b]:2121/x", "[a", "/x", 21, 0},
+      {"[a:b]:2121/x", "[a", "/x", 21, 1},  // the plain form, whose port "b]:2121" is none
       {":://a@b", "::", "//a@b", 21, 0},  // "::" is an IPv6 address
   };
   for (const auto& c : cases) {

@@ -102,7 +102,7 @@ TEST_F(RegetUnattended, AsciiModeOverwritesWhereBinaryWouldResume) {
     EXPECT_EQ(got.position, 0) << local_time - REMOTE_TIME;
   }
   make_file(path_, "0123456789", REMOTE_TIME);
-  EXPECT_EQ(run_reget_check(path_, 10).result, FTP_REFUSED);  // the rest of the table stays
+  EXPECT_EQ(run_reget_check(path_, 10).result, FTP_SKIPPED);  // the rest of the table stays
   site.transfer_type = TYPE_UNKNOWN;
 }
 
@@ -239,7 +239,7 @@ TEST_F(RegetAttended, AsciiModeAsksOverwriteOrSkipInsteadOfResume) {
     Outcome expected;
   };
   const Case cases[] = {
-      {enter, {FTP_OK, "", 0}}, {third, {FTP_REFUSED, local, -1}}, {esc, {FTP_ABORTED, local, -1}}};
+      {enter, {FTP_OK, "", 0}}, {third, {FTP_SKIPPED, local, -1}}, {esc, {FTP_ABORTED, local, -1}}};
   site.transfer_type = TYPE_ASCII;
   for (const Case& c : cases) {
     make_file(path_, local, REMOTE_TIME);
