@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<FileEntry> entries;
   // A plain directory, and a drive root where ".." has its own rule.
   for (const char* dir : {"/pub/incoming", "c:/"}) {
-    FUZZ_CHECK(read_listing(FUZZ_SERVER_KIND, fuzz_text(data, size), dir, now, entries) == 0);
+    ListingStore store;  // the rows point into it: checked while it lives
+    FUZZ_CHECK(read_listing(FUZZ_SERVER_KIND, fuzz_text(data, size), dir, now, entries, store) == 0);
     check_entries(entries, form);
   }
   entries.clear();
