@@ -137,7 +137,11 @@ void announce_transfer_end(const BatchTally& tally) {
   if (!settings.transfer_pause) return;
   const std::string text = tally_end_line(tally);
   // On the bottom line, wherever a resize puts it, until a key is pressed.
-  auto draw = [&text] { put_text(text.c_str(), static_cast<int>(text.size()), screen_rows - 1, 0); };
+  // The whole row: the frame drawn there before must not run on after the text.
+  auto draw = [&text] {
+    fill_rect(screen_rows - 1, 0, screen_rows - 1, screen_cols - 1, blank_cell);
+    put_text(text.c_str(), static_cast<int>(text.size()), screen_rows - 1, 0);
+  };
   draw();
   screen_update();
   ScreenLayer layer(draw);
