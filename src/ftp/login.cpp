@@ -58,6 +58,7 @@ void reset_site_state() {
   site.connected = 0;
   site.control_socket = -1;
   site.transfer_type = TYPE_UNKNOWN;
+  site.chosen_type = TYPE_BINARY;
   site.unattended = 0;
   site.server_kind = SK_UNKNOWN;
   site.passive = settings.use_pasv_mode;
@@ -376,7 +377,7 @@ int OpenControlConnection() {
   if (result == FTP_OK) result = detect_server_kind();
   if (result != FTP_OK) return result;
   if (site.server_kind == SK_OS2) site.passive = 0;
-  result = SetTransferMode(TYPE_BINARY);
+  result = SetTransferMode(site.chosen_type);
   if (result != FTP_OK) return result;
   display_mode = saved_mode;
   refresh_display(REDRAW_ALL);

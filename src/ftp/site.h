@@ -70,6 +70,9 @@ struct Site {
   std::vector<ssl_session_st*> tls_tickets;
   ControlInput control_input;
   int transfer_type = TYPE_UNKNOWN;
+  // The type last asked for on this site: every login of it sets it again,
+  // so that a reconnection does not fall back to binary unseen.
+  int chosen_type = TYPE_BINARY;
   int unattended = 0;
   std::string host, user, password;
   int port = 21;

@@ -36,11 +36,6 @@ LineReader reader_of(int form) {
   }
 }
 
-constexpr char kCacheFullText[] =
-    "\n                    Congratulations!                      \n"
-    " You have travelled 8191 directories during this session. \n"
-    " Currently, TARN can't handle more. Sorry.                \n";
-
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
 // The next complete line of text (which ends at text[size], a NUL) at or
@@ -139,7 +134,7 @@ RemoteDir* listing_slot(int slot) {
   return &site.dir_cache[site.cur_dir];
 }
 
-void show_cache_full() { message_box(4, "%s", kCacheFullText); }
+void show_cache_full() { message_box(4, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
 
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
@@ -150,8 +145,10 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
 
   RemoteDir* dir = listing_slot(slot);
   if (dir == nullptr) {
+    // No orderly end with its usage text: the run cannot go on, and says why.
     show_cache_full();
-    program_exit(1);
+    restore_terminal();
+    fatal_startup(msg(M_CACHE_FULL_END), DIR_CACHE_SLOTS - 1);
   }
   // A fresh store: the old listing's texts go with its rows. The path is
   // the caller's to set again.

@@ -46,6 +46,19 @@ def test_ascii_download_turns_crlf_into_lf_and_binary_keeps_it(
     assert ftp_server.args("TYPE")[-2:] == ["A", "I"]
 
 
+def test_ascii_mode_outlives_a_reconnection(start_tarn, make_home, ftp_server, messages):
+    put(ftp_server.root, "dos.txt", b"a\r\nb\r\n")
+    tarn = start(start_tarn, make_home, ftp_server)
+    ascii_mode(tarn)
+    ftp_server.drop_on("PASV")  # gone without a word: the download logs in again
+    download_as_is(tarn, messages, "dos.txt")
+    finish(tarn, messages)
+    assert ftp_server.connections() == 2
+    assert (tarn.cwd / "dos.txt").read_bytes() == b"a\nb\n"
+    assert ftp_server.args("TYPE") == ["I", "A", "A"]
+    tarn.wait_for_text("Type: ASCII")
+
+
 def test_ascii_upload_goes_with_crlf(start_tarn, make_home, ftp_server, messages):
     tarn = start(start_tarn, make_home, ftp_server, local={"up.txt": LF_TEXT})
     ascii_mode(tarn)

@@ -55,7 +55,10 @@ def test_a_stopped_file_keeps_its_own_time(start_tarn, make_home, ftp_server, me
     assert harness.wait_until(lambda: (tarn.cwd / "big.bin").exists()
                               and (tarn.cwd / "big.bin").stat().st_size > 0)
     tarn.type("Q")
-    finish(tarn, messages, end_text(messages, stopped=1))
+    end = end_text(messages, stopped=1)
+    tarn.wait_for_text(end)
+    assert "-" not in tarn.lines()[-1]  # nothing of the frame runs on after it
+    finish(tarn, messages, end)
     assert 0 < (tarn.cwd / "big.bin").stat().st_size < 400000
     assert int((tarn.cwd / "big.bin").stat().st_mtime) != when
     assert log_records(tarn) == []
