@@ -62,6 +62,8 @@ class Batch {
                const std::tm& time);
   // Files that were passed by, or that failed, without a transfer.
   void skip(int files) { tally_.skipped += files; }
+  // One file that ended with result before any transfer began.
+  void pass_by(int result) { tally_.count(result); }
   void fail(int files) { tally_.failed += files; }
   // A local directory that could not be made, and its files.
   void fail_dir(int files) {

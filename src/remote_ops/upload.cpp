@@ -24,7 +24,10 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 int send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
               const char* remote_dir, bool unattended) {
   const int checked = upload_check(entry, remote_name, unattended);
-  if (checked != FTP_OK) return checked;
+  if (checked != FTP_OK) {
+    batch.pass_by(checked);  // skipped or stopped at the question: counted as such
+    return checked;
+  }
   return batch.transfer(TRANSFER_SEND, remote_name, remote_dir, entry.name, "", entry.size,
                         entry.time);
 }

@@ -88,5 +88,5 @@ int upload_check(const FileEntry& local, const char* remote_name, bool unattende
   const int result = find_target(remote_name, &target);
   if (result != FTP_OK || !target.exists) return result;
   const RegetAction action = decide(local, remote_name, target, unattended);
-  return action == RA_OVERWRITE ? FTP_OK : action == RA_SKIP ? FTP_REFUSED : FTP_ABORTED;
+  return action == RA_OVERWRITE ? FTP_OK : action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
 }

@@ -91,7 +91,8 @@ def test_upload_onto_an_existing_name_asks(start_tarn, make_home, ftp_server, me
     local_panel(tarn, messages)
     exists = question_line(messages, "M_UPLOAD_EXISTS", 2)
     # (Each upload reads the listing again: late.txt goes first.)
-    for name, keys in (("late.txt", ("esc",)), ("shown.txt", ("right", "enter"))):
+    ends = (("late.txt", ("esc",), "M_TALLY_STOPPED1"), ("shown.txt", ("right", "enter"), "M_TALLY_SKIPPED1"))
+    for name, keys, end in ends:
         go_to(tarn, name)
         tarn.type("U")
         tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
@@ -99,7 +100,7 @@ def test_upload_onto_an_existing_name_asks(start_tarn, make_home, ftp_server, me
         tarn.wait_for_text(exists)
         assert name in tarn.text()
         tarn.press(*keys)  # Esc, then skip
-        finish(tarn, messages)
+        finish(tarn, messages, messages[end] % 1)
     assert ftp_server.args("STOR") == []
     assert "SIZE /late.txt" in ftp_server.lines()
     assert (ftp_server.root / "shown.txt").read_bytes() == b"the server's\n"
@@ -125,7 +126,7 @@ def test_in_ascii_mode_a_refused_size_still_finds_the_file(start_tarn, make_home
     tarn.press("enter")
     tarn.wait_for_text(question_line(messages, "M_UPLOAD_EXISTS_UNSIZED", 2))
     tarn.press("right", "enter")  # skip
-    finish(tarn, messages)
+    finish(tarn, messages, messages["M_TALLY_SKIPPED1"] % 1)
     assert "MDTM /late.txt" in ftp_server.lines()  # pyftpdlib refuses SIZE in ASCII mode
     assert ftp_server.args("STOR") == []
     assert (ftp_server.root / "late.txt").read_bytes() == b"theirs"
@@ -148,7 +149,7 @@ def test_a_batch_upload_decides_by_size_and_time(start_tarn, make_home, ftp_serv
         put(tarn.cwd, name, local, when + offset)
     local_panel(tarn, messages)
     tarn.press("ctrl-r")  # read the local directory again
-    upload_marked(tarn, messages, *sorted(cases))
+    upload_marked(tarn, messages, *sorted(cases), end=messages["M_TALLY_SKIPPED1"] % 1)
     for name, (_, _, _, after) in cases.items():
         assert (ftp_server.root / name).read_bytes() == after, name
     assert sorted(ftp_server.args("STOR")) == sorted(n for n, c in cases.items() if c[3] != c[0])
@@ -195,7 +196,7 @@ def test_a_name_with_a_control_character_is_never_a_local_file(
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
     tarn.press("enter")
-    finish(tarn, messages)
+    finish(tarn, messages, messages["M_TALLY_FAILED1"] % 1)
     assert os.listdir(tarn.cwd) == ["good.txt"]
     assert ftp_server.args("RETR") == ["good.txt"]
     shown = log_line(messages, "M_RESP_UNSAFE_NAME", "bad [2Jname.txt")
