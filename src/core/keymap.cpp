@@ -7,6 +7,7 @@
 #include "config/ini.h"
 #include "config/messages.h"
 #include "core/commands.h"
+#include "term/key_names.h"
 #include "term/keys.h"
 #include "term/screen.h"
 
@@ -64,4 +65,15 @@ void load_key_bindings(const IniText& ini) {
   if (errors == 0) return;
   std::fprintf(stderr, msg(M_KEYDEF_ERRORS), errors);
   wait_for_key();
+}
+
+std::string key_name_of(CommandCode command) {
+  for (int key = 1; key < KEY_MAP_SIZE; key++) {
+    if (key_map[key] != command) continue;
+    for (const KeyName& name : key_name_table)
+      if (name.code == key) return name.name;
+  }
+  for (const CommandDef& def : command_table)
+    if (def.code == command) return def.name;
+  return "";
 }

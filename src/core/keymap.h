@@ -1,6 +1,7 @@
 // Key bindings: key_map maps every KeyCode below 512 to a CommandCode.
 #pragma once
 #include <cstdio>
+#include <string>
 
 #include "config/command_ids.h"
 
@@ -22,3 +23,6 @@ void read_key_section(const IniText& ini);
 // The same without the wait: reports unknown names to report and returns
 // their number.
 int apply_key_bindings(const IniText& ini, std::FILE* report);
+// The name (as the "keys" section spells it) of the lowest key bound to
+// command, or the command's own name when no key is.
+std::string key_name_of(CommandCode command);

@@ -94,3 +94,18 @@ TEST(KeyMap, AtMostSixtyFourKeysPerCommand) {
   EXPECT_EQ(key_map[301], CMD_NOTHING);
   set_default_key_bindings();
 }
+
+TEST(KeyMap, KeyNameOfACommandFollowsTheBindings) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"", "ctrl-d"},                                            // the lower of ctrl-d, alt-f5
+      {"download-all-dirs = f12\nlogoff = ctrl-d", "alt-f5"},    // ctrl-d taken: the next one
+      {"logoff = ctrl-d\nexit = alt-f5", "download-all-dirs"},  // no key left: the name
+  };
+  for (const auto& [lines, name] : cases) {
+    IniText ini = keys_image(lines);
+    set_default_key_bindings();
+    EXPECT_EQ(apply_key_bindings(ini, stderr), 0) << lines;
+    EXPECT_EQ(key_name_of(CMD_DOWNLOAD_ALL_DIRS), name) << lines;
+  }
+  set_default_key_bindings();
+}

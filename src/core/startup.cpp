@@ -76,6 +76,7 @@ static void crash_when_asked() {
   open_terminal();
   init_panel_state();
   local_upload_hook = upload;
+  command_key_hook = key_name_of;
   display_mode = DM_CONTROL;
   save_start_screen();
   catch_fatal_signals();

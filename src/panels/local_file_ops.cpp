@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config/messages.h"
@@ -67,7 +68,15 @@ int local_mkdir() {
   if (entry_field(msg(M_MKDIR_ENTER_NAME), name, LOCAL_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       name.empty())
     return 0;
-  mkdir(name.c_str(), 0777);
+  // A slash would make a directory somewhere below, not here.
+  if (name.find('/') != std::string::npos) {
+    message_box(MB_ERROR, msg(M_MKDIR_NAME_SLASH), name.c_str());
+    return REDRAW_ALL;
+  }
+  if (mkdir(name.c_str(), 0777) != 0) {
+    message_box(MB_ERROR, msg(M_CANT_CREATE_LOCAL_DIR), name.c_str(), std::strerror(errno));
+    return REDRAW_ALL;
+  }
   read_local_dir(nullptr);
   locate_local_entry(name.c_str());
   return REDRAW_ALL;
@@ -112,7 +121,7 @@ int local_view() {
   if (entry != nullptr && (entry->flags & FE_FILE)) {
     std::string data;
     const std::int64_t length = load_file(entry->name, data);
-    if (length > 0) view_buffer(data.data(), static_cast<std::size_t>(length), entry->name);
+    if (length >= 0) view_file_text(data, entry->name);
   }
   return REDRAW_ALL;
 }

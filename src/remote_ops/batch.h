@@ -2,7 +2,14 @@
 // files of a cached tree, a file named by its remote path, and uploads of
 // marked local files. Each file goes through transfer_file.
 #pragma once
+#include <string>
+
+#include "config/command_ids.h"
 #include "remote_ops/batch_progress.h"
+
+// The key bound to a command, for a message that points to it; the key
+// bindings live above this layer and install it at start-up.
+extern std::string (*command_key_hook)(CommandCode command);
 
 // The commands: the first three from the remote panel, upload from the
 // local panel (installed as local_upload_hook at start-up).

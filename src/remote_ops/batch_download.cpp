@@ -28,7 +28,24 @@ int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
                         entry.time);
 }
 
+bool any_dir_marked(const RemoteDir& dir) {
+  const int count = entries_held(dir);
+  for (int i = 0; i < count; i++)
+    if ((dir.entries[i].flags & (FE_DIR | FE_MARKED)) == (FE_DIR | FE_MARKED)) return true;
+  return false;
+}
+
+// Marked directories are fetched by the tree download, not by this one:
+// the file under the cursor would be a surprise.
+void point_to_tree_download() {
+  const std::string key =
+      command_key_hook != nullptr ? command_key_hook(CMD_DOWNLOAD_ALL_DIRS) : "";
+  message_box(MB_INFO, msg(M_NO_FILES_MARKED), key.c_str());
+}
+
 }  // namespace
+
+std::string (*command_key_hook)(CommandCode) = nullptr;
 
 void transfer_finished(const BatchTally& tally) {
   site.unattended = 0;  // a later single download asks again
@@ -67,6 +84,9 @@ void download() {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return;
     site.unattended = 1;
     tally = download_marked(nullptr);
+  } else if (any_dir_marked(dir)) {
+    point_to_tree_download();
+    return;
   } else {
     if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return;
     if (!(dir.entries[dir.cursor].flags & FE_FILE)) return;

@@ -26,6 +26,7 @@
 #include "remote_ops/remote_view.h"
 #include "remote_ops/save_listing.h"
 #include "transfer/dircache.h"
+#include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "ui/help.h"
 
@@ -121,7 +122,9 @@ void change_directory(CommandCode) {
   if (entry_field(msg(M_ENTER_DIRECTORY), text, INPUT_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
-    change_dir(text.c_str());
+    std::string refusal;
+    if (change_dir(text.c_str(), &refusal) == FTP_REFUSED && !refusal.empty())
+      message_box(MB_ERROR, msg(M_CHDIR_REFUSED), text.c_str(), refusal.c_str());
   }
   clear_search_and_redraw(REDRAW_ROWS);
 }

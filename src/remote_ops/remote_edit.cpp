@@ -80,19 +80,35 @@ DeleteTargets delete_targets(const RemoteDir& dir) {
   return t;
 }
 
+// What the server refused to delete, with its own words for the last refusal.
+struct Refusals {
+  std::vector<std::string> names;
+  std::string reply;
+};
+
 // Deletes the targets; what the server refused keeps its mark and is returned.
-std::vector<std::string> delete_each(RemoteDir& dir, const DeleteTargets& t) {
-  std::vector<std::string> refused;
+Refusals delete_each(RemoteDir& dir, const DeleteTargets& t) {
+  Refusals refused;
   dir.totals.forget();
   for (int i : t.indices) {
     FileEntry& entry = dir.entries[i];
     const char* verb = !t.marked && (entry.flags & FE_DIR) ? "RMD" : "DELE";
-    if (reply_class_of(verb, entry.name) == 2)
+    if (reply_class_of(verb, entry.name) == 2) {
       entry.flags &= ~FE_MARKED;
-    else
-      refused.push_back(entry.name);
+      continue;
+    }
+    refused.names.push_back(entry.name);
+    refused.reply = last_reply();
   }
   return refused;
+}
+
+void report_refused(const Refusals& refused) {
+  if (refused.reply.empty())  // nothing heard: the connection failed
+    report_not_deleted(refused.names);
+  else
+    message_box(MB_ERROR, msg(M_DELETE_REFUSED), joined_lines(refused.names).c_str(),
+                refused.reply.c_str());
 }
 
 // Many servers let RNTO replace an existing file without a word: the shown
@@ -149,11 +165,11 @@ void delete_remote() {
     display_mode = DM_CONTROL;  // the user watches the exchange
     refresh_display(REDRAW_ALL);
   }
-  const std::vector<std::string> refused = delete_each(dir, targets);
+  const Refusals refused = delete_each(dir, targets);
   display_mode = DM_REMOTE;
   const std::vector<std::string> still_marked = marked_names(dir);
   reread_after_change(targets.return_to.c_str(), &still_marked);
-  if (!refused.empty()) report_not_deleted(refused);
+  if (!refused.names.empty()) report_refused(refused);
   refresh_display(REDRAW_ALL);
 }
 

@@ -109,7 +109,7 @@ int fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
   const std::int64_t length = kept ? load_file(temp.c_str(), data, static_cast<std::int64_t>(limit)) : -1;
   unlink(temp.c_str());
   if (!kept) return result;
-  if (length <= 0) return FTP_FAILED;
+  if (length < 0) return FTP_FAILED;
   return result;
 }
 
@@ -139,7 +139,7 @@ void view_remote(int internal) {
   }
   const FileEntry& shown = site.dir_cache[slot].entries[index];
   if (internal)
-    view_buffer(contents->data(), contents->size(), shown.name);
+    view_file_text(*contents, shown.name);
   else
     view_external(*contents);
   display_mode = saved_mode;

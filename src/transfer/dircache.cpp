@@ -206,7 +206,7 @@ int walk_below(const char* directory, int depth, Walk& walk) {
 
 }  // namespace
 
-int change_dir(const char* target_text) {
+int change_dir(const char* target_text, std::string* refusal) {
   const std::string target = target_text != nullptr ? target_text : "";
   if (site.dir_cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
@@ -230,6 +230,7 @@ int change_dir(const char* target_text) {
   }
   if (t.action == DT_PATH) {
     const int result = enter_on_server(path);
+    if (result == FTP_REFUSED && refusal != nullptr) *refusal = last_reply();
     if (result != FTP_OK) return result;
   }
 

@@ -13,8 +13,9 @@ constexpr std::size_t PWD_REPLY_MAX = 1023;
 // Enters target: empty (where the server is), "~..." (the server resolves
 // it), absolute ("/..." or a drive form "C:..."), or relative to the current
 // slot (".." included). A directory already cached costs no command.
-// Returns an FtpResult.
-int change_dir(const char* target);
+// Returns an FtpResult; when the server refused to enter the directory,
+// refusal (if given) receives its reply.
+int change_dir(const char* target, std::string* refusal = nullptr);
 // The server's current directory from PWD into out. Returns an FtpResult;
 // an unusable reply class gives "." (with an error box when interactive).
 int get_dirname(std::string& out);

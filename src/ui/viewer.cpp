@@ -13,6 +13,7 @@
 #include "term/keys.h"
 #include "term/layers.h"
 #include "term/text_width.h"
+#include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/viewer_state.h"
 #include "util/text.h"
@@ -129,4 +130,11 @@ void view_buffer(const char* data, std::size_t length, const char* title) {
   // line, an empty file none.
   if (!lines.empty() && *lines.back() == '\0') lines.pop_back();
   text_viewer(lines.data(), static_cast<int>(lines.size()), title);
+}
+
+void view_file_text(const std::string& data, const char* name) {
+  if (data.empty())
+    message_box(MB_INFO, msg(M_FILE_EMPTY), name);
+  else
+    view_buffer(data.data(), data.size(), name);
 }

@@ -7,6 +7,9 @@
 // Views length bytes of data (not NUL-terminated, may hold NUL bytes) under
 // title; returns when the user leaves with Esc, the screen restored.
 void view_buffer(const char* data, std::size_t length, const char* title);
+// A file's text in the viewer; an empty file gets a message instead of a
+// blank screen that looks like a failure.
+void view_file_text(const std::string& data, const char* name);
 // The viewer proper over count NUL-terminated lines.
 void text_viewer(const char* const* lines, int count, const char* title);
 // line with every tab widened to the next tab stop, into out (reused between

@@ -252,6 +252,9 @@ def test_a_marked_directory_is_never_fetched_as_a_file(start_tarn, make_home, ft
     mark_tree(tarn, messages, "a")
     go_to(tarn, "a")
     tarn.type("D")
+    # Only a directory is marked: the box points to the tree download.
+    tarn.wait_for_text(messages["M_NO_FILES_MARKED"].split("\n")[0])
+    tarn.press("enter")
     settle(tarn)
     assert ftp_server.args("RETR") == []
     assert sorted(os.listdir(tarn.cwd)) == []
