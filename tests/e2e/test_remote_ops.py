@@ -172,6 +172,8 @@ def test_tree_walk_stops_64_levels_down(start_tarn, ftp_server, messages):
     move_to(tarn, "d")
     tarn.type("M")
     answer_box(tarn, text_of(messages, "M_WALK_TREE", "/d"), "enter")
+    # The walk says that it stopped short before it counts what it found.
+    answer_box(tarn, text_of(messages, "M_TREE_DEPTH_LIMIT", 64), "enter")
     answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", 1, 1, "         10"), "enter")
     at_path(tarn, "/")
     entered = [path for path in ftp_server.args("CWD") if path.startswith("/d")]
