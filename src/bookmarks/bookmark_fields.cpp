@@ -3,6 +3,8 @@
 //   ftp.example.org:2121/incoming : alice/secret/F : upload area
 //   [2001:db8::1]:2121/pub : */*/ : IPv6 site
 // site (host, port, path), login (user/password/flags), description.
+#include <strings.h>
+
 #include <algorithm>
 #include <string_view>
 
@@ -169,4 +171,13 @@ int bookmark_round_trips(const Bookmark& b) {
   return classify_bookmark_line(line, unused) == LINE_BOOKMARK &&
          parse_bookmark_line(line, back) == 0 && back.host == b.host && back.port == b.port &&
          back.path == b.path && back.user == b.user && back.password == b.password;
+}
+
+const Bookmark* find_same_site(const BookmarkStore& store, const Bookmark& b) {
+  for (const BookmarkFolder& folder : store.folders)
+    for (const Bookmark& other : folder.members)
+      if (strcasecmp(other.host.c_str(), b.host.c_str()) == 0 && other.port == b.port &&
+          other.user == b.user && other.path == b.path)
+        return &other;
+  return nullptr;
 }

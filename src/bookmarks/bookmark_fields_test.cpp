@@ -160,3 +160,32 @@ TEST_F(BookmarkFieldsTest, OnlyBookmarksThatReadBackAreStorable) {
   for (const Case& c : cases)
     EXPECT_EQ(bookmark_round_trips(c.b), c.storable) << bookmark_line(c.b);
 }
+
+TEST_F(BookmarkFieldsTest, SameSiteNeedsHostPortUserAndDirectory) {
+  BookmarkStore store;
+  store.folders.push_back({"A", {make("h", 21, "/old"), make("h", 2121, "/pub"),
+                                 make("h", 21, "/pub", "bob")}});
+  store.folders.push_back({"B", {make("H", 21, "/pub", "", "pw", 0, "first"),
+                                 make("h", 21, "/pub", "", "", 0, "second")}});
+  struct Case {
+    Bookmark b;
+    const char* found;  // description of the bookmark found, nullptr for none
+  };
+  const std::vector<Case> cases = {
+      {make("h", 21, "/pub"), "first"},  // host in any case, password aside; the first of two
+      {make("h", 21, "/pub", "alice"), nullptr},
+      {make("h", 2122, "/pub"), nullptr},
+      {make("h", 21, "/pub/"), nullptr},
+      {make("other", 21, "/pub"), nullptr},
+      {make("h", 2121, "/pub"), ""},
+  };
+  for (const Case& c : cases) {
+    const Bookmark* same = find_same_site(store, c.b);
+    if (c.found == nullptr) {
+      EXPECT_EQ(same, nullptr) << c.b.host << c.b.port << c.b.path << c.b.user;
+    } else {
+      ASSERT_NE(same, nullptr) << c.b.host << c.b.port << c.b.path << c.b.user;
+      EXPECT_EQ(same->description, c.found);
+    }
+  }
+}

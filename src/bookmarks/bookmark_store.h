@@ -68,6 +68,9 @@ int parse_bookmark_line(const std::string& line, Bookmark& b);
 // 1 when saving b and reading the line back gives the same host, port,
 // path, user and password: the only bookmarks ever stored from input.
 int bookmark_round_trips(const Bookmark& b);
+// The first bookmark of store for the same site as b: host (in any case),
+// port, user and directory alike; nullptr when there is none.
+const Bookmark* find_same_site(const BookmarkStore& store, const Bookmark& b);
 
 // Reads every line of file into store; bookmark lines that cannot be split
 // are collected in bad (those before any folder are dropped silently).

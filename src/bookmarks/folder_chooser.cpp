@@ -95,15 +95,12 @@ void Chooser::handle(KeyCode key) {
   move_in_list(key, pos_, count(), bookmark_page_size());
 }
 
-int same_host_refused(const char* host) {
-  for (const BookmarkFolder& folder : bookmarks->folders)
-    for (const Bookmark& b : folder.members) {
-      if (b.host != host) continue;
-      if (settings.save_bookmark_at_logoff ||
-          !message_box(MB_YESNO, msg(M_ALREADY_BOOKMARKED), b.host.c_str(), b.path.c_str()))
-        return 1;
-    }
-  return 0;
+// One question however many bookmarks the site already has.
+int same_site_refused(const Bookmark& b) {
+  const Bookmark* same = find_same_site(*bookmarks, b);
+  if (same == nullptr) return 0;
+  return settings.save_bookmark_at_logoff ||
+         !message_box(MB_YESNO, msg(M_ALREADY_BOOKMARKED), same->host.c_str(), same->path.c_str());
 }
 }  // namespace
 
@@ -143,12 +140,13 @@ int choose_folder(const char* host, int port, const char* path, const char* user
 
 void add_bookmark(const char* host, int port, const char* path, const char* user,
                   const char* password) {
-  if (!bookmark_round_trips(site_bookmark(host, port, path, user, ""))) {
+  const Bookmark site = site_bookmark(host, port, path, user, "");
+  if (!bookmark_round_trips(site)) {
     ring_bell(REFUSAL_BELL);  // it could never be read back
     return;
   }
   if (load_bookmarks() != 0) return;
-  if (same_host_refused(host)) {
+  if (same_site_refused(site)) {
     discard_bookmarks();
     return;
   }

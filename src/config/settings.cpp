@@ -275,6 +275,32 @@ int system_identity(std::string& login, std::string& host) {
 }
 
 namespace {
+// A sort setting: a sort mode 0 (listing order) to 4 (time), negative for
+// the reverse order. A view: 1 raw lines, 2 columns.
+constexpr int SORT_SETTING_MAX = 4;
+constexpr int PORT_MAX = 65535;
+const SettingRange setting_ranges[] = {
+    {"default-sort", &Settings::default_sort, -SORT_SETTING_MAX, SORT_SETTING_MAX, 1},
+    {"default-local-sort", &Settings::default_local_sort, -SORT_SETTING_MAX, SORT_SETTING_MAX, 1},
+    {"default-dir-mode", &Settings::default_dir_mode, 1, 2, 2},
+    {"default-port", &Settings::default_port, 1, PORT_MAX, 21},
+    {"firewall-port", &Settings::firewall_port, 1, PORT_MAX, 21},
+};
+}  // namespace
+
+int fix_setting_ranges(RangeReport report) {
+  int fixed = 0;
+  for (const SettingRange& r : setting_ranges) {
+    int& value = settings.*r.value;
+    if (value >= r.lowest && value <= r.highest) continue;
+    report(r, value);
+    value = r.fallback;
+    ++fixed;
+  }
+  return fixed;
+}
+
+namespace {
 KeySectionReader key_section_reader = nullptr;
 }  // namespace
 

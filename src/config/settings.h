@@ -82,6 +82,19 @@ extern bool settings_may_wait;
 // above. `identity` supplies the default anonymous password's parts.
 int read_settings(IdentityLookup identity);
 
+// Settings that only some values make sense for.
+struct SettingRange {
+  const char* key;
+  int Settings::*value;
+  int lowest, highest;
+  int fallback;  // what a value outside lowest..highest is replaced by
+};
+// Called for each setting found out of its range, before it is replaced.
+using RangeReport = void (*)(const SettingRange& range, int value);
+// Replaces every setting outside its range by its fallback, reporting each;
+// the number replaced.
+int fix_setting_ranges(RangeReport report);
+
 struct IniText;
 // The key bindings belong to the command layer: it installs, at start-up,
 // the reader that read_settings() hands the settings file to. Without one

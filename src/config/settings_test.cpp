@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -293,4 +294,44 @@ TEST(SettingsIdentity, ChoosesBestKnownNames) {
       EXPECT_EQ(login + "@" + host, c.address);
     }
   }
+}
+
+namespace {
+std::vector<std::string> range_reports;
+void record_range(const SettingRange& r, int value) {
+  range_reports.push_back(std::string(r.key) + "=" + std::to_string(value) + " " +
+                          std::to_string(r.lowest) + ".." + std::to_string(r.highest));
+}
+}  // namespace
+
+TEST(SettingRanges, OutOfRangeIsReportedAndReplaced) {
+  const Settings saved = settings;
+  struct Case {
+    int Settings::*member;
+    int value;
+    const char* report;  // nullptr: in range, kept
+    int after;
+  };
+  const std::vector<Case> cases = {
+      {&Settings::default_sort, -4, nullptr, -4},
+      {&Settings::default_sort, 5, "default-sort=5 -4..4", 1},
+      {&Settings::default_local_sort, INT_MIN, "default-local-sort=-2147483648 -4..4", 1},
+      {&Settings::default_dir_mode, 1, nullptr, 1},
+      {&Settings::default_dir_mode, 0, "default-dir-mode=0 1..2", 2},
+      {&Settings::default_port, 65535, nullptr, 65535},
+      {&Settings::default_port, 0, "default-port=0 1..65535", 21},
+      {&Settings::firewall_port, 70000, "firewall-port=70000 1..65535", 21},
+  };
+  for (const Case& c : cases) {
+    settings.default_sort = settings.default_local_sort = 1;
+    settings.default_dir_mode = 2;
+    settings.default_port = settings.firewall_port = 21;
+    settings.*c.member = c.value;
+    range_reports.clear();
+    EXPECT_EQ(fix_setting_ranges(record_range), c.report ? 1 : 0) << c.value;
+    EXPECT_EQ(range_reports, c.report ? std::vector<std::string>{c.report}
+                                      : std::vector<std::string>{});
+    EXPECT_EQ(settings.*c.member, c.after) << c.value;
+  }
+  settings = saved;
 }

@@ -1,5 +1,3 @@
-#include <climits>
-
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/site.h"
@@ -10,16 +8,19 @@ int listing_view = VIEW_PARSED;
 int remote_hscroll = 0, local_hscroll = 0;
 int local_sort = SORT_NAME, local_sort_dir = 1;
 
+namespace {
+void report_out_of_range(const SettingRange& r, int value) {
+  message_box(MB_ERROR, msg(M_SETTING_OUT_OF_RANGE), r.key, value, r.lowest, r.highest, r.fallback);
+}
+}  // namespace
+
 void init_panel_state() {
+  // Any other view would leave the remote panel blank, any other sort mode
+  // would sort by nothing the user chose.
+  fix_setting_ranges(report_out_of_range);
   listing_view = settings.default_dir_mode;
-  // Any other view would leave the remote panel blank.
-  if (listing_view != VIEW_RAW && listing_view != VIEW_PARSED) {
-    message_box(MB_ERROR, msg(M_SETTING_OUT_OF_RANGE), "default-dir-mode", listing_view, VIEW_RAW,
-                VIEW_PARSED, VIEW_PARSED);
-    listing_view = VIEW_PARSED;
-  }
   const int v = settings.default_local_sort;
-  local_sort = v >= 0 ? v : v == INT_MIN ? INT_MAX : -v;
+  local_sort = v >= 0 ? v : -v;
   local_sort_dir = v < 0 ? -1 : 1;
 }
 

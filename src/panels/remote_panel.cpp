@@ -95,13 +95,13 @@ std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const
   // A date the listing did not give is not made up: no "Jan  1  1900" for
   // "..", no "0:00" for a recent date listed with its year.
   if (entry.flags & FE_NO_DATE)
-    std::snprintf(text, sizeof text, "%12s %s %s %s", "", format_size(entry.size), msg(M_VBAR), name);
+    std::snprintf(text, sizeof text, "%12s %s %s %s", "", format_entry_size(entry.size), msg(M_VBAR), name);
   else if (months > 6 || (entry.flags & FE_NO_CLOCK))
     std::snprintf(text, sizeof text, "%3s %2d  %4d %s %s %s", month_name(t.tm_mon), t.tm_mday,
-                  t.tm_year + 1900, format_size(entry.size), msg(M_VBAR), name);
+                  t.tm_year + 1900, format_entry_size(entry.size), msg(M_VBAR), name);
   else
     std::snprintf(text, sizeof text, "%3s %2d %2d:%02d %s %s %s", month_name(t.tm_mon), t.tm_mday,
-                  t.tm_hour, t.tm_min, format_size(entry.size), msg(M_VBAR), name);
+                  t.tm_hour, t.tm_min, format_entry_size(entry.size), msg(M_VBAR), name);
   return text;
 }
 

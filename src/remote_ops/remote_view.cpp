@@ -43,7 +43,9 @@ bool write_all(int fd, const std::string& data) {
 int receive_file(int fd, int slot, int index, std::uint64_t limit) {
   const RemoteDir& dir = site.dir_cache[slot];
   const std::string path = dir.path, name = dir.entries[index].name;
-  const std::uint64_t size = static_cast<std::uint64_t>(dir.entries[index].size);
+  // An unknown (negative) size is no size to expect.
+  const std::uint64_t size =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(dir.entries[index].size, 0));
   int code = 0;
   const int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;

@@ -260,16 +260,35 @@ void clear_time(std::tm& t) {
   t.tm_mday = 1;
 }
 
-std::int64_t listing_number(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
-  std::int64_t value = 0;
+namespace {
+// The digits of field from i on into value; false when they overflow.
+bool read_digits(std::string_view field, std::size_t i, std::int64_t& value) {
+  value = 0;
   for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
     int digit = field[i] - '0';
-    if (value > (INT64_MAX - digit) / 10) return INT64_MAX;
+    if (value > (INT64_MAX - digit) / 10) return false;
     value = value * 10 + digit;
   }
-  return value;
+  return true;
+}
+
+std::size_t skip_blanks(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
+  return i;
+}
+}  // namespace
+
+std::int64_t listing_number(std::string_view field) {
+  std::int64_t value;
+  return read_digits(field, skip_blanks(field), value) ? value : INT64_MAX;
+}
+
+std::int64_t listing_size(std::string_view field) {
+  const std::size_t i = skip_blanks(field);
+  std::int64_t value;
+  if (i < field.size() && field[i] == '-') return SIZE_UNKNOWN;
+  return read_digits(field, i, value) ? value : SIZE_UNKNOWN;
 }
 
 int listing_int(std::string_view field) {
@@ -329,7 +348,7 @@ int read_fixed_columns(std::string_view line, const FixedColumns& c, ListingLine
   bool dir = listing_columns(line, c.dir_mark, c.dir_mark + 2) == "DIR";
   out.flags = dir ? FE_DIR : FE_FILE;
   made_up_rights(out.rights, dir);
-  out.size = listing_number(listing_columns(line, c.size_from, c.size_to));
+  out.size = listing_size(listing_columns(line, c.size_from, c.size_to));
   auto pair_at = [&](std::size_t col) { return listing_int(listing_columns(line, col, col + 1)); };
   out.date1 = pair_at(c.date1);
   out.date2 = pair_at(c.date2);

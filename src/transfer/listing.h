@@ -64,6 +64,9 @@ RemoteDir* listing_slot(int slot);
 int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
                  std::vector<FileEntry>& entries, ListingStore& store);
 
+// The size of an entry whose listing gave none that can be believed.
+constexpr std::int64_t SIZE_UNKNOWN = -1;
+
 // What a form's line reader found in one accepted line.
 struct ListingLine {
   int flags = 0;             // FE_DIR, FE_LINK or FE_FILE
@@ -90,6 +93,9 @@ void clear_time(std::tm& t);
 // digits; stops growing at the largest value instead of overflowing.
 std::int64_t listing_number(std::string_view field);
 int listing_int(std::string_view field);
+// A size field: listing_number(), but a negative size or one too large to
+// hold is unknown (SIZE_UNKNOWN).
+std::int64_t listing_size(std::string_view field);
 // Characters from..to (inclusive) of line, shortened where the line ends.
 std::string_view listing_columns(std::string_view line, std::size_t from, std::size_t to);
 // Characters from column from to the end; empty where the line ends before.

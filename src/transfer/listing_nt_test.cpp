@@ -19,6 +19,9 @@ TEST(ListingNt, Lines) {
       {nt("01-02-21", "12:30AM", "1", "midnight"), {"midnight", FE_FILE, 1, -1, -1, -1, 0, 30}},
       {nt("01-02-21", "09:05AM", "1", "my file.txt"), {"my file.txt", FE_FILE, 1, -1, -1, -1, 9, 5}},
       {nt("01-02-21", "09:05AM", "5368709120", "dvd.iso"), {"dvd.iso", FE_FILE, 5368709120LL, -1, -1, -1, -1, -1}},
+      // Sizes nobody can believe are unknown; the rest of the line still reads.
+      {nt("01-02-21", "09:05AM", "-12345", "negative"), {"negative", FE_FILE, kUnknownSize, 2021, 0, 2, 9, 5}},
+      {nt("01-02-21", "09:05AM", "99999999999999999999", "huge"), {"huge", FE_FILE, kUnknownSize, 2021, 0, 2, 9, 5}},
       {nt("01-02-21", "09:05AM", "1", ""), kDropped},
       {nt("01-02-21", "09:05AM", "1", "    "), kDropped},
       {"06-23-97  01:59PM       <DIR>", kDropped},

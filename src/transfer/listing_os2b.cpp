@@ -15,7 +15,7 @@ int read_os2b_line(std::string_view line, const std::tm& now, ListingLine& out) 
   out.flags = line[0] == 'd' ? FE_DIR : FE_FILE;
   std::memcpy(out.rights, line.data(), 7);
   std::memcpy(out.rights + 7, "rw-", 4);
-  out.size = listing_number(listing_columns(line, 7, 17));
+  out.size = listing_size(listing_columns(line, 7, 17));
   out.time.tm_mon = month_from_name(listing_columns(line, 19, 21), 0);
   out.time.tm_mday = listing_int(listing_columns(line, 23, 24));
   set_time_or_year(listing_columns(line, 26, 30), now, out.time);

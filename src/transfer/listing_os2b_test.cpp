@@ -17,6 +17,7 @@ TEST(ListingOs2b, Lines) {
       // Unknown month names give January.
       {os2b("-rw-r--", "1", "Mxx 05 12:30", "m"), {"m", FE_FILE, 1, 2024, 0, 5, 12, 30}},
       {os2b("xrw-r--", "99999999999", "Feb 01 2000 ", "big"), {"big", FE_FILE, 99999999999LL, 2000, 1, 1, 0, 0}},
+      {os2b("-rw-r--", "-12345", "Feb 01 2000 ", "negative"), {"negative", FE_FILE, kUnknownSize, 2000, 1, 1, 0, 0}},
       {os2b("-rw-r--", "1", "Jan 05 12:30", "two words"), {"two words", FE_FILE, 1, -1, -1, -1, -1, -1}},
       {os2b("-rw-r--", "1", "Jan 05 12:30", ""), kDropped},
       {os2b("-rw-r--", "1", "Jan 05 12:30", "  "), kDropped},

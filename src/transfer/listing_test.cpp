@@ -151,6 +151,14 @@ TEST(ListingFrame, Helpers) {
                                              {"9223372036854775808", INT64_MAX},
                                              {"123456789012345678901234567890", INT64_MAX}})
     EXPECT_EQ(listing_number(n.text), n.value) << n.text;
+  for (const Number& n : std::vector<Number>{{"", 0},
+                                             {"  42x", 42},
+                                             {" -5", SIZE_UNKNOWN},
+                                             {"-", SIZE_UNKNOWN},
+                                             {"9223372036854775807", INT64_MAX},
+                                             {"9223372036854775808", SIZE_UNKNOWN},
+                                             {"18446744073709551616", SIZE_UNKNOWN}})
+    EXPECT_EQ(listing_size(n.text), n.value) << n.text;
   EXPECT_EQ(listing_int("99999999999"), INT_MAX);
 
   struct Ext {

@@ -43,6 +43,7 @@ inline std::vector<FileEntry> read_with(int kind, const std::string& text,
 }
 
 // What a test expects of one entry; -1 (or nullptr) skips a field.
+constexpr long long kUnknownSize = -2;  // as size: the entry's size is SIZE_UNKNOWN
 struct ExpectedEntry {
   const char* name;
   int flags;
@@ -56,6 +57,7 @@ struct ExpectedEntry {
 inline void expect_entry(const FileEntry& e, const ExpectedEntry& x) {
   EXPECT_STREQ(e.name, x.name);
   if (x.flags >= 0) { EXPECT_EQ(e.flags, x.flags); }
+  if (x.size == kUnknownSize) { EXPECT_EQ(e.size, SIZE_UNKNOWN); }
   if (x.size >= 0) { EXPECT_EQ(e.size, x.size); }
   if (x.year >= 0) { EXPECT_EQ(e.time.tm_year + 1900, x.year); }
   if (x.mon >= 0) { EXPECT_EQ(e.time.tm_mon, x.mon); }

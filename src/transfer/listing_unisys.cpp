@@ -48,7 +48,7 @@ int read_unisys_line(std::string_view line, const std::tm& now, ListingLine& out
 
   out.flags = FE_FILE;
   made_up_rights(out.rights, 0);
-  out.size = listing_number(size);
+  out.size = listing_size(size);
   out.date1 = listing_int(date.substr(0, 2));
   out.date2 = listing_int(date.substr(3, 2));
   out.time.tm_mon = out.date1 - 1;

@@ -8,6 +8,8 @@ TEST(ListingUnisys, Lines) {
        {"PAYROLL/DATA", FE_FILE, 1234, 1997, 5, 23, 13, 59, "-rw-rw-rw-"}},
       {"REPORT   DATA   512   12/01/96 08:05", {"REPORT", FE_FILE, 512, 1996, 11, 1, 8, 5}},
       {"BIG DATA 5368709120 01/02/03 00:00", {"BIG", FE_FILE, 5368709120LL, 2003, 0, 2, 0, 0}},
+      {"NEG DATA -12345 01/02/03 00:00", {"NEG", FE_FILE, kUnknownSize, 2003, 0, 2, 0, 0}},
+      {"HUGE DATA 99999999999999999999 01/02/03 00:00", {"HUGE", FE_FILE, kUnknownSize, 2003, 0, 2, 0, 0}},
       // The time may be cut short.
       {"SHORT DATA 1 06/23/97 ", {"SHORT", FE_FILE, 1, 1997, 5, 23, 0, 0}},
       {"ODD DATA 1 06/23/97 7", {"ODD", FE_FILE, 1, -1, -1, -1, 7, 0}},

@@ -23,6 +23,11 @@ struct Fields {
 
 bool starts_with_digit(std::string_view f) { return !f.empty() && f[0] >= '0' && f[0] <= '9'; }
 
+// A size column, negative ones (which some servers print) included.
+bool is_size_field(std::string_view f) {
+  return starts_with_digit(f) || (f.size() > 1 && f[0] == '-' && starts_with_digit(f.substr(1)));
+}
+
 // After the ten rights characters ls may mark an ACL ("+"), an SELinux
 // context (".") or extended attributes ("@"); the marker belongs to the rights.
 std::size_t fields_start(std::string_view line) {
@@ -66,7 +71,7 @@ int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) 
   std::string_view f3 = f.next();
   std::string_view f4 = f.next();
   std::string_view size = f3, month = f4;
-  if (starts_with_digit(f4)) {
+  if (is_size_field(f4)) {
     size = f4;
     month = f.next();
   }
@@ -76,7 +81,7 @@ int read_unix_line(std::string_view line, const std::tm& now, ListingLine& out) 
   if (f.pos >= line.size()) return 0;  // no name
   std::string_view name = line.substr(f.pos);
 
-  out.size = listing_number(size);
+  out.size = listing_size(size);
   out.time.tm_mon = month_from_name(month, 11);
   out.time.tm_mday = listing_int(day);
   set_time_or_year(time_or_year, now, out.time);

@@ -28,7 +28,11 @@ TEST(ListingUnix, Lines) {
       // A name ending in ".." is an ordinary file.
       {"-rw-r--r--   1 ftp      ftp            9 Jan  5 12:30 foo..", {"foo..", FE_FILE, 9, -1, -1, -1, -1, -1}},
       {"-rw-r--r--   1 ftp      ftp   5368709120 Jan  5  2001 dvd.iso", {"dvd.iso", FE_FILE | FE_NO_CLOCK, 5368709120LL, 2001, 0, 5, 0, 0}},
-      {"-rw-r--r--   1 ftp      ftp   99999999999999999999999 Jan  5  2001 huge", {"huge", FE_FILE | FE_NO_CLOCK, kMax, -1, -1, -1, -1, -1}},
+      {"-rw-r--r--   1 ftp      ftp   99999999999999999999999 Jan  5  2001 huge", {"huge", FE_FILE | FE_NO_CLOCK, kUnknownSize, 2001, 0, 5, 0, 0}},
+      {"-rw-r--r--   1 ftp      ftp   9223372036854775808 Jan  5  2001 just-over", {"just-over", FE_FILE | FE_NO_CLOCK, kUnknownSize, 2001, 0, 5, 0, 0}},
+      {"-rw-r--r--   1 ftp      ftp   9223372036854775807 Jan  5  2001 largest", {"largest", FE_FILE | FE_NO_CLOCK, kMax, 2001, 0, 5, 0, 0}},
+      {"-rw-r--r--   1 ftp      ftp   -12345 Jan  5 12:30 negative", {"negative", FE_FILE, kUnknownSize, 2024, 0, 5, 12, 30}},
+      {"-rw-r--r--   1 ftp        -12345 Mar 14  1997 no group", {"no group", FE_FILE | FE_NO_CLOCK, kUnknownSize, 1997, 2, 14, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp   12x Jan  5  2001 junk-size", {"junk-size", FE_FILE | FE_NO_CLOCK, 12, -1, -1, -1, -1, -1}},
       {"total 12", kDropped},
       {"crw-rw----   1 root     tty       4,   0 Jan  5 12:30 tty0", kDropped},

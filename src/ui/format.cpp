@@ -25,6 +25,11 @@ const char* format_size(std::uint64_t n) {
   return text;
 }
 
+const char* format_entry_size(std::int64_t n) {
+  static const char blank[SIZE_TEXT_LEN + 1] = "           ";
+  return n < 0 ? blank : format_size(static_cast<std::uint64_t>(n));
+}
+
 const char* month_name(int m) {
   if (m < 0 || m > 11) return "???";
   return msg(static_cast<MessageId>(M_JAN + m));

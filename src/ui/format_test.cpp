@@ -25,6 +25,9 @@ TEST(FormatSize, GroupsDigitsInElevenCharacters) {
       {UINT64_MAX, "999,999,999"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(format_size(c.n)), c.text) << c.n;
+  EXPECT_EQ(std::string(format_entry_size(-1)), std::string(11, ' '));
+  EXPECT_EQ(std::string(format_entry_size(INT64_MIN)), std::string(11, ' '));
+  EXPECT_EQ(std::string(format_entry_size(1234)), "      1,234");
 }
 
 TEST(FormatSize, MonthNamesComeFromTheLanguage) {

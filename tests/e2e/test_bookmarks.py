@@ -376,15 +376,23 @@ def test_save_bookmark_writes_a_new_private_file(start_tarn, make_home, ftp_serv
     assert "secret" not in path.read_text("latin-1")
 
 
+# Bookmarks that differ from the site only in directory, user or port.
+NEAR_MISSES = ("127.0.0.1:{port}/old : */*/ : other dir\n"
+               "127.0.0.1:{port}/ : bob/*/ : other user\n"
+               "127.0.0.1:/ : */*/ : other port\n")
+
+
 @pytest.mark.parametrize("at_logoff, added", [("no", False), ("no", True), ("yes", None)])
 def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages, at_logoff, added):
-    text = "[A]\n127.0.0.1:/old : */*/ : old\n"
+    # Two bookmarks of the very site: one question all the same.
+    text = ("[A]\n" + NEAR_MISSES + "127.0.0.1:{port}/ : */*/ : one\n"
+            "127.0.0.1:{port}/ : */*/ : two\n").format(port=ftp_server.port)
     home, path = bookmark_home(make_home, text,
                                overrides={"options": {"save-bookmark-at-logoff": at_logoff}})
     tarn = start_tarn(home, ["127.0.0.1:%d" % ftp_server.port])
     logged_in(tarn, ftp_server, messages)
     tarn.press("f4")
-    question = first_line(messages, "M_ALREADY_BOOKMARKED", "127.0.0.1", "/old")
+    question = first_line(messages, "M_ALREADY_BOOKMARKED", "127.0.0.1", "/")
     if added is None:
         tarn.type("A")  # the next command runs: nothing was asked
         tarn.wait_for_text(messages["M_CONNECTION_OK"])
@@ -400,8 +408,22 @@ def test_a_site_already_bookmarked(start_tarn, make_home, ftp_server, messages, 
     enter_text(tarn, messages["M_ENTER_DESC"], "")
     tarn.wait_for_text(messages["M_SELECT_FOLDER"].strip())
     tarn.press("enter")
-    wait_for_file(path, saved(messages, "\n[A]\n127.0.0.1:/old : */*/ : old\n"
-                              "127.0.0.1:%d/ : */*/ : \n" % ftp_server.port))
+    wait_for_file(path, saved(messages, "\n" + text + "127.0.0.1:%d/ : */*/ : \n"
+                              % ftp_server.port))
+
+
+def test_near_misses_are_no_duplicates(start_tarn, make_home, ftp_server, messages):
+    text = "[A]\n" + NEAR_MISSES.format(port=ftp_server.port)
+    home, path = bookmark_home(make_home, text)
+    tarn = start_tarn(home, ["127.0.0.1:%d" % ftp_server.port])
+    logged_in(tarn, ftp_server, messages)
+    tarn.press("f4")
+    enter_text(tarn, messages["M_ENTER_DESC"], "")
+    tarn.wait_for_text(messages["M_SELECT_FOLDER"].strip())
+    tarn.press("enter")
+    wait_for_file(path, saved(messages, "\n" + text + "127.0.0.1:%d/ : */*/ : \n"
+                              % ftp_server.port))
+    assert messages["M_ALREADY_BOOKMARKED"].split("%")[0].strip() not in tarn.raw.decode("latin-1")
 
 
 @pytest.mark.parametrize("bad_lines", [1, 40])

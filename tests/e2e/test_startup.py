@@ -251,11 +251,16 @@ def test_fetch_with_F_never_waits_for_enter(start_tarn, make_home, ftp_server):
     assert_no_sanitizer_report(err)
 
 
-def test_setting_out_of_range_is_reported_at_start(start_tarn, make_home, messages, ftp_server):
+@pytest.mark.parametrize("key, value, lowest, highest, used", [
+    ("default-dir-mode", 7, 1, 2, 2),
+    ("default-sort", -9, -4, 4, 1),
+])
+def test_setting_out_of_range_is_reported_at_start(start_tarn, make_home, messages, ftp_server,
+                                                   key, value, lowest, highest, used):
     (ftp_server.root / "seen.txt").write_text("x")
-    home = make_home(overrides={"options": {"default-dir-mode": "7"}})
+    home = make_home(overrides={"options": {key: str(value)}})
     tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port])
-    tarn.wait_for_text((messages["M_SETTING_OUT_OF_RANGE"] % ("default-dir-mode", 7, 1, 2, 2))
+    tarn.wait_for_text((messages["M_SETTING_OUT_OF_RANGE"] % (key, value, lowest, highest, used))
                        .split("\n")[0])
     tarn.press("enter")
     tarn.wait_for_text("seen.txt")  # in the formatted columns, not a blank panel
