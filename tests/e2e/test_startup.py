@@ -221,7 +221,7 @@ def test_a_crash_gives_the_terminal_back(start_tarn, make_home, messages):
     """A fatal signal restores the terminal before the process dies: the
     line discipline is cooked again and the cursor shown."""
     tarn = start_tarn(make_home(), env={"TARN_TEST_CRASH": "1"})
-    tarn.wait_for_text(messages["M_RESP_INIT_DONE"].strip())
+    tarn.wait_for_text(messages["M_RESP_INIT_DONE"].split("] ", 1)[1])
     assert tarn._input_pending() is not None  # keeps the terminal's slave side open
     tarn.write(b"x")
     assert tarn.wait_exit() == -signal.SIGSEGV

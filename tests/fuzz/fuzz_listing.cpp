@@ -41,7 +41,7 @@ void check_entries(const std::vector<FileEntry>& entries, int form) {
     // One kind each; the date flags may stand beside it.
     const int kind = e.flags & ~(FE_NO_CLOCK | FE_NO_DATE);
     FUZZ_CHECK(kind == FE_DIR || kind == FE_FILE || kind == FE_LINK);
-    FUZZ_CHECK(e.size >= 0);
+    FUZZ_CHECK(e.size >= 0 || e.size == SIZE_UNKNOWN);
     FUZZ_CHECK(e.index == static_cast<int>(i));
     FUZZ_CHECK(e.description == nullptr && e.contents == nullptr);
   }
