@@ -31,7 +31,7 @@ if(TARN_FUZZ)
   set(TARN_FUZZ_CORE_SOURCES ${TARN_LIB_SOURCES})
   list(FILTER TARN_FUZZ_CORE_SOURCES EXCLUDE REGEX "/src/util/pool\\.cpp$")
   add_library(tarnfuzzcore STATIC ${TARN_FUZZ_CORE_SOURCES} ${TARN_FUZZ_DIR}/fuzz_pool.cpp)
-  target_include_directories(tarnfuzzcore PUBLIC ${CMAKE_SOURCE_DIR}/src ${TARN_FUZZ_DIR}
+  target_include_directories(tarnfuzzcore PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated ${TARN_FUZZ_DIR}
                              ${CURSES_INCLUDE_DIRS})
   target_compile_options(tarnfuzzcore PUBLIC ${TARN_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)
   target_link_options(tarnfuzzcore PUBLIC -fsanitize=address,undefined)
