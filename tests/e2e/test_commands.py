@@ -31,7 +31,7 @@ def settle(tarn, messages):
         tarn.wait_for_gone(browser)
 
     def ready():
-        return tarn.find(shown) and tarn.find(re.compile(printf_regex(messages["M_CCLINES"])))
+        return tarn.find(shown) and tarn.find(harness.cc_header_regex(messages))
     assert wait_until(ready), tarn.dump()
 
 

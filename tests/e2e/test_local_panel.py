@@ -109,7 +109,7 @@ def test_tab_shows_the_working_directory_in_its_own_colour(start_tarn, tmp_path,
     line = tarn.lines()[FIRST_ROW + 3].rstrip()
     assert re.match(r"^\w{3} [ \d]\d [ \d]\d:\d\d       2,100 \| notes\.txt$", line), line
     src_size = "{:,}".format(os.stat(work / "src").st_size).rjust(11)
-    assert tarn.lines()[FIRST_ROW + 1][12:].startswith(src_size + " | src"), tarn.lines()[FIRST_ROW + 1]
+    assert tarn.lines()[FIRST_ROW + 1][13:].startswith(src_size + " | src"), tarn.lines()[FIRST_ROW + 1]
     # The name moves sideways by one and by ten; never left of its start.
     prefix = line[:line.index("| ") + 2]
     for key, shift in [("right", 1), (">", 11), ("<", 1), ("left", 0), ("left", 0)]:
@@ -118,11 +118,11 @@ def test_tab_shows_the_working_directory_in_its_own_colour(start_tarn, tmp_path,
         shows(tarn, lambda: tarn.lines()[FIRST_ROW + 3].rstrip() == want)
     # Back to where the panel was entered from; space and Tab bring it back.
     tarn.press("tab")
-    tarn.wait_for_text(printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
     tarn.press("tab")
     at(tarn, work)
     tarn.press("space")
-    tarn.wait_for_text(printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
 
 
 @pytest.mark.parametrize("setting, shown, warned", [
