@@ -3,6 +3,7 @@
 // their texts are used as printf formats, so a text is only accepted when its
 // conversions consume exactly the arguments the program passes.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "config/message_table.h"
@@ -85,6 +86,16 @@ const int message_name_count = sizeof message_names / sizeof message_names[0];
 const char* msg(MessageId id) {
   if (!valid_number(id) || slots[id] == nullptr) return UNDEFINED;
   return slots[id];
+}
+
+const char* msg_count(MessageId plural, MessageId singular, long n) {
+  return msg(n == 1 ? singular : plural);
+}
+
+std::string count_text(MessageId plural, MessageId singular, int n) {
+  char text[160];
+  std::snprintf(text, sizeof text, msg_count(plural, singular, n), n);
+  return text;
 }
 
 int message_lookup(const char* name) {

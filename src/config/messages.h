@@ -1,5 +1,6 @@
 // The message table: every user-visible text, by id, from the language file.
 #pragma once
+#include <string>
 
 enum MessageId : int {
 #define MSG(name, number) name = number,
@@ -15,6 +16,13 @@ constexpr int MESSAGE_SLOTS = 1600;
 
 // The text of a message; "undefined" for a slot no language file filled.
 const char* msg(MessageId id);
+
+// The text for a count of n: the singular one for exactly 1, else the
+// plural (a pair of ids NAME1 and NAME, both formatted with the count).
+const char* msg_count(MessageId plural, MessageId singular, long n);
+
+// The count phrase of such a pair formatted with n: "1 file", "2 files".
+std::string count_text(MessageId plural, MessageId singular, int n);
 
 // Finds, parses and validates the language file; every failure ends the
 // process with status 1 after one line on stderr.

@@ -66,9 +66,10 @@ TEST(MessageConversions, MatchesByArgumentType) {
     int expected;
   };
   const std::vector<Case> cases = {
-      {M_STATUS, "%d files (%d KB) %s, %d marked (%d KB)", 1},
-      {M_STATUS, "%d files (%u KB) %s, %x marked (%i KB)", 1},  // all take an int
+      {M_STATUS, "%s (%d KB) %s, %s marked (%d KB)", 1},
+      {M_STATUS, "%s (%u KB) %s, %s marked (%x KB)", 1},  // the sizes take any int
       {M_STATUS, "%d files %s", 0},
+      {M_STATUS, "%d (%d KB) %s, %d marked (%d KB)", 0},  // the counts come as words
       {M_RESP_TRANSFER_DONE, "%lu B/s", 1},
       {M_RESP_TRANSFER_DONE, "%u B/s", 0},  // an int where a long is passed
       {M_DOWNLOADING1, "%s %d%% %.1f", 1},
@@ -139,4 +140,22 @@ TEST(ShippedLanguageFile, LoadsWithEveryIdAndFitsTheScreen) {
   reset_messages();
   for (int i = 0; i < message_name_count; i++)
     if (saved[i] != std::string("undefined")) set_message(message_names[i].id, saved[i]);
+}
+
+TEST(CountTexts, SingularOnlyForExactlyOne) {
+  set_message(M_N_FILES1, "%d file");
+  set_message(M_N_FILES, "%d files");
+  struct Case {
+    long n;
+    const char* text;
+  };
+  const std::vector<Case> cases = {{0, "0 files"}, {1, "1 file"}, {2, "2 files"}, {11, "11 files"},
+                                   {-1, "-1 files"}, {21, "21 files"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(count_text(M_N_FILES, M_N_FILES1, static_cast<int>(c.n)), c.text) << c.n;
+    EXPECT_STREQ(msg_count(M_N_FILES, M_N_FILES1, c.n), c.n == 1 ? "%d file" : "%d files") << c.n;
+  }
+  // A count far past int still reads as many, never as one.
+  EXPECT_STREQ(msg_count(M_N_FILES, M_N_FILES1, 1L + (1L << 32)), "%d files");
+  reset_messages();
 }

@@ -116,8 +116,8 @@ void exit_program() {
 
 void show_marked_statistics() {
   MarkedCount marked = count_marked(0);
-  message_box(MB_INFO, msg(M_MARKED_STATISTICS), marked.files, marked.dirs,
-              format_size(marked.bytes));
+  message_box(MB_INFO, msg(M_MARKED_STATISTICS), count_text(M_N_FILES, M_N_FILES1, marked.files).c_str(),
+              count_text(M_N_DIRS, M_N_DIRS1, marked.dirs).c_str(), format_size(marked.bytes));
 }
 
 void no_operation() {

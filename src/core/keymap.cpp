@@ -63,7 +63,7 @@ void read_key_section(const IniText& ini) {
 void load_key_bindings(const IniText& ini) {
   int errors = apply_key_bindings(ini, stderr);
   if (errors == 0) return;
-  std::fprintf(stderr, msg(M_KEYDEF_ERRORS), errors);
+  std::fprintf(stderr, msg_count(M_KEYDEF_ERRORS, M_KEYDEF_ERRORS1, errors), errors);
   wait_for_key();
 }
 

@@ -96,7 +96,7 @@ void draw_cc_view() {
   put_cell_repeat(Cell{' ', header}, cols, 0, 0);
   put_cell_repeat(Cell{' ', header}, cols, 1, 0);
   char title[CC_LINE_MAX + 1];
-  std::snprintf(title, sizeof title, msg(M_CCLINES), cc_count);
+  std::snprintf(title, sizeof title, msg_count(M_CCLINES, M_CCLINES1, cc_count), cc_count);
   put_text(title, fit_bytes(title, static_cast<int>(std::strlen(title)), cols), 0, 0);
   put_char_repeat(msg(M_HBAR), cols, 1, 0);
   draw_encryption(cols);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,40 @@ TEST_F(LocalDirTest, RawLineShowsSizeDateTimeAndNameAndNoSizeForDirectories) {
   EXPECT_EQ(local_raw_line("notes.txt", 1234, t, false), "      1234 |  5 Feb 1998 | 09:07 | notes.txt");
   EXPECT_EQ(local_raw_line("src", 4096, t, true), "           |  5 Feb 1998 | 09:07 | src");
   EXPECT_EQ(local_raw_line("big", 12345678901, t, false), " 12345678901 |  5 Feb 1998 | 09:07 | big");
+}
+
+// One file shows the same date and grouped size in both panels: the local
+// row is built by the remote panel's row helper from the file's status.
+TEST_F(LocalDirTest, RowReadsLikeTheRemotePanelRowOfTheSameFile) {
+  std::tm t{};
+  t.tm_year = 98;
+  t.tm_mon = 1;
+  t.tm_mday = 5;
+  t.tm_hour = 9;
+  t.tm_min = 7;
+  t.tm_isdst = -1;
+  const std::time_t when = std::mktime(&t);
+  make_file("notes.txt", std::string(1234567, 'x'));
+  const timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(0, utimes(at("notes.txt").c_str(), times));
+  read_at("");
+  const FileEntry* local = entry("notes.txt");
+  ASSERT_NE(local, nullptr);
+
+  FileEntry remote;  // as a Unix listing of the same file gives it
+  remote.name = "notes.txt";
+  remote.flags = FE_FILE;
+  remote.size = 1234567;
+  remote.time = t;
+  std::tm now = t;
+  for (int months_on : {0, 7}) {  // a recent date shows the time of day, an old one the year
+    now.tm_mon = t.tm_mon + months_on;
+    const std::string expected = months_on == 0 ? "Feb  5  9:07   1,234,567 | notes.txt"
+                                                : "Feb  5  1998   1,234,567 | notes.txt";
+    EXPECT_EQ(entry_row_text(*local, 0, now), expected);
+    EXPECT_EQ(entry_row_text(remote, 0, now), expected);
+  }
+  EXPECT_EQ(entry_row_text(*local, 6, now), "Feb  5  1998   1,234,567 | txt");
 }
 
 TEST_F(LocalDirTest, MoreThanTenThousandEntriesAreAllShown) {

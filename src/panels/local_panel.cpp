@@ -1,5 +1,5 @@
-// Drawing of the local panel: the shared status line, one raw line per
-// entry and the working directory at the bottom.
+// Drawing of the local panel: the shared status line, one row per entry in
+// the remote panel's form and the working directory at the bottom.
 #include "core/app.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
@@ -10,6 +10,7 @@ void draw_local_panel() {
   draw_panel_status(panel_totals(local_dir));
   const int count = entries_held(local_dir);
   const int file_rows = screen_rows - 4;
+  const std::tm now = local_now();
   for (int r = 0; r < file_rows; r++) {
     const int i = local_dir.first + r;
     if (i < 0 || i >= count) {
@@ -17,7 +18,7 @@ void draw_local_panel() {
       continue;
     }
     const FileEntry& entry = local_dir.entries[i];
-    draw_entry_row(&entry, i == local_dir.cursor, raw_row_text(entry, local_hscroll), 2 + r);
+    draw_entry_row(&entry, i == local_dir.cursor, entry_row_text(entry, local_hscroll, now), 2 + r);
   }
   put_panel_line(local_dir.path, screen_rows - 1);
   screen_update();

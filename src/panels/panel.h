@@ -131,6 +131,12 @@ void put_panel_line(const std::string& text, int row);
 // The raw line of entry once hscroll characters are hidden, cut at the
 // longest row text.
 std::string raw_row_text(const FileEntry& entry, int hscroll);
+// The date, grouped size and name of entry, the name shifted by hscroll:
+// the row form both panels share, so a file reads the same on either side.
+// now is the current local time (recent dates show the time of day).
+std::string entry_row_text(const FileEntry& entry, int hscroll, const std::tm& now);
+// The current local time, for entry_row_text.
+std::tm local_now();
 // One file row: entry's text over the whole width in its row colour, or a
 // blank row in the regular-file colour when there is no entry.
 void draw_entry_row(const FileEntry* entry, bool under_cursor, std::string text, int row);

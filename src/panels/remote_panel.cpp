@@ -85,9 +85,20 @@ std::string raw_row_text(const FileEntry& entry, int hscroll) {
 }
 
 std::string remote_row_text(const FileEntry& entry, int view, int hscroll, const std::tm& now) {
-  hscroll = std::max(hscroll, 0);
   if (view == VIEW_RAW) return raw_row_text(entry, hscroll);
   if (view != VIEW_PARSED) return "";
+  return entry_row_text(entry, hscroll, now);
+}
+
+std::tm local_now() {
+  const std::time_t clock = std::time(nullptr);
+  std::tm now{};
+  localtime_r(&clock, &now);
+  return now;
+}
+
+std::string entry_row_text(const FileEntry& entry, int hscroll, const std::tm& now) {
+  hscroll = std::max(hscroll, 0);
   const std::tm& t = entry.time;
   const long long months = (now.tm_year * 12LL + now.tm_mon) - (t.tm_year * 12LL + t.tm_mon);
   char text[ROW_TEXT_MAX + 1];
@@ -122,9 +133,7 @@ void draw_remote_files() {
     bottom = welcome;
   } else {
     const RemoteDir* dir = remote_panel_dir();
-    const std::time_t clock = std::time(nullptr);
-    std::tm now{};
-    localtime_r(&clock, &now);
+    const std::tm now = local_now();
     const int first = dir != nullptr ? dir->first : 0;
     for (int r = 0; r < file_rows; r++) draw_remote_row(dir, first + r, 2 + r, now);
     bottom = " " + site.host + ":" + (dir != nullptr ? dir->path : "");
@@ -141,13 +150,15 @@ void draw_remote_status() {
 
 void draw_panel_status(const PanelTotals& totals, bool not_connected) {
   char line[ROW_TEXT_MAX + 1];
+  const std::string files = count_text(M_N_FILES, M_N_FILES1, totals.files);
+  const std::string marked = count_text(M_N_FILES, M_N_FILES1, totals.marked);
   if (not_connected)
-    std::snprintf(line, sizeof line, msg(M_NOT_CONNECTED_PANEL), totals.files, kilobytes(totals.bytes),
-                  totals.marked, kilobytes(totals.marked_bytes));
+    std::snprintf(line, sizeof line, msg(M_NOT_CONNECTED_PANEL), files.c_str(), kilobytes(totals.bytes),
+                  marked.c_str(), kilobytes(totals.marked_bytes));
   else
-    std::snprintf(line, sizeof line, msg(M_STATUS), totals.files, kilobytes(totals.bytes),
-                  msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC),
-                  totals.marked, kilobytes(totals.marked_bytes));
+    std::snprintf(line, sizeof line, msg(M_STATUS), files.c_str(), kilobytes(totals.bytes),
+                  msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC), marked.c_str(),
+                  kilobytes(totals.marked_bytes));
   put_panel_line(line, 0);
   const int search_row = screen_rows - 2;
   put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);

@@ -20,10 +20,12 @@ void set_panel_messages() {
   for (int m = 0; m < 12; m++) set_message(static_cast<MessageId>(M_JAN + m), MONTHS[m]);
   set_message(M_VBAR, "|");
   set_message(M_HBAR, "-");
-  set_message(M_STATUS, " %d files, %d KB   Type: %s   Marked: %d files, %d KB");
+  set_message(M_STATUS, " %s, %d KB   Type: %s   Marked: %s, %d KB");
+  set_message(M_N_FILES1, "%d file");
+  set_message(M_N_FILES, "%d files");
   set_message(M_STATUS_BIN, "binary");
   set_message(M_STATUS_ASC, "ASCII");
-  set_message(M_NOT_CONNECTED_PANEL, " %d files, %d KB   Not connected   Marked: %d files, %d KB");
+  set_message(M_NOT_CONNECTED_PANEL, " %s, %d KB   Not connected   Marked: %s, %d KB");
   set_message(M_QUICK_SEARCH, " Search: %s ");
   set_message(M_WELCOME, " Tarn%snot connected.");
 }
@@ -151,7 +153,7 @@ TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   dir().cursor = 1;
   quick_search = "a.";
   refresh_display(REDRAW_ALL);
-  EXPECT_EQ(row_text(0, 0, 80), padded(" 2 files, 6 KB   Type: binary   Marked: 1 files, 4 KB", 80));
+  EXPECT_EQ(row_text(0, 0, 80), padded(" 2 files, 6 KB   Type: binary   Marked: 1 file, 4 KB", 80));
   EXPECT_EQ(row_text(screen_rows - 1, 0, 22), " ftp.example.org:/pub ");
   EXPECT_EQ(row_text(screen_rows - 2, 0, 20), "---- Search: a. ----");
   EXPECT_EQ(row_text(3, 0, 44), "Jan  3  2020       4,096 | a.txt  first file");
@@ -169,7 +171,7 @@ TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   site.transfer_type = TYPE_ASCII;
   quick_search.clear();
   refresh_display(REDRAW_FILES);
-  EXPECT_EQ(row_text(0, 0, 80), padded(" 1 files, 4 KB   Type: ASCII   Marked: 1 files, 4 KB", 80));
+  EXPECT_EQ(row_text(0, 0, 80), padded(" 1 file, 4 KB   Type: ASCII   Marked: 1 file, 4 KB", 80));
   EXPECT_EQ(row_text(screen_rows - 2, 0, 20), std::string(20, '-'));
   EXPECT_EQ(row_text(4, 0, 80), std::string(80, ' '));
 }
@@ -229,6 +231,6 @@ TEST_F(RemotePanelDraw, AListingKeptFromAClosedConnectionSaysSo) {
   dir().path = "/pub";
   add(entry("a.txt", 120, 0, FE_FILE, 4096));
   refresh_display(REDRAW_ALL);
-  EXPECT_EQ(row_text(0, 0, 80), padded(" 1 files, 4 KB   Not connected   Marked: 0 files, 0 KB", 80));
+  EXPECT_EQ(row_text(0, 0, 80), padded(" 1 file, 4 KB   Not connected   Marked: 0 files, 0 KB", 80));
   EXPECT_NE(row_text(2, 0, 80).find("a.txt"), std::string::npos);  // the old listing stays
 }

@@ -48,10 +48,8 @@ const OutcomeRule& outcome_rule(int result) {
 
 // One kind of the tally in words: "1 file done", "2 files done".
 void append_count(std::string& text, int n, MessageId one, MessageId many) {
-  char piece[160];
-  std::snprintf(piece, sizeof piece, msg(n == 1 ? one : many), n);
   if (!text.empty()) text += ", ";
-  text += piece;
+  text += count_text(many, one, n);
 }
 
 }  // namespace

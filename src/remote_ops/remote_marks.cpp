@@ -87,7 +87,8 @@ bool select_tree(int slot) {
     // The tree is only partly marked: say so before the counts.
     if (levels_cut > 0) message_box(MB_INFO, msg(M_TREE_DEPTH_LIMIT), levels_cut);
     const MarkedCount count = count_marked(1);
-    message_box(MB_INFO, msg(M_MARKED_STATISTICS), count.files, count.dirs, format_size(count.bytes));
+    message_box(MB_INFO, msg(M_MARKED_STATISTICS), count_text(M_N_FILES, M_N_FILES1, count.files).c_str(),
+                count_text(M_N_DIRS, M_N_DIRS1, count.dirs).c_str(), format_size(count.bytes));
   }
   return true;
 }

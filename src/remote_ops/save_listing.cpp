@@ -23,7 +23,8 @@ std::string listing_text(const RemoteDir& dir, const std::string& host) {
     text += '\n';
     if (entry.flags & FE_FILE) bytes = add_size(bytes, entry.size);
   }
-  std::snprintf(line, sizeof line, msg(M_LISTING_FOOTER), count, static_cast<unsigned long long>(bytes));
+  std::snprintf(line, sizeof line, msg(M_LISTING_FOOTER),
+                count_text(M_N_ENTRIES, M_N_ENTRIES1, count).c_str(), static_cast<unsigned long long>(bytes));
   return text + line;
 }
 

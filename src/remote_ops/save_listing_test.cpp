@@ -7,7 +7,9 @@
 
 TEST(SaveListing, HeaderLinesInPanelOrderAndFooter) {
   set_message(M_LISTING_HEADER, "Listing of %s:%s\n\n");
-  set_message(M_LISTING_FOOTER, "\n%d entries, %llu bytes in files\n");
+  set_message(M_LISTING_FOOTER, "\n%s, %llu bytes in files\n");
+  set_message(M_N_ENTRIES1, "%d entry");
+  set_message(M_N_ENTRIES, "%d entries");
   RemoteDir dir;
   dir.path = "/pub";
   struct Row {
@@ -33,5 +35,7 @@ TEST(SaveListing, HeaderLinesInPanelOrderAndFooter) {
             "lrwxrwxrwx 1 u g 7 Jan 1 2020 l -> x\n"
             "-rw-r--r-- 1 u g 10 Jan 1 2020 a\n"
             "\n4 entries, 5000000010 bytes in files\n");
+  dir.count = 1;  // one entry reads as one
+  EXPECT_EQ(listing_text(dir, "h"), "Listing of h:/pub\n\ndrwxr-xr-x   UPPER DIRECTORY\n\n1 entry, 0 bytes in files\n");
   reset_messages();
 }

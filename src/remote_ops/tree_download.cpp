@@ -89,8 +89,9 @@ void download_all_dirs() {
     message_box(MB_INFO, "%s", msg(M_NO_MARKED_FILES));
     return;
   }
-  const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2), marked.files,
-                             marked.dirs, format_size(marked.bytes));
+  const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2),
+                             count_text(M_N_FILES, M_N_FILES1, marked.files).c_str(), count_text(M_N_DIRS, M_N_DIRS1, marked.dirs).c_str(),
+                             format_size(marked.bytes));
   if (choice == 0) return;
   site.unattended = 1;
   transfer_finished(download_tree(choice == 2 ? 0 : 1));

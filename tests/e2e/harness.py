@@ -360,6 +360,18 @@ def printf_regex(fmt):
     return re.compile("".join(out))
 
 
+def count_regex(messages, plural, singular):
+    """A regex for a text that comes as its singular form for a count of
+    one and its plural form otherwise."""
+    return re.compile("(?:%s)|(?:%s)" % (printf_regex(messages[singular]).pattern,
+                                        printf_regex(messages[plural]).pattern))
+
+
+def cc_header_regex(messages):
+    """The control-connection view's header line, with any number of lines."""
+    return count_regex(messages, "M_CCLINES", "M_CCLINES1")
+
+
 # ---------------------------------------------------------------------------
 # Private homes
 

@@ -140,10 +140,10 @@ def replace_text(tarn, old_length, text):
 def cc_text(tarn, messages):
     """The control-connection view's text, then back to the panel."""
     tarn.press("space")
-    tarn.wait_for_text(harness.printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
     text = tarn.text()
     tarn.press("space")
-    tarn.wait_for_gone(harness.printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_gone(harness.cc_header_regex(messages))
     return text
 
 

@@ -31,7 +31,7 @@ def settle(tarn, messages):
         tarn.wait_for_gone(browser)
 
     def ready():
-        return tarn.find(shown) and tarn.find(re.compile(printf_regex(messages["M_CCLINES"])))
+        return tarn.find(shown) and tarn.find(harness.cc_header_regex(messages))
     assert wait_until(ready), tarn.dump()
 
 
@@ -68,7 +68,7 @@ def test_exit_rebound_and_unknown_key_name_reported(start_tarn, make_home, messa
     home = make_home(overrides={"keys": {"exit": "ctrl-e, nosuchkey"}})
     tarn = start_tarn(home, stderr=True)
     wrong = messages["M_WRONG_KEYNAME"].replace("%s", "nosuchkey")
-    errors = messages["M_KEYDEF_ERRORS"].replace("%d", "1")
+    errors = messages["M_KEYDEF_ERRORS1"].replace("%d", "1")  # one name: the singular text
     assert wait_until(lambda: errors in tarn.stderr()), tarn.stderr()
     assert wrong in tarn.stderr()
     # The program waits for a key before it opens the screen.

@@ -30,7 +30,8 @@ def remote_download_dirs_only(tarn, messages):
     move_to(tarn, "full")
     tarn.type("M")  # walks the tree, then counts what it marked
     answer_box(tarn, text_of(messages, "M_WALK_TREE", "/pub/full"), "enter")
-    answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", 1, 1, "1")[:1], "enter")
+    answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", messages["M_N_FILES1"] % 1,
+                             messages["M_N_DIRS1"] % 1, "1")[:1], "enter")
     move_to(tarn, "empty.txt")
     tarn.type("D")
 

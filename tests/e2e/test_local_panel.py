@@ -66,12 +66,21 @@ def move_to(tarn, name):
     shows(tarn, lambda: cursor_name(tarn) == name)
 
 
+def count_number(messages, phrase):
+    """The number of a file count phrase, checked to read as the language
+    says that number: "1 file", "2 files"."""
+    number = re.match(r"-?\d+", phrase).group(0)
+    assert phrase == messages["M_N_FILES1" if number == "1" else "M_N_FILES"] % int(number), phrase
+    return number
+
+
 def status_counts(tarn, messages):
     """Files, KB, type, marked files and marked KB from the status line."""
     regex = printf_regex(messages["M_STATUS"]).pattern.replace(".*?", "(.*?)") + r"\s*$"
     m = re.match(regex, tarn.lines()[0])
     assert m, tarn.lines()[0]
-    return m.groups()
+    files, kb, kind, marked, marked_kb = m.groups()
+    return count_number(messages, files), kb, kind, count_number(messages, marked), marked_kb
 
 
 def make_files(base, sizes):
@@ -95,21 +104,25 @@ def test_tab_shows_the_working_directory_in_its_own_colour(start_tarn, tmp_path,
     assert tarn.attr(FIRST_ROW, 0) == POINTER_DIR
     assert tarn.attr(FIRST_ROW + 1, 0) == DIR
     assert tarn.attr(FIRST_ROW + 2, 0) == REGULAR
-    line = tarn.lines()[FIRST_ROW + 3]
-    assert line.startswith("      2100 |") and line.rstrip().endswith("| notes.txt"), line
-    assert tarn.lines()[FIRST_ROW + 1].startswith(" " * 11 + "|")
-    # Sideways by one and by ten; never left of the start.
+    # The remote panel's row form: date (a new file's with the time of day),
+    # grouped size, name; a directory shows its size as the remote panel does.
+    line = tarn.lines()[FIRST_ROW + 3].rstrip()
+    assert re.match(r"^\w{3} [ \d]\d [ \d]\d:\d\d       2,100 \| notes\.txt$", line), line
+    src_size = "{:,}".format(os.stat(work / "src").st_size).rjust(11)
+    assert tarn.lines()[FIRST_ROW + 1][13:].startswith(src_size + " | src"), tarn.lines()[FIRST_ROW + 1]
+    # The name moves sideways by one and by ten; never left of its start.
+    prefix = line[:line.index("| ") + 2]
     for key, shift in [("right", 1), (">", 11), ("<", 1), ("left", 0), ("left", 0)]:
         tarn.press(key) if len(key) > 1 else tarn.type(key)
-        want = line[shift:].rstrip()
+        want = (prefix + "notes.txt"[shift:]).rstrip()
         shows(tarn, lambda: tarn.lines()[FIRST_ROW + 3].rstrip() == want)
     # Back to where the panel was entered from; space and Tab bring it back.
     tarn.press("tab")
-    tarn.wait_for_text(printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
     tarn.press("tab")
     at(tarn, work)
     tarn.press("space")
-    tarn.wait_for_text(printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
 
 
 @pytest.mark.parametrize("setting, shown, warned", [

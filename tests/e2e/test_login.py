@@ -226,7 +226,7 @@ def test_autocontrol_shows_the_dialogue_during_an_exchange(start_tarn, ftp_serve
                                                            toggles, shows_view):
     tarn = start_tarn(args=[address(ftp_server)])
     ftp_server.wait_for_command("TYPE")
-    status = messages["M_STATUS"].split("%d")[1].split(",")[0]  # " files"
+    status = messages["M_STATUS"].split("%d")[1].split("%s")[0]  # " KB   Type: "
     tarn.wait_for_text(status)
     for _ in range(toggles):
         tarn.type("J")

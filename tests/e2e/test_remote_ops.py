@@ -112,7 +112,8 @@ def test_marking_a_tree_walks_it_counts_and_unmarks(start_tarn, ftp_server, mess
     move_to(tarn, "a")
     tarn.type("M")
     answer_box(tarn, text_of(messages, "M_WALK_TREE", "/tree/a"), "enter")
-    statistics = text_of(messages, "M_MARKED_STATISTICS", 3, 3, "      6,000")
+    statistics = text_of(messages, "M_MARKED_STATISTICS", messages["M_N_FILES"] % 3,
+                         messages["M_N_DIRS"] % 3, "      6,000")
     answer_box(tarn, statistics, "enter")
     at_path(tarn, "/tree")
     assert len(ftp_server.args("LIST")) == 4
@@ -174,7 +175,8 @@ def test_tree_walk_stops_64_levels_down(start_tarn, ftp_server, messages):
     answer_box(tarn, text_of(messages, "M_WALK_TREE", "/d"), "enter")
     # The walk says that it stopped short before it counts what it found.
     answer_box(tarn, text_of(messages, "M_TREE_DEPTH_LIMIT", 64), "enter")
-    answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", 1, 1, "         10"), "enter")
+    answer_box(tarn, text_of(messages, "M_MARKED_STATISTICS", messages["M_N_FILES1"] % 1,
+                             messages["M_N_DIRS1"] % 1, "         10"), "enter")
     at_path(tarn, "/")
     entered = [path for path in ftp_server.args("CWD") if path.startswith("/d")]
     assert max(path.count("/") for path in entered) == 64

@@ -120,7 +120,7 @@ def test_views_and_the_control_connection(start_tarn, ftp_server, messages):
     tarn.press("ctrl-p")
     tarn.wait_for_text("| a.h")
     tarn.press("space")
-    tarn.wait_for_text(harness.printf_regex(messages["M_CCLINES"]))
+    tarn.wait_for_text(harness.cc_header_regex(messages))
     tarn.press("space")
     tarn.wait_for_text("| a.h")
 
