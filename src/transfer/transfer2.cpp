@@ -267,7 +267,7 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
   int own_done = 0;
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
                         files_done ? files_done : &own_done, display_name ? display_name : "",
-                        file_out, limit};
+                        file_out, false, limit};
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {
