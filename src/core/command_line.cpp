@@ -132,8 +132,9 @@ int download_entry(const std::string& name) {
   return result;
 }
 
-// A fetch that ends by itself (-F) and has lost its server for good: nobody
-// is there to answer a box, and there is no panel worth staying in.
+// A fetch that ends by itself (-F) and lost its server for good after the
+// login, once every reconnection was tried: nobody is there to answer a
+// box, and there is no panel worth staying in.
 [[noreturn]] void give_up_fetch(const std::string& name) {
   char text[1024];
   std::snprintf(text, sizeof text, msg(M_TRANSFER_FAILED), name.c_str());
@@ -148,7 +149,8 @@ int fetch_file(const Address& a, const std::string& dir, const std::string& name
   command_line_credentials(a.host, nullptr, user, password);
   int result = ConnectSite(a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
-  if (ends_after_fetch && !site.connected && (result != FTP_OK || !entered)) give_up_fetch(name);
+  // Logged in, then lost for good: a refused login still says so in its box.
+  if (ends_after_fetch && result == FTP_OK && !site.connected) give_up_fetch(name);
   if (!site.connected) {
     fetch_box(M_CANT_LOGIN, a.host.c_str());
   } else {

@@ -180,12 +180,13 @@ def test_capital_f_of_a_cut_transfer_ends_with_status_1(start_tarn, ftp_server, 
     assert not (tarn.home / ".tarn" / "tarn.fls").exists()
 
 
-def test_the_log_names_a_root_file_and_hides_control_characters(start_tarn, ftp_server):
-    name = "e\x1b[2Jx.txt"
-    serve_file(ftp_server, "/" + name, b"nine byte")
-    tarn = start_tarn(args=["-F", address(ftp_server, "/" + name)], env=UTC)
+def test_the_log_hides_control_characters_of_the_remote_path(start_tarn, ftp_server):
+    # A control character cannot be in a local name, but it can be in the
+    # directory the file came from: the log line must not carry it.
+    serve_file(ftp_server, "/e\x1b[2Jx/nine.txt", b"nine byte")
+    tarn = start_tarn(args=["-F", address(ftp_server, "/e\x1b[2Jx/nine.txt")], env=UTC)
     assert tarn.wait_exit() == 0
-    assert (tarn.cwd / name).read_bytes() == b"nine byte"
+    assert (tarn.cwd / "nine.txt").read_bytes() == b"nine byte"
     log = (tarn.home / ".tarn" / "tarn.fls").read_text()
     assert re.fullmatch(r"\d\d/\d\d/\d\d \d\d:\d\d        9 \( *[1-9]\d* B/s\) - "
-                        r"127\.0\.0\.1:/e\?\[2Jx\.txt\n", log), repr(log)
+                        r"127\.0\.0\.1:/e\?\[2Jx/nine\.txt\n", log), repr(log)

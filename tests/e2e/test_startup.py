@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import BINARY, SOURCE_DIR, printf_regex, run_plain
+from harness import BINARY, SOURCE_DIR, cc_header_regex, ftp_address, printf_regex, run_plain
 
 SYSTEM_DIRS = [Path("/usr/lib/tarn"), Path("/usr/local/lib/tarn")]
 # Where a system directory is installed it supplies a language file and a
@@ -190,7 +190,7 @@ def test_first_screen_is_the_control_connection_view(start_tarn, make_home, mess
     row, col = tarn.wait_for_text(shown)
     assert (row, col) == (2, 0)
     assert tarn.attr(2, 0) == (0x0C if start_line.startswith("[-]") else 0x07)
-    assert re.match(printf_regex(messages["M_CCLINES"]), tarn.lines()[0])
+    assert re.match(cc_header_regex(messages), tarn.lines()[0])
     assert tarn.lines()[1] == messages["M_HBAR"][0] * 90
     assert {tarn.attr(r, c) for r in (0, 1) for c in (0, 45, 89)} == {header}
     # Until a key is pressed nothing else happens.
@@ -211,22 +211,23 @@ def test_bookmark_browser_left_by_esc_shows_the_start_line(start_tarn, messages)
 
 def test_process_status_shows_the_program(start_tarn, messages):
     tarn = start_tarn()
-    tarn.wait_for_text(re.compile(printf_regex(messages["M_CCLINES"])))
+    tarn.wait_for_text(cc_header_regex(messages))
     cmdline = tarn.cmdline()
     assert cmdline.startswith("tarn: ") and " 1.20" in cmdline, cmdline
     assert str(BINARY) not in cmdline
 
 
-def test_a_crash_gives_the_terminal_back(start_tarn, make_home, messages):
+def test_a_crash_gives_the_terminal_back(start_tarn, make_home, ftp_server):
     """A fatal signal restores the terminal before the process dies: the
     line discipline is cooked again and the cursor shown."""
-    tarn = start_tarn(make_home(), env={"TARN_TEST_CRASH": "1"})
-    tarn.wait_for_text(messages["M_RESP_INIT_DONE"].split("] ", 1)[1])
+    tarn = start_tarn(make_home(), [ftp_address(ftp_server)], env={"TARN_TEST_CRASH": "1"})
+    tarn.wait_for_text("127.0.0.1:/")  # the remote panel, whose keys the main loop reads
     assert tarn._input_pending() is not None  # keeps the terminal's slave side open
     tarn.write(b"x")
     assert tarn.wait_exit() == -signal.SIGSEGV
     modes = termios.tcgetattr(tarn._slave)
-    assert modes[3] & termios.ICANON and modes[3] & termios.ECHO
+    # The modes the program found (the harness starts it without echo).
+    assert modes[3] & termios.ICANON and modes[3] & termios.ISIG
     assert not tarn.cursor()[2]
     assert tarn.raw.endswith(b"\r\n")
 # -- the anonymous password -------------------------------------------------------
