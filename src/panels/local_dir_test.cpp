@@ -65,13 +65,19 @@ TEST_F(LocalDirTest, ShowsEveryEntryByKindWithLinksFollowed) {
   EXPECT_EQ(entry("b.txt")->ext_offset, 2);
 }
 
-TEST_F(LocalDirTest, RawLineShowsSizeDateTimeAndNameAndNoSizeForDirectories) {
+// 5 February 1998, 09:07.
+static std::tm feb_5_1998() {
   std::tm t{};
   t.tm_year = 98;
   t.tm_mon = 1;
   t.tm_mday = 5;
   t.tm_hour = 9;
   t.tm_min = 7;
+  return t;
+}
+
+TEST_F(LocalDirTest, RawLineShowsSizeDateTimeAndNameAndNoSizeForDirectories) {
+  const std::tm t = feb_5_1998();
   EXPECT_EQ(local_raw_line("notes.txt", 1234, t, false), "      1234 |  5 Feb 1998 | 09:07 | notes.txt");
   EXPECT_EQ(local_raw_line("src", 4096, t, true), "           |  5 Feb 1998 | 09:07 | src");
   EXPECT_EQ(local_raw_line("big", 12345678901, t, false), " 12345678901 |  5 Feb 1998 | 09:07 | big");
@@ -80,12 +86,7 @@ TEST_F(LocalDirTest, RawLineShowsSizeDateTimeAndNameAndNoSizeForDirectories) {
 // One file shows the same date and grouped size in both panels: the local
 // row is built by the remote panel's row helper from the file's status.
 TEST_F(LocalDirTest, RowReadsLikeTheRemotePanelRowOfTheSameFile) {
-  std::tm t{};
-  t.tm_year = 98;
-  t.tm_mon = 1;
-  t.tm_mday = 5;
-  t.tm_hour = 9;
-  t.tm_min = 7;
+  std::tm t = feb_5_1998();
   t.tm_isdst = -1;
   const std::time_t when = std::mktime(&t);
   make_file("notes.txt", std::string(1234567, 'x'));

@@ -5,17 +5,7 @@ a listing refused even then says so in the server's words."""
 import pytest
 
 import harness
-
-
-def address(server, path="/"):
-    return "ftp://127.0.0.1:%d%s" % (server.port, path)
-
-
-def make_tree(server):
-    linux = server.root / "pub" / "linux"
-    linux.mkdir(parents=True)
-    (server.root / "pub" / "readme.txt").write_text("read me\n")
-    (linux / "kernel.tar").write_bytes(b"k" * 4321)
+from test_browse import address, make_tree
 
 
 def at_path(tarn, path):
