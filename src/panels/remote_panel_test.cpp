@@ -76,6 +76,8 @@ TEST(RemoteRowText, ParsedAndRawViews) {
       {entry("yearly", 124, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  2024           5 | yearly"},
       {entry("later", 126, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  2026           5 | later"},
       {entry("far", 10099, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  11999           5 | far"},
+      {entry("sixties", 69, 5, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Jun  3  1969           5 | sixties"},
+      {entry("early", 1, 11, FE_FILE | FE_NO_CLOCK), VIEW_PARSED, 0, "Dec  3  1901           5 | early"},
       {entry("..", 0, 0, FE_DIR | FE_NO_DATE, 0), VIEW_PARSED, 0, "                       0 | .."},
       {entry("raw", 124, 5), VIEW_RAW, 0, "-rw-r--r-- 1 ftp ftp 5 Jan 3 14:07 name"},
       {entry("raw", 124, 5), VIEW_RAW, 35, "name"},

@@ -31,6 +31,9 @@ TEST(ListingUnix, Lines) {
       {"-rw-r--r--   1 ftp      ftp   99999999999999999999999 Jan  5  2001 huge", {"huge", FE_FILE | FE_NO_CLOCK, kUnknownSize, 2001, 0, 5, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp   9223372036854775808 Jan  5  2001 just-over", {"just-over", FE_FILE | FE_NO_CLOCK, kUnknownSize, 2001, 0, 5, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp   9223372036854775807 Jan  5  2001 largest", {"largest", FE_FILE | FE_NO_CLOCK, kMax, 2001, 0, 5, 0, 0}},
+      // Before 1970: the year as listed, as for any other year.
+      {"-rw-r--r--   1 ftp      ftp            9 Jun  1  1969 sixties", {"sixties", FE_FILE | FE_NO_CLOCK, 9, 1969, 5, 1, 0, 0}},
+      {"-rw-r--r--   1 ftp      ftp            9 Dec 31  1901 early", {"early", FE_FILE | FE_NO_CLOCK, 9, 1901, 11, 31, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp   -12345 Jan  5 12:30 negative", {"negative", FE_FILE, kUnknownSize, 2024, 0, 5, 12, 30}},
       {"-rw-r--r--   1 ftp        -12345 Mar 14  1997 no group", {"no group", FE_FILE | FE_NO_CLOCK, kUnknownSize, 1997, 2, 14, 0, 0}},
       {"-rw-r--r--   1 ftp      ftp   12x Jan  5  2001 junk-size", {"junk-size", FE_FILE | FE_NO_CLOCK, 12, -1, -1, -1, -1, -1}},

@@ -69,6 +69,19 @@ void put_number(std::uint64_t n, int row, int col) {
   put_text(text, std::min<int>(std::strlen(text), NUMBER_WIDTH), row, col);
 }
 
+// A file count and its label, "1 file done" or "2 files done"; the label is
+// padded to the plural's width so that a count going from 1 to 2 and back
+// leaves no letters behind.
+void put_file_count(std::uint64_t n, int which, int row) {
+  const MessageId plural = static_cast<MessageId>(M_TRANSFER_IMAGE01 + which);
+  const MessageId singular = static_cast<MessageId>(M_TRANSFER_IMAGE01_ONE + which);
+  put_number(n, row, 1);
+  std::string label = msg_count(plural, singular, n == 1 ? 1 : 2);
+  label.resize(std::max(label.size(), std::strlen(msg(plural))), ' ');
+  const int room = std::max(0, screen_cols - 1 - LABEL_COL);
+  put_text(label.c_str(), std::min(static_cast<int>(label.size()), room), row, LABEL_COL);
+}
+
 void draw_bar(int row, std::uint64_t done, std::uint64_t expected) {
   const int width = screen_cols - 2;
   const int filled = bar_cells(done, expected, width);
@@ -248,9 +261,8 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   const std::uint64_t in_batch = static_cast<std::uint64_t>(std::max(0, files_in_batch));
   const std::uint64_t done = static_cast<std::uint64_t>(std::max(0, files_done));
   if (l.r1 >= 0) {
-    put_number(in_batch, l.r1, 1);
-    put_number(done, l.r1 + 1, 1);
-    put_number(left_of(in_batch, done), l.r1 + 2, 1);
+    const std::uint64_t counts[3] = {in_batch, done, left_of(in_batch, done)};
+    for (int i = 0; i < 3; ++i) put_file_count(counts[i], i, l.r1 + i);
   }
   const long batch_elapsed = static_cast<long>(std::min(f.batch_elapsed, double(TIME_LIMIT)));
   const long file_elapsed = static_cast<long>(std::min(f.file_elapsed, double(TIME_LIMIT)));

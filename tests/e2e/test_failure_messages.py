@@ -106,3 +106,16 @@ def test_local_failures_say_why(start_tarn, messages, tmp_path, act, expected):
     answer_box(tarn, expected(messages), "enter")
     shows(tarn, lambda: local.names(tarn) == ["..", "a", "old", "empty.txt"])
     assert sorted(p.name for p in cwd.rglob("*")) == ["a", "empty.txt", "old"]
+
+
+def test_a_directory_refused_with_500_shows_the_servers_words(start_tarn, ftp_server, messages):
+    # A server may answer a path it cannot take with a 500 rather than a 550.
+    (ftp_server.root / "pub").mkdir()
+    tarn = open_at(start_tarn, ftp_server, "/pub")
+    ftp_server.refuse("CWD", "500 Command too long.", arg="/deep")
+    tarn.type("C")
+    tarn.wait_for_text(messages["M_ENTER_DIRECTORY"].strip())
+    tarn.type("/deep")
+    tarn.press("enter")
+    answer_box(tarn, text_of(messages, "M_CHDIR_REFUSED", "/deep", "500 Command too long."), "enter")
+    harness.wait_at_path(tarn, "/pub")

@@ -161,7 +161,7 @@ def test_transfer_goes_on_through_resizes(start_tarn, ftp_server, messages):
     (ftp_server.root / "big.bin").write_bytes(data)
     ftp_server.throttle(60000)
     tarn = start_tarn(args=["-f", address(ftp_server, "/big.bin")])
-    label = messages["M_TRANSFER_IMAGE01"].strip()
+    label = messages["M_TRANSFER_IMAGE01_ONE"].strip()  # one file: "1 file in this transfer"
     tarn.wait_for_text(label)
     # 30 rows: the blocks move down one row for every five rows beyond 25.
     tarn.resize(30, 100)
@@ -175,7 +175,7 @@ def test_transfer_goes_on_through_resizes(start_tarn, ftp_server, messages):
         shows(tarn, lambda: tarn.find(label) == at and tarn.lines()[-1] == "-" * cols
               and tarn.lines()[help_row][1:cols - 1] == help_line[:cols - 2].ljust(cols - 2),
               "transfer screen not laid out for %dx%d" % (cols, rows))
-    assert tarn.find(messages["M_TRANSFER_IMAGE01"]) is None
+    assert tarn.find(messages["M_TRANSFER_IMAGE01_ONE"]) is None
     tarn.resize(8, 30)
     shows(tarn, lambda: tarn.find(messages["M_SCREEN_TOO_SMALL"][:10]), "no notice")
     tarn.resize(25, 80)

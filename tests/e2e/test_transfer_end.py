@@ -144,6 +144,10 @@ def test_the_status_screen_keeps_labels_beside_figures_when_wide(start_tarn, mak
     for label in ("M_TRANSFER_IMAGE09", "M_TRANSFER_IMAGE10", "M_TRANSFER_IMAGE11", "M_TRANSFER_IMAGE04"):
         line = next(l for l in tarn.lines() if messages[label] in l)
         assert line.index(messages[label]) < 60, tarn.dump()
+    # One file reads "1 file in this transfer", none done reads "0 files done".
+    for figure, label in [("1", "M_TRANSFER_IMAGE01_ONE"), ("0", "M_TRANSFER_IMAGE02"), ("1", "M_TRANSFER_IMAGE03_ONE")]:
+        assert re.search(r"^ +%s %s(  |$)" % (figure, re.escape(messages[label])), "\n".join(tarn.lines()), re.M), \
+            tarn.dump()
     time_row = next(l for l in tarn.lines() if messages["M_TRANSFER_IMAGE10"] in l)
     assert re.search(re.escape(messages["M_TRANSFER_IMAGE10"]) + r" +\d+:\d\d", time_row), time_row
     tarn.type("Q")

@@ -136,7 +136,16 @@ def check(root):
                 kind = kind_of(expr)
                 if kind and (kind == "s") != (conv == "s"):
                     problems.append("%s: %s wants %%%s for %r" % (where, m.group(1), conv, expr))
+    problems += missing_formats(root, table)
     return problems
+
+
+def missing_formats(root, table):
+    """Every message id needs its conversions listed: the language loader
+    checks each text against them."""
+    ids = root / "src" / "config" / "message_ids.def"
+    names = re.findall(r"^MSG\((M_\w+),", ids.read_text(encoding="latin-1"), re.M)
+    return ["message_ids.def: %s has no entry in message_formats.def" % n for n in names if n not in table]
 
 
 def main():
