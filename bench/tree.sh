@@ -6,6 +6,12 @@
 # the same tree as the floor.
 #
 #   bench/tree.sh [tarn-binary] [rounds]
+#
+# BENCH_RTT_MS=N puts bench/latency_proxy.py between the clients and the
+# server, adding N ms of round-trip time on the control and the data
+# connections (0, the default: direct). BENCH_TOOLS picks the tools: cp wget
+# lftp lftp4 (mirror --parallel=4) ncftp tarn, and tarn4 (Tarn with
+# parallel-transfers = 4) once the program has that setting.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/common.sh"
@@ -15,11 +21,15 @@ rounds=${2:-5}
 bench_packages vsftpd wget lftp ncftp time python3-pexpect
 [ -x "$tarn" ] || make -C "$top" release >/dev/null
 tarn=$(cd "$(dirname "$tarn")" && pwd)/$(basename "$tarn")
-tools=${BENCH_TOOLS:-cp wget lftp ncftp tarn}
+rtt=${BENCH_RTT_MS:-0}
+default_tools="cp wget lftp lftp4 ncftp tarn"
+grep -q '^parallel-transfers' "$top/etc/tarn.ini" && default_tools="$default_tools tarn4"
+tools=${BENCH_TOOLS:-$default_tools}
 
 work=$(mktemp -d /dev/shm/tarn-tree.XXXXXX)   # /dev/shm is tmpfs
 ftpd=
-trap '[ -n "$ftpd" ] && kill "$ftpd" 2>/dev/null; rm -rf "$work"' EXIT
+proxy=
+trap '[ -n "$proxy" ] && kill "$proxy" 2>/dev/null; [ -n "$ftpd" ] && kill "$ftpd" 2>/dev/null; rm -rf "$work"' EXIT
 root=$work/root
 mkdir -p "$root"
 chmod 755 "$work" "$root"
@@ -50,12 +60,22 @@ for i, size in enumerate(sizes):
 PY
 
 start_vsftpd "$work" "$root"
+if [ "$rtt" != 0 ]; then
+  /usr/bin/python3 "$top/bench/latency_proxy.py" "$rtt" "$port" > "$work/proxy.port" &
+  proxy=$!
+  for _ in $(seq 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
+  port=$(cat "$work/proxy.port")
+fi
 
 home=$work/home
 tarn_home "$home" "$top"
 # The transfer bell tells the driver that the batch is over.
 sed -i -e 's/^transfer-bell *=.*/transfer-bell = yes/' -e 's/^transfer-pause *=.*/transfer-pause = no/' \
     -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" "$home/.tarn/tarn.ini"
+sed -i -e 's/^parallel-transfers *=.*/parallel-transfers = 1/' "$home/.tarn/tarn.ini"
+home4=$work/home4
+cp -r "$home" "$home4"
+sed -i -e 's/^parallel-transfers *=.*/parallel-transfers = 4/' "$home4/.tarn/tarn.ini"
 
 url=ftp://127.0.0.1:$port
 # User and system time in milliseconds: on a shared machine the wall time
@@ -66,8 +86,9 @@ run() {
   local name=$1; shift
   local dest=$work/out-$name
   rm -rf "$dest"; mkdir -p "$dest"
-  if [ "$name" = tarn ]; then   # the driver times the program itself
-    (cd "$dest" && HOME=$home /usr/bin/python3 "$top/bench/drive_tree.py" "$work/$name.time" "$tarn" "$url/" tree)
+  if [ "$name" = tarn ] || [ "$name" = tarn4 ]; then   # the driver times the program itself
+    local h=$home; [ "$name" = tarn4 ] && h=$home4
+    (cd "$dest" && HOME=$h /usr/bin/python3 "$top/bench/drive_tree.py" "$work/$name.time" "$tarn" "$url/" tree)
   else
     (cd "$dest" && /usr/bin/time -v -o "$work/$name.time" "$@" >/dev/null 2>&1) || true
   fi
@@ -83,15 +104,17 @@ for r in $(seq "$rounds"); do
       cp) run cp cp -r "$root/tree" . ;;
       wget) run wget wget -q -r -nH "$url/tree/" ;;
       lftp) run lftp lftp -e "mirror /tree tree; quit" "$url" ;;
+      lftp4) run lftp4 lftp -e "mirror --parallel=4 /tree tree; quit" "$url" ;;
       ncftp) run ncftp ncftpget -R -V -P "$port" 127.0.0.1 . /tree ;;
       tarn) run tarn ;;
+      tarn4) run tarn4 ;;
     esac
   done
 done
 /usr/bin/python3 - "$work/results" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
-names = [k for k in ("cp", "wget", "lftp", "ncftp", "tarn") if any(r[0] == k for r in rows)]
+names = [k for k in ("cp", "wget", "lftp", "lftp4", "ncftp", "tarn", "tarn4") if any(r[0] == k for r in rows)]
 t = {k: [float(r[1]) / 1000 for r in rows if r[0] == k] for k in names}
 m = {k: max(int(r[2]) for r in rows if r[0] == k) for k in names}
 med = {k: statistics.median(t[k]) for k in names}
@@ -102,7 +125,8 @@ for k in names:
     versus = "  %5.1fx cp" % (med[k] / floor) if floor else ""
     print("%-6s median %7.3f s%s  (rounds: %s)  CPU %.2f s  peak RSS %.1f MiB"
           % (k, med[k], versus, times, cpu[k], m[k] / 1024))
-for k in ("wget", "lftp", "ncftp"):
-    if k in med and "tarn" in med:
-        print("ratio tarn/%s: %.2f" % (k, med["tarn"] / med[k]))
+for t in ("tarn", "tarn4"):
+    for k in ("wget", "lftp", "lftp4", "ncftp"):
+        if k in med and t in med:
+            print("ratio %s/%s: %.2f" % (t, k, med[t] / med[k]))
 PY
