@@ -155,7 +155,7 @@ int connect_any_address(int* result) {
     debug_log("socket %d has been created\n", sock);
     // With several addresses the log names the one being tried.
     cc_log(msg(M_RESP_CONNECTING), targets.size() > 1 ? address_text(target).c_str() : site.host.c_str());
-    const int outcome = connect_bounded(sock, target, settings.network_timeout);
+    const int outcome = connect_bounded(sock, target, network_timeout_seconds());
     if (outcome == DW_OK) {
       site.remote_address = target;
       return sock;
