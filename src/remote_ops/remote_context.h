@@ -19,7 +19,7 @@ std::string cursor_name();
 // Something has been listed since the site was set up: before that the
 // current slot is the placeholder, whose path must never reach the server.
 bool have_listing();
-// Clears the quick search and redraws parts.
-void clear_search_and_redraw(int parts);
+// Clears the quick search; returns parts, the command's redraw.
+int clear_search_and_redraw(int parts);
 // The process status after a change: "host - path".
 void show_site_status();
