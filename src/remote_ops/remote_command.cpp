@@ -91,12 +91,12 @@ int sort_command(CommandCode command) {
 int reread(CommandCode) {
   if (!have_listing()) {
     change_dir("");
-    return clear_search_and_redraw(REDRAW_ALL);
+    return search_cleared(REDRAW_ALL);
   }
   const std::string name = cursor_name();
   if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir();
   locate_remote_entry(name.c_str());
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
 int enter_directory(CommandCode) {
@@ -104,14 +104,14 @@ int enter_directory(CommandCode) {
   if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return NO_REDRAW;
   const std::string name = entry->name;
   change_dir(name.c_str());
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
 int go_to(CommandCode command) {
   const bool root = command == CMD_GO_ROOT;
   status_popup("%s", msg(root ? M_GOING_ROOT : M_GOING_UP));
   change_dir(root ? "/" : "..");
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
 int change_directory(CommandCode) {
@@ -124,7 +124,7 @@ int change_directory(CommandCode) {
     if (change_dir(text.c_str(), &refusal) == FTP_REFUSED && !refusal.empty())
       message_box(MB_ERROR, msg(M_CHDIR_REFUSED), text.c_str(), refusal.c_str());
   }
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
 int change_transfer_mode(CommandCode) {
@@ -140,13 +140,13 @@ int context_help(CommandCode) {
 int switch_to_cc(CommandCode) {
   display_mode = DM_CONTROL;
   cc_scroll = -1;
-  return clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ALL);
 }
 
 int switch_local_remote(CommandCode) {
   return_mode = DM_REMOTE;
   display_mode = DM_LOCAL;
-  return clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ALL);
 }
 
 int nothing(CommandCode) { return NO_REDRAW; }

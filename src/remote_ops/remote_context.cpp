@@ -30,7 +30,7 @@ bool have_listing() {
   return site.set_up && site.dir_count > 1 && site.cur_dir > 0 && remote_panel_dir() != nullptr;
 }
 
-int clear_search_and_redraw(int parts) {
+int search_cleared(int parts) {
   quick_search.clear();
   return parts;
 }

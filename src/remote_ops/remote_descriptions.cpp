@@ -104,5 +104,5 @@ int load_descriptions() {
   if (!confirm_fetch_start(*entry)) return NO_REDRAW;
   attach_descriptions(current_dir().cursor, mib_limit(settings.max_view_size), true);
   settings.descriptions_on = 1;
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }

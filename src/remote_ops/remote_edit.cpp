@@ -184,7 +184,7 @@ int mkdir_remote() {
     reread_after_change(name.c_str());
   else
     message_box(MB_ERROR, msg(M_CANT_CREATE_DIRECTORY), path.c_str());
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
 int rename_remote() {
@@ -201,5 +201,5 @@ int rename_remote() {
     reread_after_change(new_name.c_str());
   else
     message_box(MB_ERROR, msg(M_RENAME_FAILED), old_name.c_str(), new_name.c_str());
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }

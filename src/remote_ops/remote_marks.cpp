@@ -161,5 +161,5 @@ int mark_command(CommandCode command) {
   } else {
     mark_entries(current_dir(), row->op, pattern.c_str());
   }
-  return clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
