@@ -54,6 +54,9 @@ void load_settings();
 // A size setting in MiB as bytes; values below 1 count as 1 MiB, so that a
 // mistyped setting still lets something through.
 inline std::uint64_t mib_limit(int mib) { return static_cast<std::uint64_t>(mib < 1 ? 1 : mib) << 20; }
+// Seconds any wait on a server may take, from network-timeout: every reply,
+// connection, handshake and transfer pass is bounded by this one figure.
+int network_timeout_seconds();
 void set_default_colours();
 
 // Results of read_settings().

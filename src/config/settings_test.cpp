@@ -16,6 +16,7 @@
 
 #include "config/messages.h"
 #include "core/app.h"
+#include "util/clock.h"
 
 namespace {
 
@@ -321,17 +322,42 @@ TEST(SettingRanges, OutOfRangeIsReportedAndReplaced) {
       {&Settings::default_port, 65535, nullptr, 65535},
       {&Settings::default_port, 0, "default-port=0 1..65535", 21},
       {&Settings::firewall_port, 70000, "firewall-port=70000 1..65535", 21},
+      {&Settings::network_timeout, 1, nullptr, 1},
+      {&Settings::network_timeout, INT_MAX, nullptr, INT_MAX},
+      {&Settings::network_timeout, 0, "network-timeout=0 1..2147483647", 300},
+      {&Settings::network_timeout, -5, "network-timeout=-5 1..2147483647", 300},
   };
   for (const Case& c : cases) {
     settings.default_sort = settings.default_local_sort = 1;
     settings.default_dir_mode = 2;
     settings.default_port = settings.firewall_port = 21;
+    settings.network_timeout = 300;
     settings.*c.member = c.value;
     range_reports.clear();
     EXPECT_EQ(fix_setting_ranges(record_range), c.report ? 1 : 0) << c.value;
     EXPECT_EQ(range_reports, c.report ? std::vector<std::string>{c.report}
                                       : std::vector<std::string>{});
     EXPECT_EQ(settings.*c.member, c.after) << c.value;
+  }
+  settings = saved;
+}
+
+// Every wait on a server takes its seconds from here: never endless, never
+// longer than the clock can add without wrapping.
+TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
+  const Settings saved = settings;
+  const struct {
+    int setting, seconds;
+  } cases[] = {
+      {1, 1},           {2, 2},
+      {300, 300},       {WAIT_SECONDS_MAX, WAIT_SECONDS_MAX},
+      {INT_MAX, WAIT_SECONDS_MAX},
+      {0, 300},         {-1, 300},
+      {INT_MIN, 300},
+  };
+  for (const auto& c : cases) {
+    settings.network_timeout = c.setting;
+    EXPECT_EQ(network_timeout_seconds(), c.seconds) << c.setting;
   }
   settings = saved;
 }

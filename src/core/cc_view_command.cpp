@@ -82,6 +82,6 @@ int cc_view_command(KeyCode key) {
     default:
       return 0;
   }
-  refresh_display(REDRAW_ALL);
+  redraw_later(REDRAW_ALL);
   return 1;
 }

@@ -44,7 +44,7 @@ void fetch_box(MessageId id, const char* value) {
 // when the file arrived.
 [[noreturn]] void end_fetch(int status) {
   display_mode = DM_CONTROL;
-  refresh_display(REDRAW_ALL);
+  refresh_display(REDRAW_ALL);  // the log is seen while the logoff waits on the server
   DisconnectSite();
   if (status == 0) program_exit(0);
   restore_terminal();
@@ -155,12 +155,12 @@ int fetch_file(const Address& a, const std::string& dir, const std::string& name
     fetch_box(M_CANT_LOGIN, a.host.c_str());
   } else {
     display_mode = DM_REMOTE;
-    refresh_display(REDRAW_ALL);
+    refresh_display(REDRAW_ALL);  // the panel is seen while the download waits on the server
     if (entered && download_entry(name) == FTP_OK) return 0;
     if (ends_after_fetch && !site.connected) give_up_fetch(name);
   }
   display_mode = DM_CONTROL;
-  refresh_display(REDRAW_ALL);
+  refresh_display(REDRAW_ALL);  // the log is seen under the box, which waits for a key
   fetch_box(M_TRANSFER_FAILED, name.c_str());
   return 1;
 }
@@ -178,7 +178,7 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
   // The fetched file belongs in the local panel the user continues with.
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;
-  refresh_display(REDRAW_ALL);
+  redraw_later(REDRAW_ALL);
   interactive = 1;
 }
 }  // namespace
@@ -190,13 +190,13 @@ int login_to_address(const std::string& address, const char* user) {
   if (ConnectSite(a.host.c_str(), name.c_str(), password.c_str(), a.port, a.implicit_tls) != FTP_OK)
     return 1;
   if (change_dir(a.path.c_str()) != FTP_OK) return 1;
-  show_site(true);
+  redraw_later(show_site(true));
   return 0;
 }
 
 void run_command_line(const std::vector<std::string>& args) {
   if (args.empty()) {
-    login_from_bookmark();
+    redraw_later(login_from_bookmark());
     return;
   }
   const std::string& first = args[0];

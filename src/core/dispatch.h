@@ -16,8 +16,9 @@ int general_command(KeyCode key);
 int cc_scroll_after(CommandCode command, int top, int count, int rows);
 
 // After a login: the login bell when ring (and login-bell) is on, and the
-// remote panel when connected.
-void show_site(bool ring);
+// remote panel when connected. Returns the parts to draw.
+int show_site(bool ring);
 
-// Opens the bookmark browser and logs in to the chosen bookmark.
-void login_from_bookmark();
+// Opens the bookmark browser and logs in to the chosen bookmark. Returns the
+// parts to draw.
+int login_from_bookmark();

@@ -6,7 +6,7 @@
 #include "panels/refresh.h"
 #include "term/screen.h"
 
-void edit_inifile() {
+int edit_inifile() {
   // The editor's command is the user's own shell text; the path is quoted so
   // that a home directory with blanks or quotes names one file.
   const std::string command = settings.text_editor + " " + shell_quote(settings_path);
@@ -18,5 +18,5 @@ void edit_inifile() {
   // screen is painted afresh over them.
   load_settings();
   screen_open();
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }

@@ -3,5 +3,6 @@
 #include "util/text.h"  // shell_quote
 
 // Runs the `text-editor` on the settings file with the terminal closed, then
-// reloads every setting, colour and key binding and redraws.
-void edit_inifile();
+// reloads every setting, colour and key binding; the whole screen is then to
+// be drawn again (the parts returned).
+int edit_inifile();

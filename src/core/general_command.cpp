@@ -37,8 +37,9 @@ constexpr int LOGIN_BELL = 3;
 
 const char* remote_path() { return site.dir_cache.empty() ? "" : current_dir().path; }
 
-void show_version() {
+int show_version() {
   message_box(MB_INFO, "TARN - Version%sof %s, %s", TARN_VERSION, TARN_BUILD_DATE, "14:53:28");
+  return NO_REDRAW;
 }
 
 // Connects and enters path; 0 when the site was set up and logged in.
@@ -65,101 +66,103 @@ int ask_address(std::string& host, std::string& path, int& port, bool& implicit_
   return !host.empty();
 }
 
-void login_anonymous() {
-  if (!confirm_logoff()) return;
+int login_anonymous() {
+  if (!confirm_logoff()) return NO_REDRAW;
+  // Drawn now: a logoff just made shows under the address prompt.
   refresh_display(REDRAW_ALL);
   std::string host, path;
   int port = 0, cancelled = 0;
   bool implicit_tls = false;
-  if (!ask_address(host, path, port, implicit_tls, cancelled)) {
-    if (cancelled) refresh_display(REDRAW_ALL);
-    return;
-  }
+  if (!ask_address(host, path, port, implicit_tls, cancelled)) return cancelled ? REDRAW_ALL : NO_REDRAW;
   if (connect_and_enter(host, settings.anonymous_name.c_str(),
                         settings.anonymous_password.c_str(), port, path, implicit_tls) != 0)
-    return;
-  show_site(true);
+    return NO_REDRAW;
+  return show_site(true);
 }
 
 // The login and password come from ~/.netrc when it names the host; what
 // it does not give is asked for (the password by the login itself).
-void login_named() {
-  if (site.connected && !message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str())) return;
+int login_named() {
+  if (site.connected && !message_box(MB_YESNO, msg(M_REALLY_LOGOFF), site.host.c_str())) return NO_REDRAW;
   std::string host, path;
   int port = 0, cancelled = 0;
   bool implicit_tls = false;
-  if (!ask_address(host, path, port, implicit_tls, cancelled)) return;
+  if (!ask_address(host, path, port, implicit_tls, cancelled)) return NO_REDRAW;
   site.user.clear();
   std::string user, password;
   const std::string netrc = read_netrc(host);
   if (!netrc_fill(netrc, host, user, password)) {
-    if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return;
+    if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return NO_REDRAW;
     netrc_fill(netrc, host, user, password);
   }
   site.password.clear();
-  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, implicit_tls) != 0) return;
-  show_site(false);
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, implicit_tls) != 0)
+    return NO_REDRAW;
+  return show_site(false);
 }
 
-void logoff() {
-  if (!confirm_logoff()) return;
+int logoff() {
+  if (!confirm_logoff()) return NO_REDRAW;
   DisconnectSite();
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
-void exit_program() {
+int exit_program() {
   int yes = site.connected ? confirm_logoff() : message_box(MB_YESNO, "%s", msg(M_REALLY_EXIT));
-  if (!yes) return;
+  if (!yes) return NO_REDRAW;
   DisconnectSite();
   program_exit(0);
 }
 
-void show_marked_statistics() {
+int show_marked_statistics() {
   MarkedCount marked = count_marked(0);
   message_box(MB_INFO, msg(M_MARKED_STATISTICS), count_text(M_N_FILES, M_N_FILES1, marked.files).c_str(),
               count_text(M_N_DIRS, M_N_DIRS1, marked.dirs).c_str(), format_size(marked.bytes));
+  return NO_REDRAW;
 }
 
-void no_operation() {
+int no_operation() {
   status_popup("%s", msg(M_SENDING_NOOP));
   SendToServer(nullptr, nullptr, "NOOP");
-  refresh_display(REDRAW_FILES | REDRAW_STATUS);
+  // Drawn now: the box that follows waits for a key over the panel, not the popup.
+  refresh_display(REDRAW_ROWS);
   if (site.connected) message_box(MB_INFO, "%s", msg(M_CONNECTION_OK));
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ROWS;
 }
 
-void switch_listing_view() {
+int switch_listing_view() {
   display_mode = DM_REMOTE;
   listing_view = listing_view == 1 ? 2 : 1;
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
-void switch_descriptions() {
+int switch_descriptions() {
   display_mode = DM_REMOTE;
   settings.descriptions_on = !settings.descriptions_on;
-  refresh_display(REDRAW_ALL);
-  if (settings.descriptions_on && offer_descriptions()) refresh_display(REDRAW_ALL);
+  if (!settings.descriptions_on) return REDRAW_ALL;
+  refresh_display(REDRAW_ALL);  // the panel shows under the questions of an index file fetch
+  return offer_descriptions() ? REDRAW_ROWS : NO_REDRAW;
 }
 
-void save_bookmark() {
+int save_bookmark() {
   // Before the first directory is entered slot 0 holds a placeholder text.
   const char* path = site.cur_dir == 0 ? "/" : remote_path();
   add_bookmark(site.host.c_str(), site.port, path, site.user.c_str(), site.password.c_str());
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
-void change_directory() {
+int change_directory() {
   std::string text = remote_path();
   if (entry_field(msg(M_ENTER_DIRECTORY), text, DIRECTORY_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
     change_dir(text.c_str());
   }
-  refresh_display(REDRAW_FILES | REDRAW_STATUS);
+  return REDRAW_ROWS;
 }
 
 // Says which way it went: the switch itself changes nothing on the screen.
-void switch_list_options() {
+int switch_list_options() {
   settings.use_list_options = !settings.use_list_options;
   if (settings.use_list_options) {
     cc_log(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
@@ -168,46 +171,60 @@ void switch_list_options() {
     cc_log("%s", msg(M_RESP_LIST_OPTIONS_OFF));
     status_popup("%s", msg(M_RESP_LIST_OPTIONS_OFF));
   }
+  return NO_REDRAW;
 }
 
 // Commands that need a site do nothing, but still take the key, without one.
-int with_site(void (*command)()) {
-  if (site.set_up) command();
+int with_site(int (*command)()) {
+  if (site.set_up) redraw_later(command());
   return 1;
 }
 
-int done(void (*command)()) {
-  command();
+int done(int (*command)()) {
+  redraw_later(command());
   return 1;
+}
+
+int help(MessageId topic) {
+  show_help(topic);
+  return 1;
+}
+
+int redraw(int parts) {
+  redraw_later(parts);
+  return 1;
+}
+
+int switch_auto_control() {
+  settings.auto_switch_to_control = !settings.auto_switch_to_control;
+  return REDRAW_STATUS;
 }
 
 }  // namespace
 
-void show_site(bool ring) {
+int show_site(bool ring) {
   if (ring && settings.login_bell) ring_bell(LOGIN_BELL);
   if (site.connected) display_mode = DM_REMOTE;
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
 // Also the start without arguments: the browser, then the chosen site.
-void login_from_bookmark() {
+int login_from_bookmark() {
   std::string host, path, user, password;
   int port = 0;
   if (!bookmark_browser(host, port, path, user, password) ||
-      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, EF_DIRECTORY) == EDIT_CANCELLED) {
-    refresh_display(REDRAW_ALL);
-    return;
-  }
-  if (!confirm_logoff()) return;
+      entry_field(msg(M_SELECT_DIRECTORY), path, BOOKMARK_DIR_SIZE, EF_DIRECTORY) == EDIT_CANCELLED)
+    return REDRAW_ALL;
+  if (!confirm_logoff()) return NO_REDRAW;
   // Bookmarks keep their format: explicit TLS by the use-TLS setting.
-  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, false) != 0) return;
-  show_site(true);
+  if (connect_and_enter(host, user.c_str(), password.c_str(), port, path, false) != 0) return NO_REDRAW;
+  return show_site(true);
 }
 
 int general_command(KeyCode key) {
   switch (bound_command(key)) {
-    case CMD_MAIN_HELP: show_help(M_HLP_MAIN); return 1;
-    case CMD_CONCISE_HELP: show_help(M_HLP_SHORT); return 1;
+    case CMD_MAIN_HELP: return help(M_HLP_MAIN);
+    case CMD_CONCISE_HELP: return help(M_HLP_SHORT);
     case CMD_SHOW_VERSION: return done(show_version);
     case CMD_BOOKMARKS: return done(login_from_bookmark);
     case CMD_LOGIN_ANONYMOUS: return done(login_anonymous);
@@ -216,27 +233,22 @@ int general_command(KeyCode key) {
     case CMD_EXIT: return done(exit_program);
     case CMD_INFORMATION: return done(show_marked_statistics);
     case CMD_EDIT_INIFILE: return done(edit_inifile);
-    case CMD_AUTOCONTROL:
-      settings.auto_switch_to_control = !settings.auto_switch_to_control;
-      refresh_display(REDRAW_STATUS);
-      return 1;
+    case CMD_AUTOCONTROL: return done(switch_auto_control);
     case CMD_NO_OPERATION: return with_site(no_operation);
     case CMD_USEFLAGS: return done(switch_list_options);
     case CMD_DIRECTORY_MODE_SWITCH: return with_site(switch_listing_view);
     case CMD_HIDE_DESCRIPTIONS: return with_site(switch_descriptions);
     case CMD_SAVE_BOOKMARK: return with_site(save_bookmark);
-    case CMD_SCREEN_REDRAW: refresh_display(REDRAW_ALL); return 1;
+    case CMD_SCREEN_REDRAW: return redraw(REDRAW_ALL);
     case CMD_CHANGE_DIRECTORY: return with_site(change_directory);
     case CMD_NAV_ESCAPE:
       if (display_mode == DM_CONTROL) return 0;
       quick_search.clear();
-      refresh_display(REDRAW_ALL);
-      return 1;
+      return redraw(REDRAW_ROWS);
     case CMD_NAV_BACKSPACE:
       if (display_mode == DM_CONTROL) return 0;
       if (!quick_search.empty()) quick_search.pop_back();
-      refresh_display(REDRAW_ALL);
-      return 1;
+      return redraw(REDRAW_ROWS);
     default: return quick_search_key(key);
   }
 }

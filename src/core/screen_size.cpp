@@ -24,7 +24,7 @@ void draw_view() {
   if (display_mode == DM_TRANSFER)
     redraw_transfer_screen();
   else
-    refresh_display(REDRAW_ALL);
+    refresh_display(REDRAW_ALL);  // a new size is drawn at once, under any open window
 }
 
 void follow_size(int rows, int cols) {

@@ -18,6 +18,7 @@
 #include "core/display.h"
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
+#include "ftp/login.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
@@ -75,6 +76,7 @@ static void crash_when_asked() {
   init_process_status(argc, argv, envp);
   open_terminal();
   init_panel_state();
+  site_reset_hook = reset_remote_panel;
   local_upload_hook = upload;
   command_key_hook = key_name_of;
   display_mode = DM_CONTROL;
@@ -101,12 +103,15 @@ static void crash_when_asked() {
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
   cc_log("%s", msg(M_RESP_INIT_DONE));
-  refresh_display(REDRAW_ALL);
+  refresh_display(REDRAW_ALL);  // the first screen, before a login waits on the network
   if (!settings.default_download_path.empty())
     change_local_dir(settings.default_download_path.c_str());
   read_local_dir(nullptr);
   run_command_line(args);
+  // What the last key (or the command line) changed is drawn once, before
+  // the next key is waited for.
   for (;;) {
+    redraw_pending();
     const int key = get_key();
     crash_when_asked();
     dispatch_key(key);

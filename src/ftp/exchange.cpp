@@ -88,7 +88,7 @@ int next_control_byte(char* byte, double deadline) {
 // A reply that did not come whole: the connection is closed, since what
 // the server sends later would answer the wrong command.
 int reply_broken(int why) {
-  if (why == DW_TIMED_OUT) cc_log(msg(M_RESP_REPLY_TIMEOUT), wait_limit_seconds(settings.network_timeout));
+  if (why == DW_TIMED_OUT) cc_log(msg(M_RESP_REPLY_TIMEOUT), network_timeout_seconds());
   if (why == DW_ESCAPE) cc_log("%s", msg(M_RESP_REPLY_ABORTED));
   if (why == REPLY_TOO_LONG) cc_log("%s", msg(M_RESP_REPLY_TOO_LONG));
   reply_abandoned = why == DW_ESCAPE;
@@ -256,7 +256,7 @@ int WriteControlConnection(const char* line) {
 int ReadControlConnection(std::string* reply) {
   if (!site.set_up) fatal_error("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
-  const double deadline = deadline_after(settings.network_timeout);
+  const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
   for (std::size_t taken = 1;; taken++) {
     char byte;

@@ -31,6 +31,8 @@
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 
+void (*site_reset_hook)() = nullptr;
+
 namespace {
 constexpr KeyCode KEY_ESC = 27;
 constexpr const char* BLANKS = "\n\r\t ";
@@ -62,8 +64,7 @@ void reset_site_state() {
   site.unattended = 0;
   site.server_kind = SK_UNKNOWN;
   site.passive = settings.use_pasv_mode;
-  site.remote_sort = std::abs(settings.default_sort);
-  site.remote_sort_dir = settings.default_sort < 0 ? -1 : 1;
+  if (site_reset_hook != nullptr) site_reset_hook();
   site.transfer_rate = 0;
   // Slot 0 is the placeholder shown until a directory has been entered.
   site.dir_cache.clear();
@@ -155,7 +156,7 @@ int connect_any_address(int* result) {
     debug_log("socket %d has been created\n", sock);
     // With several addresses the log names the one being tried.
     cc_log(msg(M_RESP_CONNECTING), targets.size() > 1 ? address_text(target).c_str() : site.host.c_str());
-    const int outcome = connect_bounded(sock, target, settings.network_timeout);
+    const int outcome = connect_bounded(sock, target, network_timeout_seconds());
     if (outcome == DW_OK) {
       site.remote_address = target;
       return sock;

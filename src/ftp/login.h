@@ -8,6 +8,9 @@ int ConnectSite(const char* host, const char* user, const char* password, int po
 int setup_site(const char* host, const char* user, const char* password, int port);
 int OpenControlConnection();
 void DisconnectSite();
+// Set at start-up by the panels: what a new site starts with beside its
+// connection (the remote panel's sort order). Null: nothing.
+extern void (*site_reset_hook)();
 
 void str_trim(std::string& text, const char* set);
 void str_lower(std::string& text);

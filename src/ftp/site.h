@@ -91,7 +91,6 @@ struct Site {
   std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
   int cur_dir = 0;
   int dir_count = 0;
-  int remote_sort = 1, remote_sort_dir = 1;
   double transfer_rate = 0;
 };
 

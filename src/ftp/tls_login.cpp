@@ -38,7 +38,7 @@ int secure_control() {
   if (site.tls_mode != TLS_IMPLICIT) drop_line_end(site.control_socket);
   std::string reason;
   ssl_st* tls = nullptr;
-  if (tls_handshake(site.control_socket, site.host, nullptr, settings.network_timeout, &tls, &reason) !=
+  if (tls_handshake(site.control_socket, site.host, nullptr, network_timeout_seconds(), &tls, &reason) !=
       TLS_STARTED) {
     cc_log(msg(M_RESP_TLS_HANDSHAKE_FAILED), reason.c_str());
     return fail();

@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr int NO_REDRAW = 0;
-constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
-
 int page() { return screen_rows - 5; }
 
 std::string cursor_name() {
@@ -208,6 +205,6 @@ int local_command(CommandCode command) {
   if (action == std::end(LOCAL_ACTIONS)) return 0;
   const int parts = action->run();
   if (parts < 0) return 0;
-  if (parts != NO_REDRAW) refresh_display(parts);
+  redraw_later(parts);
   return 1;
 }

@@ -13,6 +13,7 @@
 #include "core/display.h"
 #include "panels/local_dir.h"
 #include "panels/local_dir_test_util.h"
+#include "panels/refresh.h"
 #include "term/key_codes.h"
 #include "ui/test_ui.h"
 
@@ -217,4 +218,28 @@ TEST_F(LocalCommandTest, UploadGoesToTheHookOnceItIsSet) {
   EXPECT_EQ(local_command(CMD_UPLOAD), 1);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(local_command(CMD_SEARCH), 0);  // the remote panel's only
+}
+
+// What each command asks the main loop to draw: the file rows and status
+// line for what stays in the panel, everything when the view changes.
+TEST_F(LocalCommandTest, CommandsSayWhichPartsTheyChanged) {
+  make_dir("sub");
+  read_at("");
+  const struct {
+    CommandCode command;
+    int parts;
+  } cases[] = {
+      {CMD_NAV_DOWN, REDRAW_ROWS},     {CMD_NAV_HOME, REDRAW_ROWS},
+      {CMD_SCROLL_10_RIGHT, REDRAW_ROWS}, {CMD_SELECT_ALL, REDRAW_ROWS},
+      {CMD_REREAD, REDRAW_ROWS},       {CMD_SORT_SIZE, REDRAW_ALL},
+      {CMD_CHANGE_LOCAL_DRIVE, NO_REDRAW}, {CMD_SWITCH_TO_CC, REDRAW_ALL},
+  };
+  take_redraw_parts();
+  for (const auto& c : cases) {
+    display_mode = DM_LOCAL;
+    run(c.command, {});
+    EXPECT_EQ(take_redraw_parts(), c.parts) << c.command;
+  }
+  EXPECT_EQ(local_command(CMD_SEARCH), 0);
+  EXPECT_EQ(take_redraw_parts(), NO_REDRAW);
 }

@@ -27,10 +27,19 @@ enum SortMode : int {
 
 extern int listing_view;
 extern int remote_hscroll, local_hscroll;  // characters hidden left of the names or lines
-extern int local_sort, local_sort_dir;     // the remote pair lives in the Site
+extern int local_sort, local_sort_dir;
+
+// What the remote panel keeps beside the listings it shows.
+struct RemotePanel {
+  int sort = SORT_NAME;  // a SortMode
+  int sort_dir = 1;      // 1 ascending, -1 descending
+};
+extern RemotePanel remote_panel;
 
 // The view and the local sort order from the settings, as at start-up.
 void init_panel_state();
+// A new site starts with the sort order of the default-sort setting.
+void reset_remote_panel();
 
 // The directory the remote panel shows, or none while the cache has no
 // slot cur_dir.

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/site.h"
@@ -7,6 +9,7 @@
 int listing_view = VIEW_PARSED;
 int remote_hscroll = 0, local_hscroll = 0;
 int local_sort = SORT_NAME, local_sort_dir = 1;
+RemotePanel remote_panel;
 
 namespace {
 void report_out_of_range(const SettingRange& r, int value) {
@@ -22,6 +25,11 @@ void init_panel_state() {
   const int v = settings.default_local_sort;
   local_sort = v >= 0 ? v : -v;
   local_sort_dir = v < 0 ? -1 : 1;
+}
+
+void reset_remote_panel() {
+  remote_panel.sort = std::abs(settings.default_sort);
+  remote_panel.sort_dir = settings.default_sort < 0 ? -1 : 1;
 }
 
 RemoteDir* remote_panel_dir() {

@@ -56,6 +56,6 @@ int quick_search_key(KeyCode key) {
   } else if (display_mode == DM_LOCAL) {
     local_quick_search_locate();
   }
-  refresh_display(REDRAW_ALL);
+  redraw_later(REDRAW_ROWS);
   return 1;
 }

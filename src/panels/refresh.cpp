@@ -24,3 +24,20 @@ void refresh_display(int parts) {
     default: break;
   }
 }
+
+namespace {
+int pending_parts = NO_REDRAW;
+}  // namespace
+
+void redraw_later(int parts) { pending_parts |= parts; }
+
+int take_redraw_parts() {
+  const int parts = pending_parts;
+  pending_parts = NO_REDRAW;
+  return parts;
+}
+
+void redraw_pending() {
+  const int parts = take_redraw_parts();
+  if (parts != NO_REDRAW) refresh_display(parts);
+}

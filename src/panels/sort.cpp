@@ -121,7 +121,7 @@ int find_entry(const FileEntry* entries, int count, const char* name) {
 
 void sort_remote_dir() {
   RemoteDir* dir = remote_panel_dir();
-  if (dir != nullptr) sort_panel_dir(*dir, site.remote_sort, site.remote_sort_dir);
+  if (dir != nullptr) sort_panel_dir(*dir, remote_panel.sort, remote_panel.sort_dir);
 }
 
 void locate_remote_entry(const char* name) {

@@ -141,8 +141,9 @@ TEST(SortEntries, RemoteDirAndLocate) {
   for (const char* name : {"c", "A", "b"}) dir.entries.push_back(make({name, F, 0, 90, dir.count++}));
   dir.cursor = 2;
   dir.first = 1;
-  site.remote_sort = SORT_NAME;
-  site.remote_sort_dir = 1;
+  const RemotePanel saved_panel = remote_panel;
+  remote_panel.sort = SORT_NAME;
+  remote_panel.sort_dir = 1;
   sort_remote_dir();
   EXPECT_STREQ(dir.entries[0].name, "A");
   EXPECT_EQ(dir.cursor, 0);
@@ -154,6 +155,7 @@ TEST(SortEntries, RemoteDirAndLocate) {
   EXPECT_EQ(dir.cursor, 0);
   EXPECT_EQ(dir.first, 1);  // left alone without a match
   site = saved;
+  remote_panel = saved_panel;
 }
 
 // Many ties and long cycles: every mode and direction gives the order of a

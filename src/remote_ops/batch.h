@@ -11,11 +11,12 @@
 // bindings live above this layer and install it at start-up.
 extern std::string (*command_key_hook)(CommandCode command);
 
-// The commands: the first three from the remote panel, upload from the
-// local panel (installed as local_upload_hook at start-up).
-void download();
-void download_all_dirs();
-void download_byname();
+// The commands: the first three from the remote panel, returning the parts
+// of the screen to draw; upload from the local panel (installed as
+// local_upload_hook at start-up), which asks for its redraw itself.
+int download();
+int download_all_dirs();
+int download_byname();
 void upload();
 
 // The marked files of the current remote directory into the local panel's
@@ -32,5 +33,6 @@ BatchTally download_by_name(const char* remote_path, const char* local_name);
 BatchTally upload_one(const char* remote_name);
 BatchTally upload_marked();
 // The common ending of the download commands: bell, pause with the end
-// line, the local directory read again, the remote panel redrawn.
-void transfer_finished(const BatchTally& tally);
+// line, the local directory read again, the remote panel shown: returns
+// the parts to draw.
+int transfer_finished(const BatchTally& tally);

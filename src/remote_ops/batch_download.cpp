@@ -47,7 +47,7 @@ void point_to_tree_download() {
 
 std::string (*command_key_hook)(CommandCode) = nullptr;
 
-void transfer_finished(const BatchTally& tally) {
+int transfer_finished(const BatchTally& tally) {
   site.unattended = 0;  // a later single download asks again
   // The batch unmarked what it sent, and a window opened on the way may have
   // counted the marks before that: every listing adds up again.
@@ -55,7 +55,7 @@ void transfer_finished(const BatchTally& tally) {
   announce_transfer_end(tally);
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
 BatchTally download_marked(const char* local_name) {
@@ -77,30 +77,30 @@ BatchTally download_marked(const char* local_name) {
   return end_batch(batch);
 }
 
-void download() {
+int download() {
   RemoteDir& dir = current_dir();
   BatchTally tally;
   if (marked_files(dir).files > 0) {
-    if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return;
+    if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_FROM))) return NO_REDRAW;
     site.unattended = 1;
     tally = download_marked(nullptr);
   } else if (any_dir_marked(dir)) {
     point_to_tree_download();
-    return;
+    return NO_REDRAW;
   } else {
-    if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return;
-    if (!(dir.entries[dir.cursor].flags & FE_FILE)) return;
+    if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return NO_REDRAW;
+    if (!(dir.entries[dir.cursor].flags & FE_FILE)) return NO_REDRAW;
     std::string name = dir.entries[dir.cursor].name;
     if (entry_field(msg(M_ENTER_RETRIEVE_AS), name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
         name.empty())
-      return;
+      return NO_REDRAW;
     const int cursor = dir.cursor;
     dir.entries[cursor].flags |= FE_MARKED;
     site.unattended = 0;
     tally = download_marked(name.c_str());
     current_dir().entries[cursor].flags &= ~FE_MARKED;
   }
-  transfer_finished(tally);
+  return transfer_finished(tally);
 }
 
 BatchTally download_by_name(const char* remote_path, const char* local_name) {
@@ -121,15 +121,16 @@ BatchTally download_by_name(const char* remote_path, const char* local_name) {
   return batch.tally();
 }
 
-void download_byname() {
+int download_byname() {
   std::string path;
-  if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED) return;
+  if (entry_field(msg(M_FILE_TO_DOWNLOAD), path, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED)
+    return NO_REDRAW;
   replace_char(path, '\\', '/');
   const std::size_t slash = path.rfind('/');
   std::string local_name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (entry_field(msg(M_ENTER_RETRIEVE_AS), local_name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       local_name.empty())
-    return;
+    return NO_REDRAW;
   site.unattended = 0;
-  transfer_finished(download_by_name(path.c_str(), local_name.c_str()));
+  return transfer_finished(download_by_name(path.c_str(), local_name.c_str()));
 }

@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
 
 enum Needs : int {
   NEEDS_NOTHING = 0,
@@ -40,7 +39,7 @@ enum Needs : int {
   NEEDS_LISTING = 2,  // also ignored until a directory has been listed
 };
 
-void navigate(CommandCode command) {
+int navigate(CommandCode command) {
   quick_search.clear();
   RemoteDir* dir = remote_panel_dir();
   if (dir != nullptr) {
@@ -48,10 +47,10 @@ void navigate(CommandCode command) {
     scroll_to_cursor();
   }
   if (command == CMD_NAV_HOME) remote_hscroll = 0;
-  refresh_display(REDRAW_FILES);
+  return REDRAW_FILES;
 }
 
-void scroll_sideways(CommandCode command) {
+int scroll_sideways(CommandCode command) {
   int by = -1;  // nav-left
   switch (command) {
     case CMD_SCROLL_10_RIGHT: by = 10; break;
@@ -60,7 +59,7 @@ void scroll_sideways(CommandCode command) {
     default: break;
   }
   remote_hscroll = std::max(0, remote_hscroll + by);
-  refresh_display(REDRAW_FILES);
+  return REDRAW_FILES;
 }
 
 struct SortRow {
@@ -73,50 +72,49 @@ constexpr SortRow kSortRows[] = {
 };
 
 // The cursor stays on the same name across the new order.
-void sort_command(CommandCode command) {
+int sort_command(CommandCode command) {
   const auto row = std::find_if(std::begin(kSortRows), std::end(kSortRows),
                                 [command](const SortRow& r) { return r.command == command; });
   const std::string name = cursor_name();
   if (row->mode < 0)
-    site.remote_sort_dir = -site.remote_sort_dir;
+    remote_panel.sort_dir = -remote_panel.sort_dir;
   else
-    site.remote_sort = row->mode;
+    remote_panel.sort = row->mode;
   sort_remote_dir();
   locate_remote_entry(name.c_str());
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ROWS;
 }
 
 // The listing is filed under this path only when the server really is there.
 // With no listing yet (the first one failed) the listing is tried again
 // wherever the server is.
-void reread(CommandCode) {
+int reread(CommandCode) {
   if (!have_listing()) {
     change_dir("");
-    clear_search_and_redraw(REDRAW_ALL);
-    return;
+    return search_cleared(REDRAW_ALL);
   }
   const std::string name = cursor_name();
   if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir();
   locate_remote_entry(name.c_str());
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
-void enter_directory(CommandCode) {
+int enter_directory(CommandCode) {
   const FileEntry* entry = cursor_entry();
-  if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return;
+  if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return NO_REDRAW;
   const std::string name = entry->name;
   change_dir(name.c_str());
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
-void go_to(CommandCode command) {
+int go_to(CommandCode command) {
   const bool root = command == CMD_GO_ROOT;
   status_popup("%s", msg(root ? M_GOING_ROOT : M_GOING_UP));
   change_dir(root ? "/" : "..");
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
-void change_directory(CommandCode) {
+int change_directory(CommandCode) {
   const RemoteDir* dir = remote_panel_dir();
   std::string text = dir != nullptr ? dir->path : "";
   if (entry_field(msg(M_ENTER_DIRECTORY), text, INPUT_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
@@ -126,50 +124,55 @@ void change_directory(CommandCode) {
     if (change_dir(text.c_str(), &refusal) == FTP_REFUSED && !refusal.empty())
       message_box(MB_ERROR, msg(M_CHDIR_REFUSED), text.c_str(), refusal.c_str());
   }
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }
 
-void change_transfer_mode(CommandCode) {
+int change_transfer_mode(CommandCode) {
   SetTransferMode(site.transfer_type == TYPE_BINARY ? TYPE_ASCII : TYPE_BINARY);
-  refresh_display(REDRAW_STATUS);
+  return REDRAW_STATUS;
 }
 
-void context_help(CommandCode) { show_help(M_HLP_DIR_RAW); }
+int context_help(CommandCode) {
+  show_help(M_HLP_DIR_RAW);
+  return NO_REDRAW;
+}
 
-void switch_to_cc(CommandCode) {
+int switch_to_cc(CommandCode) {
   display_mode = DM_CONTROL;
   cc_scroll = -1;
-  clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ALL);
 }
 
-void switch_local_remote(CommandCode) {
+int switch_local_remote(CommandCode) {
   return_mode = DM_REMOTE;
   display_mode = DM_LOCAL;
-  clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ALL);
 }
 
-void nothing(CommandCode) {}
+int nothing(CommandCode) { return NO_REDRAW; }
 
-void ask_and_save_listing(CommandCode) {
+int ask_and_save_listing(CommandCode) {
   std::string name;
   if (entry_field(msg(M_ENTER_LISTING_FILENAME), name, INPUT_TEXT_SIZE, EF_FILE) != EDIT_CANCELLED)
     save_listing(name.c_str());
+  return NO_REDRAW;
 }
 
-void view(CommandCode command) { view_remote(command == CMD_VIEW_INT); }
-void delete_command(CommandCode) { delete_remote(); }
-void make_directory(CommandCode) { mkdir_remote(); }
-void rename_entry(CommandCode) { rename_remote(); }
-void select_command(CommandCode) { select_entry(); }
-void load_index(CommandCode) { load_descriptions(); }
-void download_command(CommandCode) { download(); }
-void download_tree_command(CommandCode) { download_all_dirs(); }
-void download_path_command(CommandCode) { download_byname(); }
+int view(CommandCode command) { return view_remote(command == CMD_VIEW_INT); }
+int delete_command(CommandCode) { return delete_remote(); }
+int make_directory(CommandCode) { return mkdir_remote(); }
+int rename_entry(CommandCode) { return rename_remote(); }
+int select_command(CommandCode) { return select_entry(); }
+int load_index(CommandCode) { return load_descriptions(); }
+int download_command(CommandCode) { return download(); }
+int download_tree_command(CommandCode) { return download_all_dirs(); }
+int download_path_command(CommandCode) { return download_byname(); }
 
+// run returns the parts of the screen the command changed.
 struct CommandRow {
   CommandCode command;
   int needs;
-  void (*run)(CommandCode);
+  int (*run)(CommandCode);
 };
 
 constexpr CommandRow kCommands[] = {
@@ -233,6 +236,6 @@ int remote_command(CommandCode command) {
   const auto row = std::find_if(std::begin(kCommands), std::end(kCommands),
                                 [command](const CommandRow& r) { return r.command == command; });
   if (row == std::end(kCommands)) return 0;
-  if (may_run(row->needs)) row->run(command);
+  if (may_run(row->needs)) redraw_later(row->run(command));
   return 1;
 }

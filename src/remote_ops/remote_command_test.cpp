@@ -12,6 +12,7 @@
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
+#include "panels/refresh.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class RemoteCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_site = site;
+    saved_panel = remote_panel;
     saved_rows = screen_rows;
     saved_mode = display_mode;
     screen_rows = 25;
@@ -30,10 +32,12 @@ class RemoteCommand : public ::testing::Test {
     site.dir_cache.assign(2, RemoteDir{});
     site.cur_dir = 1;
     site.dir_count = 2;
-    site.remote_sort = SORT_NONE;
+    remote_panel = RemotePanel{};
+    remote_panel.sort = SORT_NONE;
   }
   void TearDown() override {
     site = saved_site;
+    remote_panel = saved_panel;
     screen_rows = saved_rows;
     display_mode = saved_mode;
     remote_hscroll = 0;
@@ -57,6 +61,7 @@ class RemoteCommand : public ::testing::Test {
   }
 
   Site saved_site;
+  RemotePanel saved_panel;
   int saved_rows = 25, saved_mode = 0;
 };
 
@@ -129,8 +134,8 @@ TEST_F(RemoteCommand, SortingKeepsTheCursorOnItsName) {
   EXPECT_EQ(names(), (std::vector<std::string>{"..", "a", "b", "C"}));
   EXPECT_EQ(dir().cursor, 3);
   remote_command(CMD_SORT_REVERSE);
-  EXPECT_EQ(site.remote_sort, SORT_NAME);
-  EXPECT_EQ(site.remote_sort_dir, -1);
+  EXPECT_EQ(remote_panel.sort, SORT_NAME);
+  EXPECT_EQ(remote_panel.sort_dir, -1);
   EXPECT_EQ(names(), (std::vector<std::string>{"..", "C", "b", "a"}));
   EXPECT_EQ(dir().cursor, 1);
   remote_command(CMD_SORT_REVERSE);
@@ -142,7 +147,7 @@ TEST_F(RemoteCommand, SortingKeepsTheCursorOnItsName) {
   // Sorting needs no site.
   site.set_up = 0;
   EXPECT_EQ(remote_command(CMD_SORT_EXT), 1);
-  EXPECT_EQ(site.remote_sort, SORT_EXT);
+  EXPECT_EQ(remote_panel.sort, SORT_EXT);
 }
 
 TEST_F(RemoteCommand, SwitchingViews) {
@@ -164,4 +169,34 @@ TEST_F(RemoteCommand, EnteringAFileDoesNothing) {
   EXPECT_EQ(remote_command(CMD_ENTER_DIRECTORY), 1);
   EXPECT_EQ(quick_search, "fi");
   EXPECT_EQ(site.cur_dir, 1);
+}
+
+// What each command asks the main loop to draw: the file rows for a move,
+// the status line for the transfer type, everything when the view changes,
+// nothing for what is ignored or changes nothing.
+TEST_F(RemoteCommand, CommandsSayWhichPartsTheyChanged) {
+  const int rows = REDRAW_FILES | REDRAW_STATUS;
+  const struct {
+    int set_up;
+    CommandCode command;
+    int parts;
+  } cases[] = {
+      {1, CMD_NAV_DOWN, REDRAW_FILES},     {1, CMD_NAV_END, REDRAW_FILES},
+      {1, CMD_SCROLL_10_RIGHT, REDRAW_FILES}, {1, CMD_SORT_TIME, rows},
+      {1, CMD_SORT_REVERSE, rows},         {1, CMD_SELECT_ALL, rows},
+      {1, CMD_INVERT_SELECTION, rows},     {1, CMD_ENTER_DIRECTORY, NO_REDRAW},
+      {1, CMD_SEARCH, NO_REDRAW},          {0, CMD_NAV_DOWN, NO_REDRAW},
+      {0, CMD_SELECT_ALL, NO_REDRAW},      {1, CMD_SWITCH_TO_CC, REDRAW_ALL},
+      {1, CMD_SWITCH_LOCAL_REMOTE, REDRAW_ALL},
+  };
+  fill({"a", "b", "c"});
+  take_redraw_parts();
+  for (const auto& c : cases) {
+    site.set_up = c.set_up;
+    display_mode = DM_REMOTE;
+    EXPECT_EQ(remote_command(c.command), 1) << c.command;
+    EXPECT_EQ(take_redraw_parts(), c.parts) << c.command << " set_up " << c.set_up;
+  }
+  EXPECT_EQ(remote_command(CMD_EXIT), 0);
+  EXPECT_EQ(take_redraw_parts(), NO_REDRAW);
 }

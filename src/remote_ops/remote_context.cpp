@@ -6,7 +6,6 @@
 #include "ftp/site.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
-#include "panels/refresh.h"
 
 FileEntry* cursor_entry() {
   RemoteDir* dir = remote_panel_dir();
@@ -31,9 +30,9 @@ bool have_listing() {
   return site.set_up && site.dir_count > 1 && site.cur_dir > 0 && remote_panel_dir() != nullptr;
 }
 
-void clear_search_and_redraw(int parts) {
+int search_cleared(int parts) {
   quick_search.clear();
-  refresh_display(parts);
+  return parts;
 }
 
 void show_site_status() {

@@ -19,7 +19,8 @@ std::string cursor_name();
 // Something has been listed since the site was set up: before that the
 // current slot is the placeholder, whose path must never reach the server.
 bool have_listing();
-// Clears the quick search and redraws parts.
-void clear_search_and_redraw(int parts);
+// Clears the quick search and returns parts: the end of a command that
+// leaves its letters behind.
+int search_cleared(int parts);
 // The process status after a change: "host - path".
 void show_site_status();

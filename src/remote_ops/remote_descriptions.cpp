@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
 // Largest index file fetched without the user choosing it.
 constexpr std::uint64_t AUTO_INDEX_MAX = 1 << 20;
 
@@ -94,16 +93,16 @@ void auto_fetch_descriptions() {
   if (settings.descriptions_on == 1 && interactive) offer_descriptions();
 }
 
-void load_descriptions() {
+int load_descriptions() {
   const FileEntry* entry = cursor_entry();
-  if (entry == nullptr) return;
+  if (entry == nullptr) return NO_REDRAW;
   if (entry->flags & FE_DIR) {
     message_box(MB_INFO, msg(M_CANT_USE_DIR_AS_INDEX_FILE), entry->name);
-    return;
+    return NO_REDRAW;
   }
-  if (!message_box(MB_YESNO, msg(M_LOAD_DESCRIPTIONS), entry->name)) return;
-  if (!confirm_fetch_start(*entry)) return;
+  if (!message_box(MB_YESNO, msg(M_LOAD_DESCRIPTIONS), entry->name)) return NO_REDRAW;
+  if (!confirm_fetch_start(*entry)) return NO_REDRAW;
   attach_descriptions(current_dir().cursor, mib_limit(settings.max_view_size), true);
   settings.descriptions_on = 1;
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }

@@ -17,4 +17,5 @@ int offer_descriptions();
 // and the program runs interactively.
 void auto_fetch_descriptions();
 // The load-descriptions command: the entry under the cursor as index file.
-void load_descriptions();
+// Returns the parts of the screen to draw again.
+int load_descriptions();

@@ -131,6 +131,7 @@ bool near_network(in_addr remote, in_addr local) {
 }
 
 void reread_after_change(const char* name, const std::vector<std::string>* marked) {
+  // Drawn now: the panel is seen under the question and during the reread.
   refresh_display(REDRAW_ALL);
   in_addr remote4{}, local4{};  // zero for IPv6 sites
   const bool ipv4 = ipv4_address(site.remote_address, &remote4) && ipv4_address(site.local_address, &local4);
@@ -149,34 +150,33 @@ void reread_after_change(const char* name, const std::vector<std::string>* marke
   show_site_status();
 }
 
-void delete_remote() {
-  if (!message_box(MB_WARN | MB_YESNO, "%s", msg(M_REALLY_DELETE))) return;
+int delete_remote() {
+  if (!message_box(MB_WARN | MB_YESNO, "%s", msg(M_REALLY_DELETE))) return NO_REDRAW;
   RemoteDir& dir = current_dir();
   const DeleteTargets targets = delete_targets(dir);
-  if (targets.indices.empty()) return;
+  if (targets.indices.empty()) return NO_REDRAW;
   std::vector<std::string> names;
   for (int i : targets.indices) names.push_back(dir.entries[i].name);
   if (!enter_shown_dir()) {
     report_not_deleted(names);
-    refresh_display(REDRAW_ALL);
-    return;
+    return REDRAW_ROWS;
   }
   if (targets.marked) {
     display_mode = DM_CONTROL;  // the user watches the exchange
-    refresh_display(REDRAW_ALL);
+    refresh_display(REDRAW_ALL);  // shown before the deletions wait on the server
   }
   const Refusals refused = delete_each(dir, targets);
   display_mode = DM_REMOTE;
   const std::vector<std::string> still_marked = marked_names(dir);
   reread_after_change(targets.return_to.c_str(), &still_marked);
   if (!refused.names.empty()) report_refused(refused);
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }
 
-void mkdir_remote() {
+int mkdir_remote() {
   std::string name;
   if (entry_field(msg(M_MKDIR_ENTER_NAME), name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED || name.empty())
-    return;
+    return NO_REDRAW;
   status_popup("%s", msg(M_MKDIR_CREATING));
   std::string path = current_dir().path;
   path_join(path, name);
@@ -184,22 +184,22 @@ void mkdir_remote() {
     reread_after_change(name.c_str());
   else
     message_box(MB_ERROR, msg(M_CANT_CREATE_DIRECTORY), path.c_str());
-  clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ROWS);
 }
 
-void rename_remote() {
+int rename_remote() {
   const FileEntry* entry = cursor_entry();
-  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return;
+  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return NO_REDRAW;
   const std::string old_name = entry->name;
   std::string new_name = old_name;
   if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
       new_name.empty() || !may_replace(old_name, new_name))
-    return;
+    return NO_REDRAW;
   // RNTO only once the server holds the old name: RNFR answered "go on".
   if (enter_shown_dir() && reply_class_of("RNFR", old_name.c_str()) == 3 &&
       reply_class_of("RNTO", new_name.c_str()) == 2)
     reread_after_change(new_name.c_str());
   else
     message_box(MB_ERROR, msg(M_RENAME_FAILED), old_name.c_str(), new_name.c_str());
-  clear_search_and_redraw(REDRAW_ALL);
+  return search_cleared(REDRAW_ROWS);
 }

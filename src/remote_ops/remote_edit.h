@@ -1,5 +1,6 @@
 // Changes on the server from the remote panel: delete, make a directory,
-// rename, and the reread of the listing after such a change.
+// rename, and the reread of the listing after such a change. The commands
+// return the parts of the screen they changed (REDRAW_*).
 #pragma once
 #include <netinet/in.h>
 
@@ -9,11 +10,11 @@
 // Deletes the marked files of the current directory, or else the entry
 // under the cursor, after asking. What the server refuses is reported and
 // stays marked.
-void delete_remote();
+int delete_remote();
 // Asks for a name and makes that directory in the current one.
-void mkdir_remote();
+int mkdir_remote();
 // Asks for a new name for the entry under the cursor and renames it.
-void rename_remote();
+int rename_remote();
 
 // After a change on the server: reads the current directory again when the
 // server is near (or the user agrees), then puts the cursor on name (none:

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int REDRAW_ROWS = REDRAW_FILES | REDRAW_STATUS;
 constexpr int WALK_DONE_BELL = 2;
 
 struct MarkRow {
@@ -74,16 +73,13 @@ bool select_tree(int slot) {
     const std::string name = entry().name;
     const int result = walk_tree(name.c_str(), &levels_cut);
     site.cur_dir = slot;  // the walk ends where it began; the panel must too
-    if (result != FTP_OK) {
-      refresh_display(REDRAW_ALL);
-      return false;
-    }
+    if (result != FTP_OK) return false;
     ring_bell(WALK_DONE_BELL);
   }
   mark_tree(tree, 1);
   entry().flags |= FE_MARKED;
-  refresh_display(REDRAW_ROWS);
   if (walk) {
+    refresh_display(REDRAW_ROWS);  // the marks show under the boxes that follow
     // The tree is only partly marked: say so before the counts.
     if (levels_cut > 0) message_box(MB_INFO, msg(M_TREE_DEPTH_LIMIT), levels_cut);
     const MarkedCount count = count_marked(1);
@@ -138,31 +134,32 @@ void mark_tree(const std::string& tree, int mark) {
   }
 }
 
-void select_entry() {
+int select_entry() {
   FileEntry* entry = cursor_entry();
-  if (entry == nullptr) return;
+  if (entry == nullptr) return NO_REDRAW;
   const int slot = site.cur_dir;
   if (entry->flags & FE_FILE) entry->flags ^= FE_MARKED;
   site.dir_cache[slot].totals.forget();
-  if (is_subdir(*entry) && !select_tree(slot)) return;
+  // A walk of the tree may have shown other views on the way.
+  if (is_subdir(*entry) && !select_tree(slot)) return REDRAW_ALL;
   RemoteDir& dir = site.dir_cache[slot];
   dir.cursor = std::max(0, std::min(dir.cursor + 1, entries_held(dir) - 1));
   scroll_to_cursor();
-  refresh_display(REDRAW_ROWS);
+  return REDRAW_ROWS;
 }
 
-void mark_command(CommandCode command) {
+int mark_command(CommandCode command) {
   const MarkRow* row = std::find_if(std::begin(kMarkRows), std::end(kMarkRows),
                                     [command](const MarkRow& r) { return r.command == command; });
-  if (row == std::end(kMarkRows)) return;
+  if (row == std::end(kMarkRows)) return NO_REDRAW;
   std::string pattern = "*";
   if (row->asks_pattern &&
       entry_field(msg(M_ENTER_SELECT_FILTER), pattern, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED)
-    return;
+    return NO_REDRAW;
   if (row->whole_cache) {
     for (int i = 0; i < cached_slots(); i++) mark_entries(site.dir_cache[i], row->op);
   } else {
     mark_entries(current_dir(), row->op, pattern.c_str());
   }
-  clear_search_and_redraw(REDRAW_ROWS);
+  return search_cleared(REDRAW_ROWS);
 }

@@ -7,11 +7,12 @@
 #include "config/command_ids.h"
 
 // The select command: toggles a file's mark, or marks or unmarks a
-// directory's whole tree; then the cursor moves down.
-void select_entry();
+// directory's whole tree; then the cursor moves down. Like mark_command, it
+// returns the parts of the screen it changed.
+int select_entry();
 // select-all, deselect-all, invert-selection, select-alldirs,
 // deselect-alldirs, select-by-filter and deselect-by-filter.
-void mark_command(CommandCode command);
+int mark_command(CommandCode command);
 
 // 1 when every directory of the tree at path is cached: at least one cached
 // directory lies in it, and every subdirectory of each has its own slot.

@@ -115,22 +115,19 @@ int fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
   return result;
 }
 
-void view_remote(int internal) {
+int view_remote(int internal) {
   const FileEntry* entry = cursor_entry();
-  if (entry == nullptr || !(entry->flags & FE_FILE)) return;
+  if (entry == nullptr || !(entry->flags & FE_FILE)) return NO_REDRAW;
   const int saved_mode = display_mode;
   const int slot = site.cur_dir, index = site.dir_cache[slot].cursor;
   std::shared_ptr<std::string> contents = entry->contents;
   if (contents == nullptr) {
-    if (!confirm_view_size(*entry)) return;
+    if (!confirm_view_size(*entry)) return NO_REDRAW;
     const std::uint64_t limit = mib_limit(settings.max_view_size);
     auto data = std::make_shared<std::string>();
     const int result = fetch_file(slot, index, limit, *data);
     display_mode = saved_mode;
-    if (result != FTP_OK && result != FTP_TOO_LARGE) {
-      refresh_display(REDRAW_ALL);
-      return;
-    }
+    if (result != FTP_OK && result != FTP_TOO_LARGE) return REDRAW_ALL;
     show_site_status();
     // Only a whole file is kept for later; the beginning of one is shown once.
     FileEntry& fetched = site.dir_cache[slot].entries[index];
@@ -145,5 +142,5 @@ void view_remote(int internal) {
   else
     view_external(*contents);
   display_mode = saved_mode;
-  refresh_display(REDRAW_ALL);
+  return REDRAW_ALL;
 }

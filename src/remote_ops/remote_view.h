@@ -18,5 +18,6 @@ int fetch_file(int slot, int index, std::uint64_t limit, std::string& data);
 // user chooses to take its beginning, 0 when the user cancels.
 int confirm_fetch_start(const FileEntry& entry);
 // Shows the file under the cursor in the internal viewer (internal 1) or in
-// the `text-viewer` program (0), fetching it first when needed.
-void view_remote(int internal);
+// the `text-viewer` program (0), fetching it first when needed. Returns the
+// parts of the screen to draw again.
+int view_remote(int internal);

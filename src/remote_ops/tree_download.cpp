@@ -6,6 +6,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
 #include "panels/marked_count.h"
+#include "panels/refresh.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
 #include "remote_ops/tree_plan.h"
@@ -83,16 +84,16 @@ BatchTally download_tree(int keep) {
   return tree.end();
 }
 
-void download_all_dirs() {
+int download_all_dirs() {
   const MarkedCount marked = count_marked(1);
   if (marked.files == 0) {
     message_box(MB_INFO, "%s", msg(M_NO_MARKED_FILES));
-    return;
+    return NO_REDRAW;
   }
   const int choice = ask_box(0, msg(M_KEEP_TREE_INTACT), msg(M_KEEP_TREE2),
                              count_text(M_N_FILES, M_N_FILES1, marked.files).c_str(), count_text(M_N_DIRS, M_N_DIRS1, marked.dirs).c_str(),
                              format_size(marked.bytes));
-  if (choice == 0) return;
+  if (choice == 0) return NO_REDRAW;
   site.unattended = 1;
-  transfer_finished(download_tree(choice == 2 ? 0 : 1));
+  return transfer_finished(download_tree(choice == 2 ? 0 : 1));
 }

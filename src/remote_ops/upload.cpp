@@ -80,5 +80,5 @@ void upload() {
   announce_transfer_end(tally);
   display_mode = DM_LOCAL;
   reread_after_change(nullptr);
-  refresh_display(REDRAW_ALL);
+  redraw_later(REDRAW_ALL);
 }

@@ -15,7 +15,7 @@
 int start_data_tls(Conn* data) {
   if (!site.protect_data || !site.control_tls) return FTP_OK;
   std::string reason;
-  const int outcome = tls_handshake(data->fd, site.host, site.control_tls, settings.network_timeout,
+  const int outcome = tls_handshake(data->fd, site.host, site.control_tls, network_timeout_seconds(),
                                     &data->tls, &reason);
   if (outcome != TLS_STARTED) {
     // Servers that demand the control connection's session refuse others here.

@@ -241,7 +241,7 @@ double measured_rate(std::uint64_t bytes, double start, double end) {
   return static_cast<double>(bytes) / std::max(end - start, 1e-6);
 }
 
-int transfer_timeout() { return wait_limit_seconds(settings.network_timeout); }
+int transfer_timeout() { return network_timeout_seconds(); }
 
 double time_now() {
   timeval tv{};

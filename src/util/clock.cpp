@@ -21,5 +21,6 @@ long long monotonic_ms() {
 }
 
 int wait_limit_seconds(int setting) {
-  return setting <= 0 || setting > WAIT_SECONDS_MAX ? WAIT_SECONDS_MAX : setting;
+  if (setting <= 0) return WAIT_SECONDS_DEFAULT;
+  return setting > WAIT_SECONDS_MAX ? WAIT_SECONDS_MAX : setting;
 }
