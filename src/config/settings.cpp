@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +128,7 @@ const SettingKey setting_keys[] = {
     text("network", "anonymous-name", "anonymous", 31, &Settings::anonymous_name),
     text("network", "anonymous-password", "", 63, &Settings::anonymous_password),
     number("network", "default-port", 21, &Settings::default_port),
-    number("network", "network-timeout", WAIT_SECONDS_DEFAULT, &Settings::network_timeout),
+    number("network", "network-timeout", 300, &Settings::network_timeout),
     text("network", "use-TLS", "no", 4, &Settings::use_tls),
 
     number("firewalling", "firewall-type", 0, &Settings::firewall_type),
@@ -287,8 +286,6 @@ const SettingRange setting_ranges[] = {
     {"default-dir-mode", &Settings::default_dir_mode, 1, 2, 2},
     {"default-port", &Settings::default_port, 1, PORT_MAX, 21},
     {"firewall-port", &Settings::firewall_port, 1, PORT_MAX, 21},
-    // Above the longest wait the limit is that wait (see wait_limit_seconds).
-    {"network-timeout", &Settings::network_timeout, 1, INT_MAX, WAIT_SECONDS_DEFAULT},
 };
 }  // namespace
 

@@ -322,10 +322,6 @@ TEST(SettingRanges, OutOfRangeIsReportedAndReplaced) {
       {&Settings::default_port, 65535, nullptr, 65535},
       {&Settings::default_port, 0, "default-port=0 1..65535", 21},
       {&Settings::firewall_port, 70000, "firewall-port=70000 1..65535", 21},
-      {&Settings::network_timeout, 1, nullptr, 1},
-      {&Settings::network_timeout, INT_MAX, nullptr, INT_MAX},
-      {&Settings::network_timeout, 0, "network-timeout=0 1..2147483647", 300},
-      {&Settings::network_timeout, -5, "network-timeout=-5 1..2147483647", 300},
   };
   for (const Case& c : cases) {
     settings.default_sort = settings.default_local_sort = 1;
@@ -342,8 +338,8 @@ TEST(SettingRanges, OutOfRangeIsReportedAndReplaced) {
   settings = saved;
 }
 
-// Every wait on a server takes its seconds from here: never endless, never
-// longer than the clock can add without wrapping.
+// Every wait on a server takes its seconds from here: 0 or less is no limit,
+// which is the longest wait the clock can add without wrapping.
 TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
   const Settings saved = settings;
   const struct {
@@ -352,8 +348,8 @@ TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
       {1, 1},           {2, 2},
       {300, 300},       {WAIT_SECONDS_MAX, WAIT_SECONDS_MAX},
       {INT_MAX, WAIT_SECONDS_MAX},
-      {0, 300},         {-1, 300},
-      {INT_MIN, 300},
+      {0, WAIT_SECONDS_MAX}, {-1, WAIT_SECONDS_MAX},
+      {INT_MIN, WAIT_SECONDS_MAX},
   };
   for (const auto& c : cases) {
     settings.network_timeout = c.setting;

@@ -46,8 +46,8 @@ int wait_socket(int fd, bool for_write, double seconds);
 // Connects sock to target, giving up after timeout seconds or on Esc.
 // sock stays blocking afterwards.
 int connect_bounded(int sock, const sockaddr_storage& target, int timeout);
-// The time (monotonic seconds) timeout seconds from now, the timeout taken
-// as wait_limit_seconds (util/clock.h) reads it.
+// The time (monotonic seconds) timeout seconds from now; a timeout of 0 or
+// less, or above WAIT_SECONDS_MAX, is WAIT_SECONDS_MAX (util/clock.h).
 double deadline_after(int timeout);
 // Waits in short slices until fd is ready, the deadline passes or Esc arrives.
 int wait_until(int fd, bool for_write, double deadline);

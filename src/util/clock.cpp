@@ -21,6 +21,5 @@ long long monotonic_ms() {
 }
 
 int wait_limit_seconds(int setting) {
-  if (setting <= 0) return WAIT_SECONDS_DEFAULT;
-  return setting > WAIT_SECONDS_MAX ? WAIT_SECONDS_MAX : setting;
+  return setting <= 0 || setting > WAIT_SECONDS_MAX ? WAIT_SECONDS_MAX : setting;
 }

@@ -9,9 +9,6 @@ long long monotonic_ms();
 // milliseconds it still fits an int, and added to the clock it cannot wrap.
 constexpr int WAIT_SECONDS_MAX = 2000000;
 
-// The built-in limit of a wait on a server, in seconds; no wait is endless.
-constexpr int WAIT_SECONDS_DEFAULT = 300;
-
-// A time limit from a setting in seconds: 0 or less means the built-in
-// limit, everything above the maximum the maximum.
+// A time limit from a setting in seconds: 0 or less means no limit, which
+// is the maximum, as is everything above it.
 int wait_limit_seconds(int setting);

@@ -10,7 +10,7 @@ TEST(Clock, MillisecondsAndSecondsTellTheSameTimeAndNeverGoBack) {
   EXPECT_GE(monotonic_seconds(), seconds);
 }
 
-TEST(Clock, TimeLimitsFromSettingsAreClampedAndZeroMeansTheDefault) {
+TEST(Clock, TimeLimitsFromSettingsAreClampedAndZeroMeansNoLimit) {
   const struct {
     int setting, seconds;
   } cases[] = {
@@ -20,15 +20,14 @@ TEST(Clock, TimeLimitsFromSettingsAreClampedAndZeroMeansTheDefault) {
       {WAIT_SECONDS_MAX + 1, WAIT_SECONDS_MAX},
       {4294968, WAIT_SECONDS_MAX},  // once wrapped to 0.7 s in milliseconds
       {2147483647, WAIT_SECONDS_MAX},
-      {0, WAIT_SECONDS_DEFAULT},
-      {-1, WAIT_SECONDS_DEFAULT},
-      {-2147483647 - 1, WAIT_SECONDS_DEFAULT},
+      {0, WAIT_SECONDS_MAX},
+      {-1, WAIT_SECONDS_MAX},
+      {-2147483647 - 1, WAIT_SECONDS_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(wait_limit_seconds(c.setting), c.seconds) << c.setting;
   // The largest limit in milliseconds, and added to the clock, stays exact.
   EXPECT_GT(static_cast<long long>(WAIT_SECONDS_MAX) * 1000, 0);
   EXPECT_LE(static_cast<long long>(WAIT_SECONDS_MAX) * 1000, 2147483647LL);
-  const double later = monotonic_seconds() + wait_limit_seconds(WAIT_SECONDS_MAX);
+  const double later = monotonic_seconds() + wait_limit_seconds(0);
   EXPECT_GT(later, monotonic_seconds() + WAIT_SECONDS_MAX - 1);
-  EXPECT_EQ(WAIT_SECONDS_DEFAULT, 300);
 }

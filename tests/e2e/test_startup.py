@@ -265,15 +265,3 @@ def test_setting_out_of_range_is_reported_at_start(start_tarn, make_home, messag
                        .split("\n")[0])
     tarn.press("enter")
     tarn.wait_for_text("seen.txt")  # in the formatted columns, not a blank panel
-
-
-def test_network_timeout_of_zero_is_reported_and_the_default_used(start_tarn, make_home, messages,
-                                                                   ftp_server):
-    # No wait on a server is endless: 0 is out of range like any bad value.
-    (ftp_server.root / "seen.txt").write_text("x")
-    home = make_home(overrides={"network": {"network-timeout": "0"}})
-    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port])
-    text = messages["M_SETTING_OUT_OF_RANGE"] % ("network-timeout", 0, 1, 2147483647, 300)
-    tarn.wait_for_text(text.split("\n")[0])
-    tarn.press("enter")
-    tarn.wait_for_text("seen.txt")
