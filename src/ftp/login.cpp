@@ -66,11 +66,7 @@ void reset_site_state() {
   site.remote_sort_dir = settings.default_sort < 0 ? -1 : 1;
   site.transfer_rate = 0;
   // Slot 0 is the placeholder shown until a directory has been entered.
-  site.dir_cache.clear();
-  site.dir_cache.emplace_back();
-  site.dir_cache[0].path = msg(M_HAVENT_BEEN_CONNECTED);
-  site.dir_count = 1;
-  site.cur_dir = 0;
+  site.cache.reset(msg(M_HAVENT_BEEN_CONNECTED));
 }
 
 int resolve_firewall() {

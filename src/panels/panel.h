@@ -32,8 +32,7 @@ extern int local_sort, local_sort_dir;     // the remote pair lives in the Site
 // The view and the local sort order from the settings, as at start-up.
 void init_panel_state();
 
-// The directory the remote panel shows, or none while the cache has no
-// slot cur_dir.
+// The directory the remote panel shows, or none while the cache is empty.
 RemoteDir* remote_panel_dir();
 
 // --- Sorting ---

@@ -25,6 +25,5 @@ void init_panel_state() {
 }
 
 RemoteDir* remote_panel_dir() {
-  if (site.cur_dir < 0 || site.cur_dir >= static_cast<int>(site.dir_cache.size())) return nullptr;
-  return &site.dir_cache[site.cur_dir];
+  return site.cache.shown();
 }

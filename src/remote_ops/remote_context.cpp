@@ -28,7 +28,7 @@ std::string cursor_name() {
 }
 
 bool have_listing() {
-  return site.set_up && site.dir_count > 1 && site.cur_dir > 0 && remote_panel_dir() != nullptr;
+  return site.set_up && site.cache.entered() && site.cache.current_slot() > 0 && remote_panel_dir() != nullptr;
 }
 
 void clear_search_and_redraw(int parts) {
