@@ -3,6 +3,7 @@
 // for "." and "..", and the switch to day-first dates.
 #include "transfer/listing.h"
 
+#include <malloc.h>
 
 #include <climits>
 #include <cstring>
@@ -146,8 +147,13 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
   // A fresh store: the old listing's texts go with its rows. The path is
   // the caller's to set again.
   auto store = std::make_shared<ListingStore>();
+  const bool replaced = dir->store != nullptr;
   read_listing(server_kind, std::move(text), dir_path, now, dir->entries, *store);
   dir->store = std::move(store);
+  // The old listing's rows and text were freed, but the allocator keeps
+  // freed blocks inside its heap for itself: give their pages back, or
+  // rereading a large directory grows the process each time.
+  if (replaced) malloc_trim(0);
   dir->path = "";
   dir->count = static_cast<int>(dir->entries.size());
   dir->totals.forget();
