@@ -37,7 +37,7 @@ constexpr int TRANSFER_FROM_START = 1;
 // is appended to. A listing received into memory may have its long lines cut
 // as they come (lines), so that one endless line costs no more than its cut.
 struct ReceiveSink {
-  ReceiveSink(int file) : fd(file) {}  // NOLINT: a descriptor is the common case
+  ReceiveSink(int file) : fd(file) {}  // not explicit: a descriptor is the common case
   explicit ReceiveSink(std::string& text, ListingLineCutter* cutter = nullptr)
       : memory(&text), lines(cutter) {}
   int fd = -1;
