@@ -35,7 +35,7 @@ constexpr int DIRECTORY_TEXT_SIZE = 4096;  // typed remote path
 constexpr int BOOKMARK_DIR_SIZE = 512;     // bookmark directory, 511 characters
 constexpr int LOGIN_BELL = 3;
 
-const char* remote_path() { return site.dir_cache.empty() ? "" : current_dir().path; }
+const char* remote_path() { return site.cache.empty() ? "" : current_dir().path; }
 
 int show_version() {
   message_box(MB_INFO, "TARN - Version%sof %s, %s", TARN_VERSION, TARN_BUILD_DATE, "14:53:28");
@@ -146,7 +146,7 @@ int switch_descriptions() {
 
 int save_bookmark() {
   // Before the first directory is entered slot 0 holds a placeholder text.
-  const char* path = site.cur_dir == 0 ? "/" : remote_path();
+  const char* path = site.cache.current_slot() == 0 ? "/" : remote_path();
   add_bookmark(site.host.c_str(), site.port, path, site.user.c_str(), site.password.c_str());
   return REDRAW_ALL;
 }

@@ -11,8 +11,7 @@ void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entrie
   dir.path = path;
   for (auto [flags, size] : entries) dir.entries.push_back(entry_of(flags, size));
   dir.count = static_cast<int>(dir.entries.size());
-  site.dir_cache.push_back(dir);
-  site.dir_count = static_cast<int>(site.dir_cache.size());
+  site.cache.add(dir);
 }
 }  // namespace
 
@@ -40,7 +39,7 @@ TEST(Marks, CountMarkedOverTheCache) {
   add_slot("/pub/x", {{marked, 20}, {marked, 3}});
   add_slot("/public", {{marked, 1000}});
   add_slot("/empty", {{marked_dir, 5}});
-  site.cur_dir = 1;
+  site.cache.show(1);
 
   MarkedCount all = count_marked(0);
   EXPECT_EQ(all.files, 5);

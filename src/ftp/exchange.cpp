@@ -306,7 +306,7 @@ int RestoreControlConnection() {
   }
   if (result != FTP_OK) return result;
   const std::string dir = !site.restore_dir.empty() ? site.restore_dir
-                          : site.dir_count > 1      ? std::string(current_dir().path)
+                          : site.cache.entered()    ? std::string(current_dir().path)
                                                     : std::string();
   site.restore_dir.clear();
   if (!dir.empty()) {

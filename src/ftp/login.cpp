@@ -67,11 +67,7 @@ void reset_site_state() {
   if (site_reset_hook != nullptr) site_reset_hook();
   site.transfer_rate = 0;
   // Slot 0 is the placeholder shown until a directory has been entered.
-  site.dir_cache.clear();
-  site.dir_cache.emplace_back();
-  site.dir_cache[0].path = msg(M_HAVENT_BEEN_CONNECTED);
-  site.dir_count = 1;
-  site.cur_dir = 0;
+  site.cache.reset(msg(M_HAVENT_BEEN_CONNECTED));
 }
 
 int resolve_firewall() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // FileEntry flags.
@@ -73,6 +74,65 @@ struct RemoteDir {
   int cursor = 0;                   // entry under the panel's cursor
   int first = 0;                    // entry on the panel's first file row
   mutable TotalsCache totals;       // see panel_totals()
+};
+
+// The cache of listings of one connection. Slot 0 is the placeholder shown
+// before any directory was entered; real directories take slots 1 and up in
+// the order they were first entered, and one slot is shown. Slots never
+// move or go while the cache lives (a reread replaces a listing in place),
+// so callers keep indices: a reference dies when the cache grows.
+class DirCache {
+ public:
+  // Back to the placeholder alone, named placeholder and shown: every
+  // listing held before is given back.
+  void reset(const char* placeholder) {
+    std::vector<RemoteDir>().swap(slots_);
+    slots_.emplace_back().path = placeholder;
+    current_ = 0;
+  }
+  bool empty() const { return slots_.empty(); }  // not even the placeholder: no site set up
+  int count() const { return static_cast<int>(slots_.size()); }  // the placeholder included
+  bool entered() const { return slots_.size() > 1; }  // a directory has been entered
+  bool full() const { return count() >= DIR_CACHE_SLOTS; }
+  int current_slot() const { return current_; }
+  RemoteDir& current() { return slots_[static_cast<std::size_t>(current_)]; }
+  RemoteDir& slot(int i) { return slots_[static_cast<std::size_t>(i)]; }
+  const RemoteDir& slot(int i) const { return slots_[static_cast<std::size_t>(i)]; }
+  // The shown slot, or nullptr when there is none.
+  RemoteDir* shown() { return empty() ? nullptr : &current(); }
+  // The slot (1 and up) that holds path, or 0 when it is not cached.
+  int find(std::string_view path) const {
+    for (int i = 1; i < count(); ++i)
+      if (path == slot(i).path) return i;
+    return 0;
+  }
+  // Shows slot i, which must be in use.
+  void show(int i) { current_ = i; }
+  // Adds dir after the last slot: its index, or -1 when the cache is full.
+  int add(RemoteDir dir) {
+    if (full()) return -1;
+    slots_.push_back(std::move(dir));
+    return count() - 1;
+  }
+  // An empty slot after the last, shown: its index, or -1 when full.
+  int take_new() {
+    const int i = add(RemoteDir{});
+    if (i > 0) current_ = i;
+    return i;
+  }
+  // All slots as one list, for code written over a plain list of slots
+  // (the slots may change there, their number must not).
+  const std::vector<RemoteDir>& slots() const { return slots_; }
+  std::vector<RemoteDir>& slots() { return slots_; }
+  // The slots in use, the placeholder first.
+  std::vector<RemoteDir>::iterator begin() { return slots_.begin(); }
+  std::vector<RemoteDir>::iterator end() { return slots_.end(); }
+  std::vector<RemoteDir>::const_iterator begin() const { return slots_.begin(); }
+  std::vector<RemoteDir>::const_iterator end() const { return slots_.end(); }
+
+ private:
+  std::vector<RemoteDir> slots_;
+  int current_ = 0;
 };
 
 // Copies text into dir's store (made when it has none) for as long as the

@@ -88,9 +88,7 @@ struct Site {
   // the reconnection goes back there, which may be a directory the panel
   // is entering and not yet showing.
   std::string restore_dir;
-  std::vector<RemoteDir> dir_cache;  // slot 0 is the placeholder
-  int cur_dir = 0;
-  int dir_count = 0;
+  DirCache cache;  // the listings of this site, one of them shown
   double transfer_rate = 0;
 };
 
@@ -99,4 +97,4 @@ extern int login_in_progress;
 extern std::string firewall_user, firewall_password;
 
 // The slot the remote panel shows.
-inline RemoteDir& current_dir() { return site.dir_cache[site.cur_dir]; }
+inline RemoteDir& current_dir() { return site.cache.current(); }

@@ -16,10 +16,8 @@ int dir_contains(const char* dir, const char* path) {
 MarkedCount count_marked(int subtree_only) {
   MarkedCount count;
   if (!site.set_up) return count;
-  const int slots = std::min<int>(site.dir_count, site.dir_cache.size());
-  const bool have_current = site.cur_dir >= 0 && site.cur_dir < slots;
-  for (int slot = 0; slot < slots; slot++) {
-    const RemoteDir& dir = site.dir_cache[slot];
+  const bool have_current = !site.cache.empty();
+  for (const RemoteDir& dir : site.cache) {
     if (subtree_only && !(have_current && dir_contains(current_dir().path, dir.path))) continue;
     int marked_here = 0;
     for (const FileEntry& entry : dir.entries) {

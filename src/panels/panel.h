@@ -41,8 +41,7 @@ void init_panel_state();
 // A new site starts with the sort order of the default-sort setting.
 void reset_remote_panel();
 
-// The directory the remote panel shows, or none while the cache has no
-// slot cur_dir.
+// The directory the remote panel shows, or none while the cache is empty.
 RemoteDir* remote_panel_dir();
 
 // --- Sorting ---

@@ -33,6 +33,5 @@ void reset_remote_panel() {
 }
 
 RemoteDir* remote_panel_dir() {
-  if (site.cur_dir < 0 || site.cur_dir >= static_cast<int>(site.dir_cache.size())) return nullptr;
-  return &site.dir_cache[site.cur_dir];
+  return site.cache.shown();
 }

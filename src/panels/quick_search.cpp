@@ -50,7 +50,7 @@ int quick_search_key(KeyCode key) {
   partial.clear();
   if (static_cast<int>(quick_search.size() + typed.size()) > QUICK_SEARCH_MAX) return 1;
   quick_search += typed;
-  if (display_mode == DM_REMOTE && !site.dir_cache.empty()) {
+  if (display_mode == DM_REMOTE && !site.cache.empty()) {
     quick_search_locate(current_dir());
     scroll_to_cursor();
   } else if (display_mode == DM_LOCAL) {

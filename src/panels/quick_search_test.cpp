@@ -89,7 +89,7 @@ TEST(QuickSearch, Utf8CharactersAreTakenWholeAndMatchedWithoutCase) {
   const int saved_mode = display_mode;
   site = Site{};
   site.set_up = 1;
-  site.dir_cache.push_back(directory({"apfel", "\xc3\x84rger", "\xc3\xa4pfel"}));  // apfel, Ärger, äpfel
+  site.cache.add(directory({"apfel", "\xc3\x84rger", "\xc3\xa4pfel"}));  // apfel, Ärger, äpfel
   display_mode = DM_REMOTE;
   quick_search.clear();
   // ä arrives as two keys: nothing moves until the character is whole.
@@ -97,9 +97,9 @@ TEST(QuickSearch, Utf8CharactersAreTakenWholeAndMatchedWithoutCase) {
   EXPECT_EQ(quick_search, "");
   EXPECT_EQ(quick_search_key(0xa4), 1);
   EXPECT_EQ(quick_search, "\xc3\xa4");
-  EXPECT_EQ(site.dir_cache[0].cursor, 1);  // Ärger: the first whose name begins with ä or Ä
+  EXPECT_EQ(site.cache.slot(0).cursor, 1);  // Ärger: the first whose name begins with ä or Ä
   EXPECT_EQ(quick_search_key('p'), 1);
-  EXPECT_EQ(site.dir_cache[0].cursor, 2);
+  EXPECT_EQ(site.cache.slot(0).cursor, 2);
   quick_search.clear();
   site = Site{};
   display_mode = saved_mode;

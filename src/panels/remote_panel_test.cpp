@@ -108,9 +108,9 @@ class RemotePanelDraw : public UiTest {
     settings.descriptions_on = 1;
     quick_search.clear();
     site = Site{};
-    site.dir_cache.assign(2, RemoteDir{});
-    site.cur_dir = 1;
-    site.dir_count = 2;
+    site.cache.reset("");
+    site.cache.add(RemoteDir{});
+    site.cache.show(1);
     site.host = "ftp.example.org";
     site.transfer_type = TYPE_BINARY;
   }
@@ -122,7 +122,7 @@ class RemotePanelDraw : public UiTest {
     }
     UiTest::TearDown();
   }
-  RemoteDir& dir() { return site.dir_cache[1]; }
+  RemoteDir& dir() { return site.cache.slot(1); }
   void add(FileEntry e) {
     e.index = dir().count++;
     dir().entries.push_back(e);

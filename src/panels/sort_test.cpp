@@ -134,10 +134,10 @@ TEST(SortEntries, WholeListings) {
 
 TEST(SortEntries, RemoteDirAndLocate) {
   Site saved = site;
-  site.dir_cache.assign(2, RemoteDir{});
-  site.cur_dir = 1;
-  site.dir_count = 2;
-  RemoteDir& dir = site.dir_cache[1];
+  site.cache.reset("");
+  site.cache.add(RemoteDir{});
+  site.cache.show(1);
+  RemoteDir& dir = site.cache.slot(1);
   for (const char* name : {"c", "A", "b"}) dir.entries.push_back(make({name, F, 0, 90, dir.count++}));
   dir.cursor = 2;
   dir.first = 1;

@@ -51,7 +51,7 @@ int transfer_finished(const BatchTally& tally) {
   site.unattended = 0;  // a later single download asks again
   // The batch unmarked what it sent, and a window opened on the way may have
   // counted the marks before that: every listing adds up again.
-  for (RemoteDir& dir : site.dir_cache) dir.totals.forget();
+  for (RemoteDir& dir : site.cache) dir.totals.forget();
   announce_transfer_end(tally);
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;

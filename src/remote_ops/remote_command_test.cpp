@@ -29,9 +29,9 @@ class RemoteCommand : public ::testing::Test {
     quick_search.clear();
     site = Site{};
     site.set_up = 1;
-    site.dir_cache.assign(2, RemoteDir{});
-    site.cur_dir = 1;
-    site.dir_count = 2;
+    site.cache.reset("");
+    site.cache.add(RemoteDir{});
+    site.cache.show(1);
     remote_panel = RemotePanel{};
     remote_panel.sort = SORT_NONE;
   }
@@ -43,7 +43,7 @@ class RemoteCommand : public ::testing::Test {
     remote_hscroll = 0;
     quick_search.clear();
   }
-  RemoteDir& dir() { return site.dir_cache[1]; }
+  RemoteDir& dir() { return site.cache.slot(1); }
   void fill(const std::vector<const char*>& names) {
     for (const char* name : names) {
       FileEntry e;
@@ -168,7 +168,7 @@ TEST_F(RemoteCommand, EnteringAFileDoesNothing) {
   quick_search = "fi";
   EXPECT_EQ(remote_command(CMD_ENTER_DIRECTORY), 1);
   EXPECT_EQ(quick_search, "fi");
-  EXPECT_EQ(site.cur_dir, 1);
+  EXPECT_EQ(site.cache.current_slot(), 1);
 }
 
 // What each command asks the main loop to draw: the file rows for a move,

@@ -27,7 +27,7 @@ std::string cursor_name() {
 }
 
 bool have_listing() {
-  return site.set_up && site.dir_count > 1 && site.cur_dir > 0 && remote_panel_dir() != nullptr;
+  return site.set_up && site.cache.entered() && site.cache.current_slot() > 0 && remote_panel_dir() != nullptr;
 }
 
 int search_cleared(int parts) {

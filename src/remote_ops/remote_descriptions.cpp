@@ -44,18 +44,18 @@ bool index_is_large(std::int64_t size) {
 }  // namespace
 
 int attach_descriptions(int i, std::uint64_t limit, bool take_start) {
-  const int slot = site.cur_dir;
-  debug_log("attaching descriptions from %s\n", site.dir_cache[slot].entries[i].name);
-  std::shared_ptr<std::string> contents = site.dir_cache[slot].entries[i].contents;
+  const int slot = site.cache.current_slot();
+  debug_log("attaching descriptions from %s\n", site.cache.slot(slot).entries[i].name);
+  std::shared_ptr<std::string> contents = site.cache.slot(slot).entries[i].contents;
   if (contents == nullptr) {
     contents = std::make_shared<std::string>();
     const int result = fetch_file(slot, i, limit, *contents);
     if (result == FTP_TOO_LARGE && !take_start) return result;
     if (result != FTP_OK && result != FTP_TOO_LARGE) return result;
     // Only a whole file is kept for later.
-    if (result == FTP_OK) site.dir_cache[slot].entries[i].contents = contents;
+    if (result == FTP_OK) site.cache.slot(slot).entries[i].contents = contents;
   }
-  RemoteDir& dir = site.dir_cache[slot];
+  RemoteDir& dir = site.cache.slot(slot);
   const DescriptionIndex index(*contents);
   const int count = entries_held(dir);
   for (int j = 0; j < count; j++) {

@@ -51,15 +51,15 @@ bool is_subdir(const FileEntry& entry) {
          std::strchr(entry.name, '/') == nullptr;
 }
 
-int cached_slots() { return std::min<int>(site.dir_count, site.dir_cache.size()); }
+int cached_slots() { return site.cache.count(); }
 
 // The tree under the directory entry at the cursor of slot: marked without a
 // question when it is all cached, else after walking it. False when the
 // user or the walk stopped the command.
 bool select_tree(int slot) {
-  const int cursor = site.dir_cache[slot].cursor;
-  const auto entry = [slot, cursor]() -> FileEntry& { return site.dir_cache[slot].entries[cursor]; };
-  std::string tree = site.dir_cache[slot].path;
+  const int cursor = site.cache.slot(slot).cursor;
+  const auto entry = [slot, cursor]() -> FileEntry& { return site.cache.slot(slot).entries[cursor]; };
+  std::string tree = site.cache.slot(slot).path;
   path_join(tree, entry().name);
   if (entry().flags & FE_MARKED) {
     mark_tree(tree, 0);
@@ -72,7 +72,7 @@ bool select_tree(int slot) {
     if (!message_box(MB_YESNO, msg(M_WALK_TREE), tree.c_str())) return false;
     const std::string name = entry().name;
     const int result = walk_tree(name.c_str(), &levels_cut);
-    site.cur_dir = slot;  // the walk ends where it began; the panel must too
+    site.cache.show(slot);  // the walk ends where it began; the panel must too
     if (result != FTP_OK) return false;
     ring_bell(WALK_DONE_BELL);
   }
@@ -95,10 +95,10 @@ int tree_is_cached(const std::string& tree) {
   debug_log("walking...\n");
   const int slots = cached_slots();
   std::unordered_set<std::string_view> cached;
-  for (int i = 1; i < slots; i++) cached.insert(site.dir_cache[i].path);
+  for (int i = 1; i < slots; i++) cached.insert(site.cache.slot(i).path);
   bool any = false;
   for (int i = 1; i < slots; i++) {
-    const RemoteDir& dir = site.dir_cache[i];
+    const RemoteDir& dir = site.cache.slot(i);
     if (!dir_contains(tree.c_str(), dir.path)) continue;
     any = true;
     const int count = entries_held(dir);
@@ -120,7 +120,7 @@ int tree_is_cached(const std::string& tree) {
 void mark_tree(const std::string& tree, int mark) {
   const int slots = cached_slots();
   for (int i = 1; i < slots; i++) {
-    RemoteDir& dir = site.dir_cache[i];
+    RemoteDir& dir = site.cache.slot(i);
     if (!dir_contains(tree.c_str(), dir.path)) continue;
     dir.totals.forget();
     const int count = entries_held(dir);
@@ -137,12 +137,12 @@ void mark_tree(const std::string& tree, int mark) {
 int select_entry() {
   FileEntry* entry = cursor_entry();
   if (entry == nullptr) return NO_REDRAW;
-  const int slot = site.cur_dir;
+  const int slot = site.cache.current_slot();
   if (entry->flags & FE_FILE) entry->flags ^= FE_MARKED;
-  site.dir_cache[slot].totals.forget();
+  site.cache.slot(slot).totals.forget();
   // A walk of the tree may have shown other views on the way.
   if (is_subdir(*entry) && !select_tree(slot)) return REDRAW_ALL;
-  RemoteDir& dir = site.dir_cache[slot];
+  RemoteDir& dir = site.cache.slot(slot);
   dir.cursor = std::max(0, std::min(dir.cursor + 1, entries_held(dir) - 1));
   scroll_to_cursor();
   return REDRAW_ROWS;
@@ -157,7 +157,7 @@ int mark_command(CommandCode command) {
       entry_field(msg(M_ENTER_SELECT_FILTER), pattern, INPUT_TEXT_SIZE, 0) == EDIT_CANCELLED)
     return NO_REDRAW;
   if (row->whole_cache) {
-    for (int i = 0; i < cached_slots(); i++) mark_entries(site.dir_cache[i], row->op);
+    for (int i = 0; i < cached_slots(); i++) mark_entries(site.cache.slot(i), row->op);
   } else {
     mark_entries(current_dir(), row->op, pattern.c_str());
   }

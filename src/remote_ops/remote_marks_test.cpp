@@ -27,13 +27,12 @@ class RemoteMarks : public ::testing::Test {
     display_mode = DM_REMOTE;
     site = Site{};
     site.set_up = 1;
-    site.dir_cache.assign(1, RemoteDir{});
-    site.dir_cache[0].path = "not connected";
+    site.cache.reset("not connected");
     add("/pub", {{"..", FE_DIR}, {"abc", FE_DIR}, {"abcdef", FE_DIR}, {"readme", FE_FILE}, {"link", FE_LINK}});
     add("/pub/abc", {{"..", FE_DIR}, {"x", FE_FILE}, {"sub", FE_DIR}});
     add("/pub/abc/sub", {{"..", FE_DIR}, {"y", FE_FILE}});
     add("/pub/abcdef", {{"..", FE_DIR}, {"z", FE_FILE}, {"a/b", FE_DIR}});
-    site.cur_dir = 1;
+    site.cache.show(1);
   }
   void TearDown() override {
     site = saved_site;
@@ -46,13 +45,12 @@ class RemoteMarks : public ::testing::Test {
       dir.entries.push_back(entry_of(r.flags, 100, r.name));
       dir.entries.back().index = dir.count++;
     }
-    site.dir_cache.push_back(dir);
-    site.dir_count = static_cast<int>(site.dir_cache.size());
+    site.cache.add(dir);
   }
   // The marked names of a slot, "*" after a marked name.
   std::string marks(int slot) {
     std::string out;
-    for (const FileEntry& e : site.dir_cache[slot].entries)
+    for (const FileEntry& e : site.cache.slot(slot).entries)
       out += std::string(e.name) + (e.flags & FE_MARKED ? "* " : " ");
     return out;
   }
@@ -73,9 +71,11 @@ TEST_F(RemoteMarks, TreeIsCached) {
       {"/pub/ab", 0},  {"/pub/none", 0},  {"/other", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(tree_is_cached(c.tree), c.expected) << c.tree;
-  // Without /pub/abc/sub the trees holding it are incomplete.
-  site.dir_count = 3;
-  site.dir_cache.erase(site.dir_cache.begin() + 3);
+  // Without /pub/abc/sub (nor /pub/abcdef after it) the trees holding it
+  // are incomplete.
+  const DirCache full = site.cache;
+  site.cache.reset("not connected");
+  for (int slot = 1; slot < 3; slot++) site.cache.add(full.slot(slot));
   for (const char* tree : {"/pub/abc", "/pub", "/"}) EXPECT_EQ(tree_is_cached(tree), 0) << tree;
   EXPECT_EQ(tree_is_cached("/pub/abc/sub"), 0);  // not cached at all
 }
@@ -95,7 +95,7 @@ TEST_F(RemoteMarks, MarkTreeStaysInsideItsDirectory) {
 }
 
 TEST_F(RemoteMarks, SelectMarksAndUnmarksACachedTreeAndMovesDown) {
-  RemoteDir& pub = site.dir_cache[1];
+  RemoteDir& pub = site.cache.slot(1);
   struct Step {
     int cursor_before;
     const char* pub, *abc, *sub, *abcdef;
@@ -125,7 +125,7 @@ TEST_F(RemoteMarks, SelectMarksAndUnmarksACachedTreeAndMovesDown) {
 }
 
 TEST_F(RemoteMarks, MarkingCommandsOverOneDirectoryOrTheCache) {
-  site.cur_dir = 2;
+  site.cache.show(2);
   struct Step {
     CommandCode command;
     const char* pub, *abc;
@@ -139,7 +139,7 @@ TEST_F(RemoteMarks, MarkingCommandsOverOneDirectoryOrTheCache) {
       {CMD_SELECT, ".. abc abcdef readme* link ", ".. x* sub "},
   };
   for (const Step& s : steps) {
-    site.dir_cache[2].cursor = 1;
+    site.cache.slot(2).cursor = 1;
     remote_command(s.command);
     EXPECT_EQ(marks(1), s.pub) << s.command;
     EXPECT_EQ(marks(2), s.abc) << s.command;
@@ -147,27 +147,27 @@ TEST_F(RemoteMarks, MarkingCommandsOverOneDirectoryOrTheCache) {
   // deselect-alldirs also clears marked directories.
   mark_tree("/", 1);
   remote_command(CMD_DESELECT_ALLDIRS);
-  for (int slot = 1; slot < site.dir_count; slot++) EXPECT_EQ(marks(slot).find('*'), std::string::npos);
+  for (int slot = 1; slot < site.cache.count(); slot++) EXPECT_EQ(marks(slot).find('*'), std::string::npos);
 }
 
 TEST_F(RemoteMarks, NothingBeforeAListingAndNoCursorBelowZero) {
   // Before the first directory only the placeholder exists.
-  site.cur_dir = 0;
-  site.dir_count = 1;
+  const DirCache full = site.cache;
+  site.cache.reset("not connected");
   FileEntry stray;
   stray.name = "stray";
   stray.flags = FE_FILE;
-  site.dir_cache[0].entries.push_back(stray);
-  site.dir_cache[0].count = 1;
+  site.cache.slot(0).entries.push_back(stray);
+  site.cache.slot(0).count = 1;
   for (CommandCode c : {CMD_SELECT, CMD_SELECT_ALL, CMD_INVERT_SELECTION, CMD_SELECT_ALLDIRS})
     EXPECT_EQ(remote_command(c), 1) << c;
   EXPECT_EQ(marks(0), "stray ");
 
   // An empty directory.
-  site.cur_dir = 1;
-  site.dir_count = 5;
-  site.dir_cache[1].entries.clear();
-  site.dir_cache[1].count = 0;
+  site.cache = full;
+  site.cache.show(1);
+  site.cache.slot(1).entries.clear();
+  site.cache.slot(1).count = 0;
   remote_command(CMD_SELECT);
-  EXPECT_EQ(site.dir_cache[1].cursor, 0);
+  EXPECT_EQ(site.cache.slot(1).cursor, 0);
 }

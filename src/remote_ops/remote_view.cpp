@@ -17,7 +17,6 @@
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
 #include "term/screen.h"
-#include "transfer/dircache.h"
 #include "transfer/transfer2.h"
 #include "ui/debug_log.h"
 #include "ui/dialog.h"
@@ -38,10 +37,10 @@ bool write_all(int fd, const std::string& data) {
   return true;
 }
 
-// Receives entry index of slot into the open file fd, from the slot's own
-// directory only, stopping once past limit bytes.
-int receive_file(int fd, int slot, int index, std::uint64_t limit) {
-  const RemoteDir& dir = site.dir_cache[slot];
+// Receives entry index of slot into data, from the slot's own directory
+// only, stopping once past limit bytes.
+int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
+  const RemoteDir& dir = site.cache.slot(slot);
   const std::string path = dir.path, name = dir.entries[index].name;
   // An unknown (negative) size is no size to expect.
   const std::uint64_t size =
@@ -57,8 +56,8 @@ int receive_file(int fd, int slot, int index, std::uint64_t limit) {
   std::string shown = path;
   path_join(shown, name);
   const std::string command = "RETR " + name;
-  return transfer2(TRANSFER_RECEIVE, command.c_str(), fd, size, DISPLAY_POPUP, &progress, 1,
-                   &files_done, shown.c_str(), 0, nullptr, limit);
+  return transfer2(TRANSFER_RECEIVE, command.c_str(), ReceiveSink(data), size, DISPLAY_POPUP,
+                   &progress, 1, &files_done, shown.c_str(), 0, nullptr, limit);
 }
 
 // Asks before fetching a file for viewing when it is large.
@@ -101,17 +100,15 @@ int confirm_fetch_start(const FileEntry& entry) {
 }
 
 int fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
-  debug_log("fetching file %s\n", site.dir_cache[slot].entries[index].name);
-  std::string temp;
-  const int fd = temp_create(temp);
-  if (fd < 0) return FTP_FAILED;
-  const int result = receive_file(fd, slot, index, limit);
-  close(fd);
-  const bool kept = result == FTP_OK || result == FTP_TOO_LARGE;
-  const std::int64_t length = kept ? load_file(temp.c_str(), data, static_cast<std::int64_t>(limit)) : -1;
-  unlink(temp.c_str());
-  if (!kept) return result;
-  if (length < 0) return FTP_FAILED;
+  debug_log("fetching file %s\n", site.cache.slot(slot).entries[index].name);
+  std::string received;
+  const int result = receive_file(received, slot, index, limit);
+  if (result != FTP_OK && result != FTP_TOO_LARGE) return result;
+  // The receive stops a block past the limit at most: only the limit is kept.
+  if (result == FTP_TOO_LARGE && received.size() > limit) received.resize(limit);
+  // Growth left room at the end, which a kept file need not hold.
+  if (received.capacity() - received.size() > received.size() / 8) received.shrink_to_fit();
+  data = std::move(received);
   return result;
 }
 
@@ -119,7 +116,7 @@ int view_remote(int internal) {
   const FileEntry* entry = cursor_entry();
   if (entry == nullptr || !(entry->flags & FE_FILE)) return NO_REDRAW;
   const int saved_mode = display_mode;
-  const int slot = site.cur_dir, index = site.dir_cache[slot].cursor;
+  const int slot = site.cache.current_slot(), index = site.cache.slot(slot).cursor;
   std::shared_ptr<std::string> contents = entry->contents;
   if (contents == nullptr) {
     if (!confirm_view_size(*entry)) return NO_REDRAW;
@@ -130,13 +127,13 @@ int view_remote(int internal) {
     if (result != FTP_OK && result != FTP_TOO_LARGE) return REDRAW_ALL;
     show_site_status();
     // Only a whole file is kept for later; the beginning of one is shown once.
-    FileEntry& fetched = site.dir_cache[slot].entries[index];
+    FileEntry& fetched = site.cache.slot(slot).entries[index];
     if (result == FTP_OK) fetched.contents = data;
     if (result == FTP_TOO_LARGE)
       message_box(MB_INFO, msg(M_VIEW_CUT), static_cast<int>(limit >> 20), fetched.name);
     contents = std::move(data);
   }
-  const FileEntry& shown = site.dir_cache[slot].entries[index];
+  const FileEntry& shown = site.cache.slot(slot).entries[index];
   if (internal)
     view_file_text(*contents, shown.name);
   else

@@ -12,7 +12,8 @@ constexpr long long VIEW_SIZE_WARN = 512000;
 // Returns an FtpResult: 0 when the file is in data whole; FTP_TOO_LARGE when
 // it is larger than limit (data holds its first limit bytes); 2 when it
 // cannot be fetched or stored; 3 when the server refused to enter the slot's
-// directory; else the transfer's own result. No temporary file stays behind.
+// directory; else the transfer's own result. The file goes straight into
+// memory: no temporary file is made.
 int fetch_file(int slot, int index, std::uint64_t limit, std::string& data);
 // Before fetching entry: 1 when it fits the `max-view-size` setting or the
 // user chooses to take its beginning, 0 when the user cancels.

@@ -24,7 +24,7 @@ class TreeDownload {
   // The marked files of one cached directory. Returns 1 when the user
   // aborted, which ends the whole download.
   int fetch_dir(const TreeDir& step) {
-    const std::string path = site.dir_cache[step.slot].path;
+    const std::string path = site.cache.slot(step.slot).path;
     if (!step.safe) {
       cc_log(msg(M_RESP_UNSAFE_NAME), path.c_str());
       batch_.fail(step.files);
@@ -39,14 +39,14 @@ class TreeDownload {
       batch_.fail(step.files);
       return 0;
     }
-    const int count = entries_held(site.dir_cache[step.slot]);
+    const int count = entries_held(site.cache.slot(step.slot));
     for (int i = 0; i < count; i++) {
-      FileEntry& entry = site.dir_cache[step.slot].entries[i];
+      FileEntry& entry = site.cache.slot(step.slot).entries[i];
       if (is_batch_file(entry) && fetch_file(entry, path, step.local_dir)) return 1;
     }
     // A directory loses its mark only once none of its own files is left.
-    if (marked_files(site.dir_cache[step.slot]).files == 0)
-      unmark_in_parent(site.dir_cache, site.dir_count, path);
+    if (marked_files(site.cache.slot(step.slot)).files == 0)
+      unmark_in_parent(site.cache.slots(), site.cache.count(), path);
     return 0;
   }
 
@@ -77,7 +77,7 @@ class TreeDownload {
 }  // namespace
 
 BatchTally download_tree(int keep) {
-  const TreePlan plan = plan_tree(site.dir_cache, site.dir_count, current_dir().path, keep);
+  const TreePlan plan = plan_tree(site.cache.slots(), site.cache.count(), current_dir().path, keep);
   TreeDownload tree(keep, plan);
   for (const TreeDir& step : plan.dirs)
     if (tree.fetch_dir(step)) break;

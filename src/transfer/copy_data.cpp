@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "term/key_codes.h"
 #include "term/keys.h"
 #include "transfer/data_connection.h"
 #include "transfer/line_ends.h"
+#include "transfer/listing.h"
 #include "transfer/transfer2.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
@@ -48,8 +52,10 @@ class Copier {
  public:
   // TLS data is decrypted in user space, and ASCII data has its line ends
   // changed: both are read and written, never spliced.
-  Copier(Conn& data, int local_fd, bool ascii)
-      : conn_(data), sock_(data.fd), file_(local_fd), try_splice_(!data.tls && !ascii), ascii_(ascii) {
+  // Memory is read into directly; only a file is spliced into.
+  Copier(Conn& data, const ReceiveSink& local, std::uint64_t limit, bool ascii)
+      : conn_(data), sock_(data.fd), file_(local.fd), memory_(local.memory), lines_(local.lines),
+        limit_(limit), try_splice_(!data.tls && !ascii && local.memory == nullptr), ascii_(ascii) {
     // Never block in a read or write of the socket: the keys and the stall
     // check run between the passes.
     sock_flags_ = fcntl(sock_, F_GETFL);
@@ -69,11 +75,13 @@ class Copier {
     if (!ascii_) return true;
     converted_.clear();
     decoder_.finish(converted_);
-    return write_all(file_, converted_.data(), converted_.size());
+    return put(converted_.data(), converted_.size());
   }
 
   Step receive(size_t* moved) {
-    const Step step = try_splice_ ? receive_spliced(moved) : receive_read(moved);
+    const Step step = try_splice_                     ? receive_spliced(moved)
+                      : memory_ != nullptr && !ascii_ ? receive_memory(moved)
+                                                      : receive_read(moved);
     return step == STEP_IDLE ? await(false) : step;
   }
 
@@ -121,31 +129,90 @@ class Copier {
 
   const char* outgoing() const { return ascii_ ? converted_.data() : buffer_.data(); }
 
-  // Received bytes into the file, converted when in ASCII mode.
+  // Received bytes to the local end as they are.
+  bool put(const char* data, size_t length) {
+    if (memory_ == nullptr) return write_all(file_, data, length);
+    const size_t at = memory_->size();
+    memory_->append(data, length);
+    cut_lines_from(at);
+    return true;
+  }
+
+  // Received bytes into the local end, converted when in ASCII mode.
   bool store(const char* data, size_t length) {
-    if (!ascii_) return write_all(file_, data, length);
+    if (!ascii_) return put(data, length);
     converted_.clear();
     decoder_.decode(data, length, converted_);
-    return write_all(file_, converted_.data(), converted_.size());
+    return put(converted_.data(), converted_.size());
+  }
+
+  // What the data socket has into room bytes at to: the count, 0 at the
+  // end of data, -1 with errno set. TLS hands out one record (16 KiB at
+  // most) a read: the records already here are gathered, so that a pass
+  // moves a block as it does in clear. An end or error met while gathering
+  // comes again at the next read.
+  ssize_t read_block(char* to, size_t room) {
+    const ssize_t got = conn_read(conn_, to, room);
+    if (got <= 0) return got;
+    size_t filled = static_cast<size_t>(got);
+    while (conn_.tls && filled < room) {
+      const ssize_t more = conn_read(conn_, to + filled, room - filled);
+      if (more <= 0) break;
+      filled += static_cast<size_t>(more);
+    }
+    return static_cast<ssize_t>(filled);
   }
 
   Step receive_read(size_t* moved) {
     ensure_buffer();
-    const ssize_t got = conn_read(conn_, buffer_.data(), buffer_.size());
+    const ssize_t got = read_block(buffer_.data(), buffer_.size());
     if (got == 0) return STEP_END;
     if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
-    size_t filled = static_cast<size_t>(got);
-    // TLS hands out one record (16 KiB at most) a read: gather the records
-    // already here, so that a pass moves a block as it does in clear. An
-    // end or error met here comes again at the next read.
-    while (conn_.tls && filled < buffer_.size()) {
-      const ssize_t more = conn_read(conn_, buffer_.data() + filled, buffer_.size() - filled);
-      if (more <= 0) break;
-      filled += static_cast<size_t>(more);
-    }
-    if (!store(buffer_.data(), filled)) return STEP_FAILED;
-    *moved = filled;
+    if (!store(buffer_.data(), static_cast<size_t>(got))) return STEP_FAILED;
+    *moved = static_cast<size_t>(got);
     return STEP_MOVED;
+  }
+
+  // Straight from the socket into memory: no buffer between.
+  Step receive_memory(size_t* moved) {
+    std::string& text = *memory_;
+    const size_t at = text.size();
+    if (!make_room(BLOCK)) return STEP_FAILED;
+    text.resize(at + BLOCK);
+    const ssize_t got = read_block(text.data() + at, BLOCK);
+    text.resize(at + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+    if (got == 0) return STEP_END;
+    if (got < 0) return transient(errno) ? STEP_IDLE : STEP_FAILED;
+    cut_lines_from(at);
+    *moved = static_cast<size_t>(got);
+    return STEP_MOVED;
+  }
+
+  // Room in memory for more bytes. Growth is geometric, but never past what
+  // a limited receive can hold (the limit and one block). A fresh string
+  // takes the exact size (reserve on the old one would double it anyway).
+  bool make_room(size_t more) {
+    std::string& text = *memory_;
+    const size_t need = text.size() + more;
+    if (need <= text.capacity()) return true;
+    std::uint64_t want = std::max(need, text.capacity() * 2);
+    if (limit_ > 0) want = std::min(want, std::max<std::uint64_t>(need, limit_ + BLOCK));
+    try {
+      std::string grown;
+      grown.reserve(static_cast<size_t>(want));
+      grown.assign(text);
+      text.swap(grown);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+  // A listing's long lines cut in what came from at on.
+  void cut_lines_from(size_t at) {
+    if (lines_ == nullptr) return;
+    std::string& text = *memory_;
+    text.resize(at + lines_->cut(text.data() + at, text.size() - at));
   }
 
   Step receive_spliced(size_t* moved) {
@@ -191,6 +258,9 @@ class Copier {
 
   Conn& conn_;
   int sock_, file_, sock_flags_ = -1;
+  std::string* memory_;
+  ListingLineCutter* lines_;
+  std::uint64_t limit_;
   int pipe_[2] = {-1, -1};
   bool try_splice_;
   const bool ascii_;
@@ -217,8 +287,8 @@ int key_end(int display_kind) {
 
 }  // namespace
 
-int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file) {
-  Copier copier(data, local_fd, job.ascii);
+int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file) {
+  Copier copier(data, local, job.limit, job.ascii);
   // The last figures are drawn when the file is counted.
   const auto show = [&] {
     if (transfer_status_recent(time_now())) return;

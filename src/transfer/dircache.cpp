@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -44,13 +43,6 @@ bool names_dirs_itself(int kind) {
   return kind == SK_OS2 || kind == SK_OS2_NEOLOGIC || kind == SK_WINDOWS_NT;
 }
 
-// The slot holding path, or 0 when it is not cached.
-int find_cached_dir(const std::string& path) {
-  for (int i = 1; i < site.dir_count; ++i)
-    if (path == site.dir_cache[i].path) return i;
-  return 0;
-}
-
 void show_current_in_status() {
   set_process_status("%s - %s", site.host.c_str(), current_dir().path);
 }
@@ -70,7 +62,7 @@ int enter_on_server(std::string& path) {
   int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) {
-    if (site.dir_count > 1) return FTP_REFUSED;
+    if (site.cache.entered()) return FTP_REFUSED;
     return ask_server_dir(path);  // before the first directory: wherever the server is
   }
   return names_dirs_itself(site.server_kind) ? ask_server_dir(path) : FTP_OK;
@@ -82,54 +74,42 @@ std::string list_command() {
   return command;
 }
 
-int list_into(int fd, const std::string& command) {
+// The listing's text straight into memory, its long lines cut as they come.
+int list_into(std::string& text, const std::string& command) {
   TransferProgress batch;
   batch.start = time_now();
   int files_done = 0;
-  // The limit bounds the temporary file, and so the memory the text takes.
-  return transfer2(TRANSFER_RECEIVE, command.c_str(), fd, 0, DISPLAY_POPUP, &batch, 1,
-                   &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
+  ListingLineCutter lines;
+  // The limit bounds the memory the text takes.
+  return transfer2(TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
+                   &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
                    mib_limit(settings.max_listing_size));
 }
 
 // Many servers (stock pyftpdlib among them) take "-lLa" for a path and
 // refuse it for good: such a refusal is tried again without the options,
 // and the rest of the session lists without them.
-int list_with_fallback(int fd) {
+int list_with_fallback(std::string& text) {
   const std::string command = list_command();
-  int result = list_into(fd, command);
+  int result = list_into(text, command);
   if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply()) != 5) return result;
   settings.use_list_options = 0;
   cc_log("%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
-  return list_into(fd, "LIST");
+  text.clear();
+  return list_into(text, "LIST");
 }
 
-// Receives the listing into a fresh temporary file. Returns an FtpResult;
-// on success name holds the file, else the file is gone.
-int receive_listing(std::string& name) {
-  const int fd = temp_create(name);
-  debug_log("attempting to open file [%s]\n", name.c_str());
-  debug_log("errno = %d after open()\n", fd < 0 ? errno : 0);
-  if (fd < 0) return FTP_FAILED;
-
-  const int result = list_with_fallback(fd);
-  close(fd);
-  debug_log("directory contents transferred, attempting to load it\n");
-  if (result != FTP_OK) unlink(name.c_str());
+// Receives the listing into text. Returns an FtpResult; on failure text is
+// empty and its memory given back.
+int receive_listing(std::string& text) {
+  const int result = list_with_fallback(text);
+  debug_log("directory contents transferred\n");
+  if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
   const int cls = reply_class(last_reply());
   if (result == FTP_REFUSED && interactive && (cls == 4 || cls == 5))
     message_box(MB_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
   return result;
-}
-
-// Reads the received listing, its long lines cut; the file is removed.
-bool load_listing(const std::string& name, std::string& text) {
-  const int fd = open(name.c_str(), O_RDONLY);
-  const bool loaded = fd >= 0 && load_listing_text(fd, text);
-  if (fd >= 0) close(fd);
-  unlink(name.c_str());
-  return loaded;
 }
 
 // Room for size bytes; false when memory cannot be had.
@@ -149,9 +129,9 @@ bool allocate(std::string& text, std::int64_t size) {
 // cannot give: a full cache would otherwise end the program in the middle of
 // a walk.
 bool cache_has_room_for(const char* name) {
-  if (site.dir_count < DIR_CACHE_SLOTS) return true;
-  const DirTarget t = dir_target(name, site.dir_count > 1, current_dir().path);
-  return t.action == DT_PATH && find_cached_dir(t.path) != 0;
+  if (!site.cache.full()) return true;
+  const DirTarget t = dir_target(name, site.cache.entered(), current_dir().path);
+  return t.action == DT_PATH && site.cache.find(t.path) != 0;
 }
 
 // Only real subdirectories are walked: a name holding a separator, "." or
@@ -182,18 +162,18 @@ int walk_below(const char* directory, int depth, Walk& walk) {
     show_cache_full();
     return FTP_FAILED;
   }
-  const int from = site.cur_dir;
+  const int from = site.cache.current_slot();
   int result = change_dir(directory);
   if (result != FTP_OK) return result;
   // Slots never move, but the cache may grow (and reallocate) below: keep
   // indices, not references.
-  const int slot = site.cur_dir;
+  const int slot = site.cache.current_slot();
   if (!walk.walked.insert(slot).second) {
     if (slot != from) change_dir("..");
     return FTP_OK;
   }
-  for (int i = 0; i < site.dir_cache[slot].count; ++i) {
-    const FileEntry& entry = site.dir_cache[slot].entries[i];
+  for (int i = 0; i < site.cache.slot(slot).count; ++i) {
+    const FileEntry& entry = site.cache.slot(slot).entries[i];
     if (!walkable(entry)) continue;
     const std::string name = entry.name;
     result = walk_below(name.c_str(), depth + 1, walk);
@@ -208,9 +188,9 @@ int walk_below(const char* directory, int depth, Walk& walk) {
 
 int change_dir(const char* target_text, std::string* refusal) {
   const std::string target = target_text != nullptr ? target_text : "";
-  if (site.dir_cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
+  if (site.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
-  DirTarget t = dir_target(target, site.dir_count > 1, current_dir().path);
+  DirTarget t = dir_target(target, site.cache.entered(), current_dir().path);
   std::string path = std::move(t.path);
   if (t.action == DT_CWD_PWD) {
     const int result = SendToServer(nullptr, nullptr, "CWD %s", target.c_str());
@@ -222,8 +202,8 @@ int change_dir(const char* target_text, std::string* refusal) {
   }
   if (path.size() > DIR_PATH_MAX) return FTP_FAILED;
 
-  if (const int slot = find_cached_dir(path); slot != 0) {
-    site.cur_dir = slot;
+  if (const int slot = site.cache.find(path); slot != 0) {
+    site.cache.show(slot);
     show_current_in_status();
     if (dir_changed_hook != nullptr) dir_changed_hook();
     return FTP_OK;
@@ -234,9 +214,9 @@ int change_dir(const char* target_text, std::string* refusal) {
     if (result != FTP_OK) return result;
   }
 
-  const int remembered = site.cur_dir;
+  const int remembered = site.cache.current_slot();
   const int result = retrieve_dir(path.c_str(), -1);
-  if (result != FTP_OK) site.cur_dir = remembered;
+  if (result != FTP_OK) site.cache.show(remembered);
   show_current_in_status();
   if (dir_changed_hook != nullptr) dir_changed_hook();
   refresh_display(REDRAW_ALL);
@@ -261,19 +241,16 @@ int get_dirname(std::string& out) {
 }
 
 int retrieve_dir(const char* path, int slot) {
-  if (slot != -1 && slot != site.cur_dir) fatal_error("retrieve_dir: slot %d isn't current", slot);
+  if (slot != -1 && slot != site.cache.current_slot()) fatal_error("retrieve_dir: slot %d isn't current", slot);
   status_popup("%s", msg(M_RETRIEVING_FILELIST));
-  std::string name;
-  int result = receive_listing(name);
+  std::string text;
+  const int result = receive_listing(text);
   if (result == FTP_TOO_LARGE && interactive)
     message_box(MB_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
-
-  std::string text;
-  if (!load_listing(name, text)) {
-    debug_log("the listing could not be read back in retrieve_dir\n");
-    return FTP_FAILED;
-  }
+  // Growth left room at the end; the rows keep the text for as long as the
+  // listing is cached.
+  if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
   // Some Windows NT servers list in Unix style, owner and group included.
   if (site.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
       text.find("group") != std::string::npos)
@@ -320,5 +297,5 @@ int walk_tree(const char* directory, int* levels_cut) {
 
 int reread_current_dir() {
   const std::string path = current_dir().path;
-  return retrieve_dir(path.c_str(), site.cur_dir);
+  return retrieve_dir(path.c_str(), site.cache.current_slot());
 }

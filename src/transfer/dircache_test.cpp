@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,11 @@ class FullCacheWalk : public UiTest {
   static void fill_cache() {
     site = Site{};
     site.set_up = 1;
-    site.dir_cache.resize(DIR_CACHE_SLOTS);
-    site.dir_count = DIR_CACHE_SLOTS;
-    site.cur_dir = 1;
-    site.dir_cache[1].path = "/pub";
+    site.cache.reset("");
+    while (site.cache.add(RemoteDir{}) > 0) {
+    }
+    site.cache.show(1);
+    site.cache.slot(1).path = "/pub";
   }
 
   // Screen shown, and whether it was given back by the time the process ends.
@@ -78,7 +80,7 @@ TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
   script({KC_ENTER});
   EXPECT_EQ(walk_tree("new"), FTP_FAILED);
   EXPECT_NE(seen.find("Congratulations!"), std::string::npos) << seen;
-  EXPECT_EQ(site.cur_dir, 1);
+  EXPECT_EQ(site.cache.current_slot(), 1);
   EXPECT_EQ(site.connected, 0);
   site = saved;
 }
@@ -96,5 +98,53 @@ TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
         parse_listing(SK_UNIX, "", -1, "/new");
       },
       ::testing::ExitedWithCode(1), "^box shown\nended: 8191 directories at most\nscreen closed\n");
+  site = saved;
+}
+
+// The cache's slots: the placeholder first, new slots after the last, found
+// by path; a reread and a reset give the old listings' memory back.
+class DirCacheSlots : public UiTest {};
+
+TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
+  const Site saved = site;
+  site = Site{};
+  DirCache& cache = site.cache;
+  EXPECT_TRUE(cache.empty());
+  cache.reset("placeholder");
+  EXPECT_EQ(cache.count(), 1);
+  EXPECT_FALSE(cache.entered());
+  EXPECT_STREQ(cache.current().path, "placeholder");
+
+  const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
+  for (const char* path : {"/pub", "/pub/x"}) {
+    ASSERT_EQ(parse_listing(SK_UNIX, listing, -1, path), 0);
+    cache.current().path = keep_text(cache.current(), path);
+  }
+  struct Case {
+    const char* path;
+    int slot;
+  };
+  for (const Case& c : {Case{"/pub", 1}, Case{"/pub/x", 2}, Case{"/pub/", 0}, Case{"placeholder", 0}})
+    EXPECT_EQ(cache.find(c.path), c.slot) << c.path;
+  EXPECT_EQ(cache.current_slot(), 2);
+  EXPECT_TRUE(cache.entered());
+
+  // A reread replaces the shown slot's listing in place; the old one dies.
+  cache.show(1);
+  const std::weak_ptr<ListingStore> first = cache.current().store;
+  ASSERT_EQ(parse_listing(SK_UNIX, listing + listing, 1, "/pub"), 0);
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(cache.count(), 3);
+  EXPECT_EQ(cache.current_slot(), 1);
+  EXPECT_EQ(cache.current().count, 3);  // "..", and a.txt twice
+
+  // A reset keeps nothing but the placeholder.
+  std::vector<std::weak_ptr<ListingStore>> stores;
+  for (const RemoteDir& dir : cache) stores.push_back(dir.store);
+  cache.reset("again");
+  for (const auto& store : stores) EXPECT_TRUE(store.expired());
+  EXPECT_EQ(cache.count(), 1);
+  EXPECT_EQ(cache.current_slot(), 0);
+  EXPECT_EQ(cache.find("/pub"), 0);
   site = saved;
 }

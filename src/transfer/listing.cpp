@@ -3,9 +3,8 @@
 // for "." and "..", and the switch to day-first dates.
 #include "transfer/listing.h"
 
-#include <unistd.h>
+#include <malloc.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -125,13 +124,8 @@ int listing_form(int server_kind) {
 }
 
 RemoteDir* listing_slot(int slot) {
-  if (slot != -1) return &site.dir_cache[site.cur_dir];
-  if (site.dir_count >= DIR_CACHE_SLOTS) return nullptr;
-  if (site.dir_cache.size() < static_cast<std::size_t>(site.dir_count) + 1)
-    site.dir_cache.resize(static_cast<std::size_t>(site.dir_count) + 1);
-  site.cur_dir = site.dir_count;
-  ++site.dir_count;
-  return &site.dir_cache[site.cur_dir];
+  if (slot != -1) return &site.cache.current();
+  return site.cache.take_new() < 0 ? nullptr : &site.cache.current();
 }
 
 void show_cache_full() { message_box(4, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
@@ -153,8 +147,13 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
   // A fresh store: the old listing's texts go with its rows. The path is
   // the caller's to set again.
   auto store = std::make_shared<ListingStore>();
+  const bool replaced = dir->store != nullptr;
   read_listing(server_kind, std::move(text), dir_path, now, dir->entries, *store);
   dir->store = std::move(store);
+  // The old listing's rows and text were freed, but the allocator keeps
+  // freed blocks inside its heap for itself: give their pages back, or
+  // rereading a large directory grows the process each time.
+  if (replaced) malloc_trim(0);
   dir->path = "";
   dir->count = static_cast<int>(dir->entries.size());
   dir->totals.forget();
@@ -232,27 +231,6 @@ std::size_t ListingLineCutter::cut(char* data, std::size_t size) {
     }
   }
   return kept;
-}
-
-bool load_listing_text(int fd, std::string& text) {
-  constexpr std::size_t kBlock = 1 << 20;
-  ListingLineCutter cutter;
-  text.clear();
-  for (;;) {
-    const std::size_t at = text.size();
-    text.resize(at + kBlock);
-    const ssize_t got = read(fd, text.data() + at, kBlock);
-    if (got < 0 && errno == EINTR) {
-      text.resize(at);
-      continue;
-    }
-    if (got <= 0) {
-      text.resize(at);
-      text.shrink_to_fit();
-      return got == 0;
-    }
-    text.resize(at + cutter.cut(text.data() + at, static_cast<std::size_t>(got)));
-  }
 }
 
 void clear_time(std::tm& t) {

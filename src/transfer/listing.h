@@ -36,10 +36,6 @@ class ListingLineCutter {
   bool dropping_ = false;        // the rest of the current line is dropped
 };
 
-// Reads the listing in the file fd into text, through a ListingLineCutter.
-// False when the file cannot be read.
-bool load_listing_text(int fd, std::string& text);
-
 // Reads a listing into the cache: slot -1 puts it into a new slot that
 // becomes current, any other value reloads the current slot. A NUL ends its
 // line; a last line without a line end is not read. The text becomes the

@@ -215,41 +215,23 @@ TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
   }
 }
 
-TEST(ListingFrame, LoadedTextIsBoundedByLine) {
-  char name[] = "/tmp/tarn-listing-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  unlink(name);
-  const std::string line = kUnixLine + "f\n";
-  // One line of 5 MiB between two ordinary ones.
-  std::string text = line + std::string(5 << 20, 'z') + "\n" + line;
-  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  lseek(fd, 0, SEEK_SET);
-  std::string loaded;
-  EXPECT_TRUE(load_listing_text(fd, loaded));
-  close(fd);
-  EXPECT_EQ(loaded, line + std::string(LISTING_TEXT_LINE_MAX, 'z') + "\n" + line);
-  EXPECT_LT(loaded.capacity(), 2 * loaded.size());
-}
-
 TEST(ListingFrame, CacheSlots) {
   Site saved = site;
-  site.dir_cache.assign(1, RemoteDir{});
-  site.dir_count = 1;
-  site.cur_dir = 0;
+  site.cache.reset("");
 
   RemoteDir* fresh = listing_slot(-1);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(site.cur_dir, 1);
-  EXPECT_EQ(site.dir_count, 2);
-  EXPECT_EQ(fresh, &site.dir_cache[1]);
-  EXPECT_EQ(listing_slot(1), &site.dir_cache[1]);  // a reload keeps the slot
-  EXPECT_EQ(site.dir_count, 2);
+  EXPECT_EQ(site.cache.current_slot(), 1);
+  EXPECT_EQ(site.cache.count(), 2);
+  EXPECT_EQ(fresh, &site.cache.slot(1));
+  EXPECT_EQ(listing_slot(1), &site.cache.slot(1));  // a reload keeps the slot
+  EXPECT_EQ(site.cache.count(), 2);
 
-  site.dir_count = DIR_CACHE_SLOTS;
+  while (site.cache.add(RemoteDir{}) > 0) {
+  }
   EXPECT_EQ(listing_slot(-1), nullptr);
-  EXPECT_EQ(site.cur_dir, 1);
-  EXPECT_EQ(site.dir_count, DIR_CACHE_SLOTS);
+  EXPECT_EQ(site.cache.current_slot(), 1);
+  EXPECT_EQ(site.cache.count(), DIR_CACHE_SLOTS);
   site = saved;
 }
 

@@ -21,6 +21,7 @@
 #include "panels/status_popup.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
+#include "transfer/listing.h"
 #include "transfer/transfer_screen.h"
 #include "ui/debug_log.h"
 #include "util/clock.h"
@@ -68,15 +69,33 @@ void settle_control_connection() {
 
 bool is_listing(const char* command) { return std::strncmp(command, "LIST", 4) == 0; }
 
+// What the local end holds already: the file's size, or the bytes in memory.
+std::int64_t held_bytes(const ReceiveSink& local) {
+  if (local.memory != nullptr) return static_cast<std::int64_t>(local.memory->size());
+  return fd_size(local.fd);
+}
+
+// The receive goes on from offset: what lies past it (a listing read again
+// from its start, a file written anew or not resumed) must not stay behind.
+void keep_only(const ReceiveSink& local, std::uint64_t offset) {
+  if (local.memory != nullptr) {
+    if (offset < local.memory->size()) local.memory->resize(offset);
+    // A line cut short by the last attempt is read again from its start.
+    if (local.lines != nullptr) *local.lines = ListingLineCutter();
+    return;
+  }
+  if (ftruncate(local.fd, static_cast<off_t>(offset)) != 0) debug_log("truncating the local file failed\n");
+}
+
 // The byte to start at: what the local file holds, when receiving a file and
 // the server agrees (REST); from_start when the file is to be written anew.
 // An ASCII file always starts anew: the local file's length (LF line ends)
 // is no offset into the server's data (CR LF).
-int agree_offset(const TransferJob& job, const char* command, int local_fd, bool from_start,
+int agree_offset(const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
                  std::uint64_t* offset) {
   *offset = 0;
   if (job.direction != TRANSFER_RECEIVE || from_start || job.ascii || is_listing(command)) return FTP_OK;
-  const std::int64_t held = fd_size(local_fd);
+  const std::int64_t held = held_bytes(local);
   if (held <= 0) return FTP_OK;
   int code = 0;
   const int result = SendToServer(&code, nullptr, "REST %" PRId64, held);
@@ -147,12 +166,13 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
 
 // The data of an agreed transfer, then what its end makes of it: an
 // FtpResult, or RETRY after a stall.
-int move_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file, bool* moved) {
+int move_data(const TransferJob& job, Conn& data, const ReceiveSink& local, TransferProgress* file,
+              bool* moved) {
   debug_log("starting transfer\n");
   // A later file of a batch writes over the frame its first one drew.
   const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
   if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
-  const int end = copy_data(job, data, local_fd, file);
+  const int end = copy_data(job, data, local, file);
   file->end = time_now();
   // The remembered rate is this batch's up to now, never an older one's.
   site.transfer_rate = measured_rate(job.batch->transferred + file->transferred, job.batch->start, file->end);
@@ -172,7 +192,7 @@ int move_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
-int attempt(const TransferJob& shown, const char* command, int local_fd, std::uint64_t expected,
+int attempt(const TransferJob& shown, const char* command, const ReceiveSink& local, std::uint64_t expected,
             bool* from_start, bool* moved) {
   TransferJob job = shown;
   *moved = false;
@@ -186,9 +206,9 @@ int attempt(const TransferJob& shown, const char* command, int local_fd, std::ui
   // Listings keep their line ends: the listing readers take either.
   job.ascii = site.transfer_type == TYPE_ASCII && !is_listing(command);
   std::uint64_t offset = 0;
-  if (result == FTP_OK) result = agree_offset(job, command, local_fd, *from_start, &offset);
+  if (result == FTP_OK) result = agree_offset(job, command, local, *from_start, &offset);
   if (result == FTP_OK) {
-    lseek(local_fd, static_cast<off_t>(offset), SEEK_SET);
+    if (local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
     int code = -1;  // stays so when no reply was read
     result = SendToServer(&code, nullptr, "%s", command);
     if (result == FTP_FAILED && code >= 0 && !site.connected) {
@@ -224,14 +244,11 @@ int attempt(const TransferJob& shown, const char* command, int local_fd, std::ui
     settle_control_connection();
     return FTP_FAILED;
   }
-  // Only now that new data is sure to come: what lies past the offset (a
-  // listing read again from its start, a file written anew or not resumed)
-  // must not stay behind.
-  if (job.direction == TRANSFER_RECEIVE && ftruncate(local_fd, static_cast<off_t>(offset)) != 0)
-    debug_log("truncating the local file failed\n");
+  // Only now that new data is sure to come.
+  if (job.direction == TRANSFER_RECEIVE) keep_only(local, offset);
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
-  return move_data(job, data, local_fd, &file, moved);
+  return move_data(job, data, local, &file, moved);
 }
 
 }  // namespace
@@ -257,12 +274,14 @@ std::int64_t fd_size(int fd) {
   return end;
 }
 
-int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
+int transfer2(int direction, const char* command, ReceiveSink local, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
               const char* display_name, int options, TransferProgress* file_out,
               std::uint64_t limit) {
   debug_log("entered transfer2()\n");
-  if (command == nullptr || local_fd < 0) return FTP_FAILED;
+  if (command == nullptr) return FTP_FAILED;
+  // Memory only takes data in.
+  if (local.memory != nullptr ? direction != TRANSFER_RECEIVE : local.fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
   int own_done = 0;
   const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
@@ -273,7 +292,7 @@ int transfer2(int direction, const char* command, int local_fd, std::uint64_t ex
   for (;;) {
     if (escape_pressed()) return FTP_ABORTED;
     bool moved = false;
-    const int result = attempt(job, command, local_fd, expected, &from_start, &moved);
+    const int result = attempt(job, command, local, expected, &from_start, &moved);
     if (result != RETRY) return result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;

@@ -3,8 +3,11 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <string>
 
 #include "ftp/conn.h"
+
+class ListingLineCutter;
 
 // Sizes and offsets are 64-bit so that files of 4 GiB and more transfer,
 // resume and total correctly.
@@ -29,12 +32,26 @@ constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 // a refused command leaves the old contents as they were.
 constexpr int TRANSFER_FROM_START = 1;
 
+// The local end of a transfer: a file (read for a send, written for a
+// receive, spliced into where it can be) or, for a receive, memory the data
+// is appended to. A listing received into memory may have its long lines cut
+// as they come (lines), so that one endless line costs no more than its cut.
+struct ReceiveSink {
+  ReceiveSink(int file) : fd(file) {}  // not explicit: a descriptor is the common case
+  explicit ReceiveSink(std::string& text, ListingLineCutter* cutter = nullptr)
+      : memory(&text), lines(cutter) {}
+  int fd = -1;
+  std::string* memory = nullptr;
+  ListingLineCutter* lines = nullptr;
+};
+
 // Returns an FtpResult: 0 done; 2 no data connection or the transfer
 // failed; 3 refused; 4 aborted; FTP_SKIPPED (S); FTP_TOO_LARGE when a receive
 // passed limit bytes (0: no limit) and was stopped there, the local file then
-// holding at least limit bytes, at most one block more. file_out, when given,
-// receives the file's own record of the last attempt that moved data.
-int transfer2(int direction, const char* command, int local_fd, std::uint64_t expected,
+// holding at least limit bytes, at most one block more (memory as well: it
+// never grows past that). file_out, when given, receives the file's own
+// record of the last attempt that moved data.
+int transfer2(int direction, const char* command, ReceiveSink local, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
               const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
               std::uint64_t limit = 0);
@@ -71,6 +88,7 @@ enum CopyEnd : int {
   COPY_TOO_LARGE = 5,  // the receive passed the job's limit
 };
 
-// Copies between the data connection and the local file until one of the
-// ends above, counting in file->transferred and keeping the display up to date.
-int copy_data(const TransferJob& job, Conn& data, int local_fd, TransferProgress* file);
+// Copies between the data connection and the local end until one of the
+// ends above, counting in file->transferred (bytes on the wire) and keeping
+// the display up to date.
+int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file);

@@ -17,6 +17,7 @@
 #include "ftp/site.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"
+#include "transfer/listing.h"
 
 namespace {
 
@@ -424,4 +425,66 @@ TEST_F(TransferTest, AsciiModeConvertsLineEndsNeverResumesAndCountsTheWire) {
   EXPECT_EQ(server.stored, wire);
   EXPECT_EQ(batch.transferred, wire.size());
   site.transfer_type = TYPE_UNKNOWN;
+}
+
+// Into memory: the text whole, a limit that stops the receive with memory
+// bounded, a refusal, long listing lines cut as they come, no resumption.
+TEST_F(TransferTest, ReceivesIntoMemory) {
+  const std::uint64_t mib = 1 << 20;
+  const std::string data = sample_data(3 * mib + 17);
+  const std::string line = "-rw-r--r-- 1 u g 1 Jan  1  2020 f\r\n";
+  const std::string long_line = line + std::string(5 * mib, 'z') + "\r\n" + line;
+  const std::string cut = line + std::string(LISTING_TEXT_LINE_MAX, 'z') + "\r\n" + line;
+  struct Case {
+    const char* name;
+    const char* command;
+    std::string sent, command_reply;
+    std::uint64_t limit;
+    bool cut_lines;
+    int result;
+    std::string kept;  // for FTP_TOO_LARGE: its start
+  };
+  const std::vector<Case> cases = {
+      {"whole", "RETR f", data, "150 Opening", 0, false, 0, data},
+      {"past the limit", "RETR f", data, "150 Opening", mib, false, FTP_TOO_LARGE, data.substr(0, mib)},
+      {"refused", "RETR f", data, "550 No such file", 0, false, 3, ""},
+      {"long line cut", "LIST", long_line, "150 Here it comes", 0, true, 0, cut},
+      {"within the limit after the cut", "LIST", long_line, "150 Here it comes", 5 * mib + 200, true, 0, cut},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.command_reply = c.command_reply;
+    server.data = c.sent;
+    connect_to(server, true);
+    std::string memory;
+    ListingLineCutter lines;
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    const int result = transfer2(TRANSFER_RECEIVE, c.command, ReceiveSink(memory, c.cut_lines ? &lines : nullptr),
+                                 c.sent.size(), DISPLAY_POPUP, &batch, 1, &done, "f", 0, nullptr, c.limit);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    close(site.control_socket);
+    site.control_socket = -1;
+    EXPECT_EQ(result, c.result) << c.name;
+    EXPECT_EQ(done, result == 0 ? 1 : 0) << c.name;
+    if (result == FTP_TOO_LARGE) {
+      // Never more than the limit and one block read, nor held.
+      EXPECT_GT(memory.size(), c.limit) << c.name;
+      EXPECT_LE(memory.capacity(), c.limit + mib) << c.name;
+      EXPECT_EQ(memory.substr(0, c.kept.size()), c.kept) << c.name;
+    } else {
+      EXPECT_EQ(memory, c.kept) << c.name;
+    }
+    if (result == 0) EXPECT_EQ(batch.transferred, c.sent.size()) << c.name;  // counted on the wire
+    for (const std::string& l : server.commands) EXPECT_NE(l.rfind("REST", 0), 0u) << c.name;
+  }
+}
+
+TEST_F(TransferTest, MemoryOnlyReceives) {
+  std::string memory;
+  int done = 0;
+  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", ReceiveSink(memory), 0, DISPLAY_POPUP, nullptr, 1, &done, "f"),
+            FTP_FAILED);
+  EXPECT_EQ(done, 0);
 }

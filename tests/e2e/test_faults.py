@@ -154,7 +154,8 @@ def test_a_listing_without_end_stops_at_esc(start_tarn, make_home, ftp_server, m
     reread_works(tarn, ftp_server)
 
 
-def test_a_full_disk_fails_the_listing_cleanly(start_tarn, make_home, ftp_server, messages):
+def test_a_full_disk_does_not_stop_a_listing(start_tarn, make_home, ftp_server, messages):
+    # A listing is received into memory: a disk that takes no more leaves it whole.
     limit = 64 * 1024
     tarn = session(start_tarn, make_home, ftp_server, file_size_limit=limit)
     big = unix_listing(*[listing_line("big%05d.txt" % i, i) for i in range(3000)])
@@ -165,7 +166,7 @@ def test_a_full_disk_fails_the_listing_cleanly(start_tarn, make_home, ftp_server
     ftp_server.wait_for_command("LIST", 2)
     settle(tarn, messages, started)
     at_path(tarn, "/pub")
-    assert "big0" not in tarn.text()
+    tarn.wait_for_text("big00000.txt")
     assert temp_files(tarn) == []
     ftp_server.reset_options()
     reread_works(tarn, ftp_server)
