@@ -12,8 +12,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "config/debug_log.h"
 #include "term/key_codes.h"
-#include "ui/debug_log.h"
 #include "util/clock.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "config/settings.h"
-#include "core/display.h"
 #include "ftp/site.h"
 
 class SiteTest : public ::testing::Test {
@@ -19,7 +18,7 @@ class SiteTest : public ::testing::Test {
     saved_settings_ = settings;
     settings.auto_switch_to_control = 0;
     settings.debug = 0;
-    display_mode = DM_REMOTE;
+    site.observer = &silent_observer;
   }
   void TearDown() override {
     if (site.control_socket >= 0) close(site.control_socket);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ftp/site.h"
+#include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "term/screen.h"
 #include "transfer/listing.h"
@@ -50,6 +51,7 @@ class FullCacheWalk : public UiTest {
 
   static void fill_cache() {
     site = Site{};
+    site.observer = &screen_observer();
     site.set_up = 1;
     site.dir_cache.resize(DIR_CACHE_SLOTS);
     site.dir_count = DIR_CACHE_SLOTS;

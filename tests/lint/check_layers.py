@@ -8,6 +8,11 @@ Four shared entry points may still be included from anywhere (the process-wide
 state and two drawing calls); each is listed in SHARED with the reason it is
 still shared, so that removing one is a one-line change here.
 
+The engine (ftp/ and transfer/) reports to an observer and draws nothing: it
+includes nothing of ui/, panels/, core/ or remote_ops/, shared entry points
+included. Its tests may attach the screen's observer (TEST_HELPERS), to drive
+the dialogs the engine asks through it.
+
     check_layers.py [SOURCE_DIR]
 Prints every include that points upward and exits 1 when there is one."""
 import re
@@ -25,7 +30,29 @@ SHARED = {
     "panels/status_popup.h": "one-line progress popup",
 }
 
+# Folders each engine folder may not include at all, whatever their rank.
+ENGINE = ("ftp", "transfer")
+ABOVE_ENGINE = ("ui", "panels", "core", "remote_ops")
+
+TEST_HELPERS = {
+    "panels/screen_observer.h": "engine tests that answer the screen's dialogs",
+    "ui/test_ui.h": "a screen over a pseudo-terminal and scripted keys",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
+
+
+def is_test(path):
+    return path.stem.endswith("_test") or path.stem.endswith("_test_util")
+
+
+def forbidden(path, own, folder, header):
+    """True when the include climbs a layer or reaches past the engine."""
+    if is_test(path) and header in TEST_HELPERS:
+        return False
+    if own in ENGINE and folder in ABOVE_ENGINE:
+        return True
+    return header not in SHARED and RANK[folder] >= RANK[own]
 
 
 def upward_includes(src):
@@ -38,9 +65,9 @@ def upward_includes(src):
             continue
         for m in INCLUDE.finditer(path.read_text(errors="replace")):
             folder, header = m.group(1), "%s/%s" % m.groups()
-            if folder == own or folder not in RANK or header in SHARED:
+            if folder == own or folder not in RANK:
                 continue
-            if RANK[folder] >= RANK[own]:
+            if forbidden(path, own, folder, header):
                 yield path.relative_to(src), header
 
 
