@@ -139,7 +139,8 @@ int out_of_step(const char* command) {
 // after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
 int wait_before_reconnect(int tries) {
   const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
-  if (delay <= 0 || (!site.observer->user_present() && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
+  const bool nobody_watches = !site.observer->user_present();
+  if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
   cc_log(msg(M_RESP_RECONNECT_WAIT), delay);
   site.observer->control_log_changed();
   if (read_key(delay * 1000) == KC_ESC) {
