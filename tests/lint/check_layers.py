@@ -47,16 +47,18 @@ def is_test(path):
 
 
 def forbidden(path, own, folder, header):
-    """True when the include climbs a layer or reaches past the engine."""
+    """Why the include breaks the layer order, or None when it does not."""
     if is_test(path) and header in TEST_HELPERS:
-        return False
+        return None
     if own in ENGINE and folder in ABOVE_ENGINE:
-        return True
-    return header not in SHARED and RANK[folder] >= RANK[own]
+        return "which the engine may not use: it reports to its observer"
+    if header not in SHARED and RANK[folder] >= RANK[own]:
+        return "from a layer above its own"
+    return None
 
 
 def upward_includes(src):
-    """Yields (file, included header) for each include that climbs a layer."""
+    """Yields (file, included header, reason) for each include out of order."""
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".cpp", ".h") or path.parent.parent != src:
             continue
@@ -67,15 +69,16 @@ def upward_includes(src):
             folder, header = m.group(1), "%s/%s" % m.groups()
             if folder == own or folder not in RANK:
                 continue
-            if forbidden(path, own, folder, header):
-                yield path.relative_to(src), header
+            reason = forbidden(path, own, folder, header)
+            if reason:
+                yield path.relative_to(src), header, reason
 
 
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
     bad = list(upward_includes(root / "src"))
-    for path, header in bad:
-        print("%s includes %s from a layer above its own" % (path, header))
+    for path, header, reason in bad:
+        print("%s includes %s %s" % (path, header, reason))
     folders = {p.name for p in (root / "src").iterdir() if p.is_dir()}
     for missing in sorted(folders - set(RANK)):
         print("src/%s has no place in the layer order" % missing)
