@@ -2,11 +2,14 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "ftp/site.h"
 #include "term/key_codes.h"
+#include "term/keys.h"
 
 EngineObserver silent_observer;
 
@@ -27,6 +30,20 @@ StopRequest stop_from_key(int key, int display_kind) {
   if (display_kind == DISPLAY_SCREEN && (key == 'S' || key == 's')) return STOP_SKIP;
   if (display_kind == DISPLAY_POPUP && key == KC_ESC) return STOP_HALT;
   return STOP_NONE;
+}
+
+// Nobody to press a key: the pause is whole.
+StopRequest EngineObserver::wait_for_key(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return STOP_NONE;
+}
+
+StopRequest KeyboardObserver::stop_requested(int display_kind) {
+  return stop_from_key(poll_key(), display_kind);
+}
+
+StopRequest KeyboardObserver::wait_for_key(int milliseconds) {
+  return read_key(milliseconds) == KC_ESC ? STOP_HALT : STOP_NONE;
 }
 
 void report_status(const char* format, ...) {

@@ -72,8 +72,12 @@ struct EngineObserver {
   // Progress of the data. At the end of a file (file_end) the figures are
   // kept to be shown even when drawing them now would be too soon.
   virtual void progress(const TransferReport& /*report*/, bool /*file_end*/) {}
-  // Polled while the data flows.
+  // Polled while the data flows, and (as a popup's, DISPLAY_POPUP) while a
+  // connection, a reply or a walk is awaited.
   virtual StopRequest stop_requested(int /*display_kind*/) { return STOP_NONE; }
+  // The pause before another try: up to milliseconds, ended early by a
+  // key; STOP_HALT when that key asks to give up (Esc).
+  virtual StopRequest wait_for_key(int milliseconds);
 
   // Whether a user is there to answer questions and read boxes.
   virtual bool user_present() { return false; }
@@ -97,6 +101,12 @@ struct EngineObserver {
   virtual void fatal(const char* /*text*/) {}
   // The run ends now: the terminal is given back.
   virtual void ending() {}
+};
+
+// Takes the user's stop and skip from the keyboard, and draws nothing.
+struct KeyboardObserver : EngineObserver {
+  StopRequest stop_requested(int display_kind) override;
+  StopRequest wait_for_key(int milliseconds) override;
 };
 
 // The observer of a site nobody has attached one to.

@@ -22,8 +22,6 @@
 #include "ftp/site.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
-#include "term/key_codes.h"
-#include "term/keys.h"
 #include "util/clock.h"
 
 namespace {
@@ -143,7 +141,7 @@ int wait_before_reconnect(int tries) {
   if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
   cc_log(msg(M_RESP_RECONNECT_WAIT), delay);
   site.observer->control_log_changed();
-  if (read_key(delay * 1000) == KC_ESC) {
+  if (site.observer->wait_for_key(delay * 1000) == STOP_HALT) {
     cc_log("%s", msg(M_RESP_RECONNECT_ABORTED));
     return FTP_ABORTED;
   }

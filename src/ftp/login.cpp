@@ -24,10 +24,8 @@
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
 #include "ftp/transfer_mode.h"
-#include "term/keys.h"
 
 namespace {
-constexpr KeyCode KEY_ESC = 27;
 constexpr const char* BLANKS = "\n\r\t ";
 constexpr int SYST_REPLY_MAX = 127;
 
@@ -158,7 +156,7 @@ int connect_any_address(int* result) {
     }
     *result = FTP_CONNECT_FAILED;
   }
-  if (*result == FTP_CONNECT_FAILED && poll_key() == KEY_ESC) *result = FTP_ABORTED;
+  if (*result == FTP_CONNECT_FAILED && escape_pressed()) *result = FTP_ABORTED;
   return -1;
 }
 
@@ -184,7 +182,7 @@ int connect_control() {
   result = SendToServer(nullptr, nullptr, nullptr);
   if (result == FTP_OK) result = request_tls();
   if (result != FTP_OK) return result;
-  if (poll_key() == KEY_ESC) {
+  if (escape_pressed()) {
     // A login given up leaves nothing open behind it.
     CloseControlConnection();
     return FTP_ABORTED;
@@ -279,7 +277,7 @@ int wait_before_retry() {
   cc_log(" ");
   cc_log(msg(M_RESP_RETRYING), settings.login_retry);
   int delay = settings.login_retry > 2000000 ? 2000000000 : settings.login_retry * 1000;
-  if (read_key(delay) == KEY_ESC) {
+  if (site.observer->wait_for_key(delay) == STOP_HALT) {
     cc_log("%s", msg(M_RESP_RETRY_ABORTED));
     return FTP_ABORTED;
   }

@@ -10,7 +10,6 @@
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "panels/transfer_screen.h"
-#include "term/keys.h"
 #include "term/layers.h"
 #include "transfer/transfer2.h"
 #include "ui/bell.h"
@@ -40,7 +39,7 @@ void show_progress(const TransferReport& r) {
                        r.direction);
 }
 
-class ScreenObserver : public EngineObserver {
+class ScreenObserver : public KeyboardObserver {
  public:
   void control_log_changed() override {
     if (display_mode == DM_CONTROL) draw_cc_view();
@@ -78,10 +77,6 @@ class ScreenObserver : public EngineObserver {
     else if (file_end && r.display_kind == DISPLAY_SCREEN)
       hold_transfer_status(r.batch, r.file, r.files_in_batch, r.files_done, r.name, r.direction);
   }
-  StopRequest stop_requested(int display_kind) override {
-    return stop_from_key(poll_key(), display_kind);
-  }
-
   bool user_present() override { return interactive != 0; }
   void notice(NoticeKind kind, const char* text) override {
     message_box(kind == NOTICE_ERROR ? MB_ERROR : MB_INFO, "%s", text);

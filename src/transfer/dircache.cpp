@@ -19,8 +19,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
-#include "term/key_codes.h"
-#include "term/keys.h"
+#include "ftp/site_address.h"
 #include "transfer/listing.h"
 #include "transfer/transfer2.h"
 #include "util/paths.h"
@@ -193,7 +192,7 @@ int walk_below(const char* directory, int depth, Walk& walk) {
     if (!walkable(entry)) continue;
     const std::string name = entry.name;
     result = walk_below(name.c_str(), depth + 1, walk);
-    if (poll_key() == KC_ESC) result = FTP_ABORTED;
+    if (escape_pressed()) result = FTP_ABORTED;
     if (result == FTP_FAILED || result == FTP_ABORTED) break;
   }
   change_dir("..");

@@ -153,13 +153,8 @@ class FakeServer {
   std::thread thread_;
 };
 
-// Answers the stop question from the keys, as the screen does.
-struct KeyedObserver : EngineObserver {
-  StopRequest stop_requested(int display_kind) override { return stop_from_key(poll_key(), display_kind); }
-};
-KeyedObserver keyed_observer;
-
-// Keeps what the engine reports and answers "stop?" with answer.
+// Keeps what the engine reports and answers "stop?" of the status screen
+// with answer.
 struct RecordingObserver : EngineObserver {
   struct Seen {
     TransferReport report;
@@ -174,9 +169,10 @@ struct RecordingObserver : EngineObserver {
   void progress(const TransferReport& report, bool file_end) override {
     progress_seen.push_back({report, file_end});
   }
+  // Waits ask as a popup would; the copy asks as its display does.
   StopRequest stop_requested(int display_kind) override {
+    if (display_kind != DISPLAY_SCREEN) return STOP_NONE;
     ++asked;
-    EXPECT_EQ(display_kind, DISPLAY_SCREEN);
     return answer;
   }
 };
@@ -185,7 +181,6 @@ class TransferTest : public SiteTest {
  protected:
   void SetUp() override {
     SiteTest::SetUp();
-    site.observer = &keyed_observer;
     settings.network_timeout = 10;
     pending_keys.clear();
     set_key_source(&scripted_key);
@@ -478,7 +473,7 @@ TEST_F(TransferTest, TheObserverIsToldTheFiguresAndDecidesAStop) {
     EXPECT_EQ(receive_from(server, true, "RETR f", "", nullptr, &done, TRANSFER_FROM_START, DISPLAY_SCREEN),
               c.result)
         << c.name;
-    site.observer = &keyed_observer;
+    site.observer = &keyboard_observer_;
     EXPECT_EQ(done, c.files_done) << c.name;
     EXPECT_EQ(seen.starts, 1) << c.name;
     EXPECT_EQ(seen.files_started, 1) << c.name;
