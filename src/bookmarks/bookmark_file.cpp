@@ -13,7 +13,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ui/dialog.h"
-#include "ui/open_retry.h"
+#include "util/open_retry.h"
 #include "util/text.h"
 
 std::optional<BookmarkStore> bookmarks;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/dirs.h"
 #include "core/version.h"
 #include "term/screen.h"
 
@@ -10,13 +11,10 @@
 constexpr const char* TARN_VERSION = " " TARN_VERSION_NUMBER " ";
 constexpr const char* TARN_BUILD_DATE = "Feb 25 1998";
 
-extern std::string user_dir;    // $HOME/.tarn
-extern std::string system_dir;  // /usr/lib/tarn, /usr/local/lib/tarn or user_dir
 extern int screen_rows, screen_cols;
 extern int interactive;         // 0 only while a command-line fetch runs
 extern Cell blank_cell;         // space in attribute 0x07
 extern int tab_width;
-extern std::FILE* debug_file;
 
 void setup_paths();
 // $HOME/.tarn without creating it; "" when HOME is unset or too long.

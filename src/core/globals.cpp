@@ -12,13 +12,10 @@
 #include "core/display.h"
 #include "util/paths.h"
 
-std::string user_dir;
-std::string system_dir;
 int screen_rows = 25, screen_cols = 80;
 int interactive = 1;
 Cell blank_cell = {' ', 0x07};
 int tab_width = 8;
-std::FILE* debug_file = nullptr;
 int display_mode = DM_CONTROL;
 
 namespace {

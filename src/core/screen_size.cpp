@@ -12,7 +12,7 @@
 #include "term/layers.h"
 #include "term/resize.h"
 #include "term/screen.h"
-#include "transfer/transfer_screen.h"
+#include "panels/transfer_screen.h"
 
 namespace {
 

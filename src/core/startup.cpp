@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
@@ -19,17 +20,18 @@
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
+#include "ftp/site.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"
+#include "panels/screen_observer.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/remote_descriptions.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "transfer/dircache.h"
-#include "ui/debug_log.h"
 #include "util/pool.h"
 
 static void open_debug_log() {
@@ -94,6 +96,7 @@ static void crash_when_asked() {
     sort_remote_dir();
     auto_fetch_descriptions();
   };
+  site.observer = &screen_observer();
   // Another directory: its names start at their first character.
   dir_changed_hook = [] {
     quick_search.clear();

@@ -13,7 +13,6 @@ const char* cc_line(int i);
 extern int cc_scroll;  // -1 follows the end, else the first line shown
 
 void cc_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void draw_cc_view();
 
 // Pure helpers, exposed for tests.
 void cc_mask_password(char* line);

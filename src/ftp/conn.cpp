@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "config/debug_log.h"
 #include "ftp/site_address.h"
-#include "ui/debug_log.h"
 
 namespace {
 

@@ -12,10 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
-#include "core/app.h"
-#include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/conn.h"
 #include "ftp/login.h"
@@ -23,12 +22,6 @@
 #include "ftp/site.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
-#include "panels/refresh.h"
-#include "term/key_codes.h"
-#include "term/keys.h"
-#include "term/layers.h"
-#include "ui/debug_log.h"
-#include "ui/dialog.h"
 #include "util/clock.h"
 
 namespace {
@@ -93,7 +86,7 @@ int reply_broken(int why) {
   if (why == REPLY_TOO_LONG) cc_log("%s", msg(M_RESP_REPLY_TOO_LONG));
   reply_abandoned = why == DW_ESCAPE;
   CloseControlConnection();
-  if (display_mode == DM_CONTROL) draw_cc_view();
+  site.observer->control_log_changed();
   return FTP_LOST;
 }
 
@@ -144,10 +137,11 @@ int out_of_step(const char* command) {
 // after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
 int wait_before_reconnect(int tries) {
   const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
-  if (delay <= 0 || (!interactive && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
+  const bool nobody_watches = !site.observer->user_present();
+  if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
   cc_log(msg(M_RESP_RECONNECT_WAIT), delay);
-  if (display_mode == DM_CONTROL) draw_cc_view();
-  if (read_key(delay * 1000) == KC_ESC) {
+  site.observer->control_log_changed();
+  if (site.observer->wait_for_key(delay * 1000) == STOP_HALT) {
     cc_log("%s", msg(M_RESP_RECONNECT_ABORTED));
     return FTP_ABORTED;
   }
@@ -162,7 +156,8 @@ bool is_dropped(int cls, const std::string& last) {
 }  // namespace
 
 int SendToServer(int* code, std::string* reply, const char* format, ...) {
-  const int saved_mode = display_mode;
+  EngineObserver& shown = *site.observer;
+  const int saved_view = shown.current_view();
   debug_log("SendToServer() entered\n");
   last_reply_line.clear();
   char command[COMMAND_BUFFER];
@@ -183,14 +178,11 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
   reply_abandoned = false;
   for (int attempt = 0;; attempt++) {
     debug_log("at again: label\n");
-    if (settings.auto_switch_to_control && display_mode != DM_CONTROL) {
-      display_mode = DM_CONTROL;
-      draw_cc_view();
-    }
+    if (settings.auto_switch_to_control && !shown.control_view_shown()) shown.enter_control_view(true);
     if (format) {
       int result = WriteControlConnection(command);
       if (result != 0) {
-        display_mode = saved_mode;
+        shown.set_view(saved_view);
         return result;
       }
     }
@@ -207,9 +199,9 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
       break;
   }
-  if (display_mode != saved_mode) {
-    display_mode = saved_mode;
-    refresh_display(REDRAW_ALL);
+  if (shown.current_view() != saved_view) {
+    shown.set_view(saved_view);
+    shown.redraw_screen();
   }
   if (format) note_server_dir(command, cls);
   if (code) *code = cls;
@@ -222,7 +214,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
 const std::string& last_reply() { return last_reply_line; }
 
 int WriteControlConnection(const char* line) {
-  if (!site.set_up) fatal_error("internal error. site isn't set up in WCC");
+  if (!site.set_up) engine_fatal("internal error. site isn't set up in WCC");
   const size_t length = std::strlen(line);
   for (int attempt = 0;; attempt++) {
     if (!site.connected) {
@@ -249,12 +241,12 @@ int WriteControlConnection(const char* line) {
   }
   std::string shown(line, std::strcspn(line, "\r"));
   cc_log("(-)%s", shown.c_str());
-  if (display_mode == DM_CONTROL) draw_cc_view();
+  site.observer->control_log_changed();
   return FTP_OK;
 }
 
 int ReadControlConnection(std::string* reply) {
-  if (!site.set_up) fatal_error("site isn't set up in RCC");
+  if (!site.set_up) engine_fatal("site isn't set up in RCC");
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
   const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
@@ -268,7 +260,7 @@ int ReadControlConnection(std::string* reply) {
     if (!reader.continuing()) break;
   }
   if (reply) *reply = reader.line();
-  if (display_mode == DM_CONTROL) draw_cc_view();
+  site.observer->control_log_changed();
   return reply_class(reader.line());
 }
 
@@ -287,7 +279,7 @@ void CloseControlConnection() {
   forget_server_dir();
   if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
   site.connected = 0;
-  set_process_status("%s", msg(M_NOT_CONNECTED));
+  report_process_status("%s", msg(M_NOT_CONNECTED));
 }
 
 // The line end after the last reply read is not the start of another.
@@ -313,7 +305,6 @@ int RestoreControlConnection() {
     result = SendToServer(nullptr, nullptr, "CWD %s", dir.c_str());
     if (result != FTP_OK) return result;
   }
-  // The transfer screen the reconnection covered comes back with its figures.
-  if (display_mode == DM_TRANSFER) redraw_layers();
+  site.observer->connection_restored();
   return FTP_OK;
 }

@@ -13,28 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
-#include "core/app.h"
-#include "core/display.h"
 #include "ftp/cc_log.h"
+#include "ftp/engine_observer.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
+#include "ftp/site_address.h"
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
 #include "ftp/transfer_mode.h"
-#include "ftp/site_address.h"
-#include "panels/refresh.h"
-#include "panels/status_popup.h"
-#include "term/keys.h"
-#include "ui/debug_log.h"
-#include "ui/dialog.h"
-#include "ui/edit_line.h"
 
 void (*site_reset_hook)() = nullptr;
 
 namespace {
-constexpr KeyCode KEY_ESC = 27;
 constexpr const char* BLANKS = "\n\r\t ";
 constexpr int SYST_REPLY_MAX = 127;
 
@@ -50,11 +43,7 @@ bool is_numeric_host(const char* host) {
   return true;
 }
 
-[[noreturn]] void stop_with_box(const char* format, int value) {
-  message_box(5, format, value);
-  restore_terminal();
-  std::exit(1);
-}
+[[noreturn]] void stop_with_box(const char* format, int value) { engine_fatal(format, value); }
 
 void reset_site_state() {
   site.connected = 0;
@@ -72,9 +61,7 @@ void reset_site_state() {
 
 int resolve_firewall() {
   if (settings.firewall_host.empty()) {
-    message_box(5, "%s", msg(M_PROXY_ISNT_SPECIFIED));
-    restore_terminal();
-    std::exit(1);
+    engine_fatal("%s", msg(M_PROXY_ISNT_SPECIFIED));
   }
   if (resolve_addresses(settings.firewall_host.c_str(), &site.remote_addresses, nullptr) != 0) {
     cc_log(msg(M_RESP_CANNOT_RESOLVE), settings.firewall_host.c_str());
@@ -166,7 +153,7 @@ int connect_any_address(int* result) {
     }
     *result = FTP_CONNECT_FAILED;
   }
-  if (*result == FTP_CONNECT_FAILED && poll_key() == KEY_ESC) *result = FTP_ABORTED;
+  if (*result == FTP_CONNECT_FAILED && escape_pressed()) *result = FTP_ABORTED;
   return -1;
 }
 
@@ -192,7 +179,7 @@ int connect_control() {
   result = SendToServer(nullptr, nullptr, nullptr);
   if (result == FTP_OK) result = request_tls();
   if (result != FTP_OK) return result;
-  if (poll_key() == KEY_ESC) {
+  if (escape_pressed()) {
     // A login given up leaves nothing open behind it.
     CloseControlConnection();
     return FTP_ABORTED;
@@ -215,12 +202,10 @@ int firewall_login() {
 }
 
 int ask_firewall_credentials() {
-  char user[32], password[32];
-  std::snprintf(user, sizeof user, "%s", firewall_user.c_str());
-  password[0] = '\0';
-  if (entry_field(msg(M_ENTER_FIREWALL_USERID), user, sizeof user, 0) == EDIT_CANCELLED ||
-      entry_field(msg(M_ENTER_FIREWALL_PASSWORD), password, sizeof password, EF_PASSWORD) ==
-          EDIT_CANCELLED) {
+  std::string user = cut(firewall_user.c_str(), 31), password;
+  EngineObserver& asked = *site.observer;
+  if (!asked.ask_text(msg(M_ENTER_FIREWALL_USERID), user, 32, TEXT_PLAIN) ||
+      !asked.ask_text(msg(M_ENTER_FIREWALL_PASSWORD), password, 32, TEXT_SECRET)) {
     CloseControlConnection();
     return FTP_ABORTED;
   }
@@ -289,7 +274,7 @@ int wait_before_retry() {
   cc_log(" ");
   cc_log(msg(M_RESP_RETRYING), settings.login_retry);
   int delay = settings.login_retry > 2000000 ? 2000000000 : settings.login_retry * 1000;
-  if (read_key(delay) == KEY_ESC) {
+  if (site.observer->wait_for_key(delay) == STOP_HALT) {
     cc_log("%s", msg(M_RESP_RETRY_ABORTED));
     return FTP_ABORTED;
   }
@@ -308,32 +293,30 @@ int detect_server_kind() {
   }
   str_lower(reply);
   site.server_kind = server_kind_from_syst(reply);
-  if (site.server_kind == SK_UNKNOWN && interactive)
-    message_box(4, msg(M_UNKNOWN_SERVER_OS), reply.c_str());
+  if (site.server_kind == SK_UNKNOWN && site.observer->user_present())
+    report_notice(NOTICE_INFO, msg(M_UNKNOWN_SERVER_OS), reply.c_str());
   if (reply.find("os/2") != std::string::npos) settings.use_list_options = 0;
   return FTP_OK;
 }
 }  // namespace
 
 int ConnectSite(const char* host, const char* user, const char* password, int port, bool implicit_tls) {
-  display_mode = DM_CONTROL;
-  refresh_display(REDRAW_ALL);
+  site.observer->enter_control_view(false);
+  site.observer->redraw_screen();
   if (site.connected) CloseControlConnection();
   int result = setup_site(host, user, password, port);
   if (result != FTP_OK) return result;
   if (implicit_tls) site.tls_mode = TLS_IMPLICIT;
   result = OpenControlConnection();
   if (result != FTP_OK) return result;
-  set_process_status("%s - %s", site.host.c_str(), current_dir().path);
+  report_process_status("%s - %s", site.host.c_str(), current_dir().path);
   return FTP_OK;
 }
 
 int setup_site(const char* host, const char* user, const char* password, int port) {
   debug_log("Setup_site entered; hostname = [%s]\n", host ? host : "");
-  char typed[64];
-  std::snprintf(typed, sizeof typed, "%s", password ? password : "");
-  if (typed[0] == '\0' &&
-      entry_field(msg(M_ENTER_PASSWORD), typed, sizeof typed, EF_PASSWORD) == EDIT_CANCELLED)
+  std::string typed = cut(password, 63);
+  if (typed.empty() && !site.observer->ask_text(msg(M_ENTER_PASSWORD), typed, 64, TEXT_SECRET))
     return FTP_ABORTED;
   reset_site_state();
   site.host = cut(host, SITE_HOST_MAX);
@@ -343,7 +326,7 @@ int setup_site(const char* host, const char* user, const char* password, int por
   site.tls_mode = tls_mode_from_setting(settings.use_tls);
   str_trim(site.host, BLANKS);
   str_trim(site.user, BLANKS);
-  if (site.host.empty()) fatal_error("empty hostname in setup_site");
+  if (site.host.empty()) engine_fatal("empty hostname in setup_site");
   int result = settings.firewall_type != FW_NONE ? resolve_firewall() : resolve_host(host);
   if (result != FTP_OK) return result;
   site.set_up = 1;
@@ -351,13 +334,13 @@ int setup_site(const char* host, const char* user, const char* password, int por
 }
 
 int OpenControlConnection() {
-  const int saved_mode = display_mode;
-  display_mode = DM_CONTROL;
+  const int saved_view = site.observer->current_view();
+  site.observer->enter_control_view(false);
   login_in_progress = 1;
   for (;;) {
     debug_log("begin OpenControlConnection()\n");
     CloseControlConnection();
-    set_process_status(msg(M_CONNECTING), site.host.c_str());
+    report_process_status(msg(M_CONNECTING), site.host.c_str());
     int result = connect_control();
     if (result != FTP_OK) return result;
     result = firewall_dialogue();
@@ -376,15 +359,15 @@ int OpenControlConnection() {
   if (site.server_kind == SK_OS2) site.passive = 0;
   result = SetTransferMode(site.chosen_type);
   if (result != FTP_OK) return result;
-  display_mode = saved_mode;
-  refresh_display(REDRAW_ALL);
+  site.observer->set_view(saved_view);
+  site.observer->redraw_screen();
   debug_log("OpenControlConnection -- success\n");
   return FTP_OK;
 }
 
 void DisconnectSite() {
   if (!site.set_up) return;
-  status_popup(msg(M_DISCONNECTING), site.host.c_str());
+  report_status(msg(M_DISCONNECTING), site.host.c_str());
   SendToServer(nullptr, nullptr, "QUIT");
   CloseControlConnection();
 }

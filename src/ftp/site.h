@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ftp/engine_observer.h"
 #include "ftp/remote_dir.h"
 
 // Result of every operation of the FTP layer.
@@ -56,6 +57,9 @@ struct ControlInput {
 };
 
 struct Site {
+  // Told what the engine does and asked what it needs to know; set at
+  // start-up to the screen's, never null.
+  EngineObserver* observer = &silent_observer;
   int connected = 0;
   unsigned connections = 0;  // control connections opened so far
   int set_up = 0;

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "term/key_codes.h"
-#include "ui/debug_log.h"
+#include "config/debug_log.h"
+#include "ftp/site.h"
 #include "util/clock.h"
 
 namespace {
@@ -109,7 +109,7 @@ int resolve_addresses(const char* host, std::vector<sockaddr_storage>* found, st
   return found->empty() ? EAI_NONAME : 0;
 }
 
-bool escape_pressed() { return poll_key() == KC_ESC; }
+bool escape_pressed() { return site.observer->stop_requested(DISPLAY_POPUP) == STOP_HALT; }
 
 int wait_socket(int fd, bool for_write, double seconds) {
   if (fd < 0 || fd >= FD_SETSIZE) return -1;

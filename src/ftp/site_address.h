@@ -51,5 +51,5 @@ int connect_bounded(int sock, const sockaddr_storage& target, int timeout);
 double deadline_after(int timeout);
 // Waits in short slices until fd is ready, the deadline passes or Esc arrives.
 int wait_until(int fd, bool for_write, double deadline);
-// Esc waiting in the keyboard: the one key that aborts waits.
+// Whether the user asked to give up a wait (Esc, read by the observer).
 bool escape_pressed();

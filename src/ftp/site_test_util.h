@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "config/settings.h"
-#include "core/display.h"
 #include "ftp/site.h"
 
 class SiteTest : public ::testing::Test {
@@ -19,16 +18,19 @@ class SiteTest : public ::testing::Test {
     saved_settings_ = settings;
     settings.auto_switch_to_control = 0;
     settings.debug = 0;
-    display_mode = DM_REMOTE;
+    // The keys the tests script are read as the screen reads them.
+    site.observer = &keyboard_observer_;
   }
   void TearDown() override {
     if (site.control_socket >= 0) close(site.control_socket);
     site.control_socket = -1;
     site.connected = 0;
     site.set_up = 0;
+    site.observer = &silent_observer;
     settings = saved_settings_;
   }
   Settings saved_settings_;
+  KeyboardObserver keyboard_observer_;
 };
 
 // The site's control connection is one end of a socket pair; the test plays

@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "config/debug_log.h"
 #include "ftp/site.h"
 #include "ftp/site_address.h"
-#include "ui/debug_log.h"
 #include "util/clock.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "ftp/transfer_mode.h"
 
+#include "ftp/engine_observer.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
-#include "ui/dialog.h"
 
 // The command is sent every time, also when the type does not change.
 int SetTransferMode(int mode) {
@@ -14,5 +14,5 @@ int SetTransferMode(int mode) {
     site.transfer_type = site.chosen_type = TYPE_ASCII;
     return SendToServer(nullptr, nullptr, "TYPE A");
   }
-  fatal_error("wrong mode in SetTransferMode");
+  engine_fatal("wrong mode in SetTransferMode");
 }

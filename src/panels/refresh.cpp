@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
+#include "panels/cc_view.h"
 #include "panels/local_command.h"
 #include "panels/panel.h"
 

@@ -17,7 +17,7 @@
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "transfer/file_transfer.h"
-#include "transfer/transfer_screen.h"
+#include "panels/transfer_screen.h"
 #include "ui/bell.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
@@ -14,7 +15,6 @@
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
 #include "remote_ops/remote_view.h"
-#include "ui/debug_log.h"
 #include "ui/dialog.h"
 #include "util/descriptions.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/exchange.h"
@@ -18,7 +19,6 @@
 #include "panels/status_popup.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/dircache.h"
-#include "ui/debug_log.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "util/paths.h"

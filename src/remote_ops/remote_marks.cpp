@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "config/command_ids.h"
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "ftp/site.h"
 #include "panels/marked_count.h"
@@ -16,7 +17,6 @@
 #include "remote_ops/remote_context.h"
 #include "transfer/dircache.h"
 #include "ui/bell.h"
-#include "ui/debug_log.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
 #include "util/paths.h"

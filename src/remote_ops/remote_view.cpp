@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/display.h"
@@ -18,7 +19,6 @@
 #include "remote_ops/remote_context.h"
 #include "term/screen.h"
 #include "transfer/transfer2.h"
-#include "ui/debug_log.h"
 #include "ui/dialog.h"
 #include "ui/viewer.h"
 #include "util/paths.h"

@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "term/key_codes.h"
-#include "term/keys.h"
+#include "config/debug_log.h"
+#include "ftp/site.h"
 #include "transfer/data_connection.h"
 #include "transfer/line_ends.h"
 #include "transfer/listing.h"
 #include "transfer/transfer2.h"
-#include "transfer/transfer_screen.h"
-#include "ui/debug_log.h"
 
 namespace {
 
@@ -270,18 +268,17 @@ class Copier {
   size_t from_ = 0, pending_ = 0;
 };
 
-// The user's keys during the copy; -1 when the copy goes on.
-int key_end(int display_kind) {
-  const KeyCode key = poll_key();
-  if (display_kind == DISPLAY_SCREEN && (key == 'Q' || key == 'q')) {
+// What the user asked during the copy; -1 when the copy goes on.
+int asked_end(int display_kind) {
+  const StopRequest asked = site.observer->stop_requested(display_kind);
+  if (asked == STOP_HALT) {
     debug_log("halt!\n");
     return COPY_HALT;
   }
-  if (display_kind == DISPLAY_SCREEN && (key == 'S' || key == 's')) {
+  if (asked == STOP_SKIP) {
     debug_log("skip!\n");
     return COPY_SKIP;
   }
-  if (display_kind == DISPLAY_POPUP && key == KC_ESC) return COPY_HALT;
   return -1;
 }
 
@@ -289,12 +286,8 @@ int key_end(int display_kind) {
 
 int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file) {
   Copier copier(data, local, job.limit, job.ascii);
-  // The last figures are drawn when the file is counted.
-  const auto show = [&] {
-    if (transfer_status_recent(time_now())) return;
-    show_transfer_status(*job.batch, *file, job.files_in_batch, *job.files_done, job.name,
-                         job.display_kind, job.direction);
-  };
+  // The last figures are given when the file is counted.
+  const auto show = [&] { site.observer->progress(transfer_report(job, *file), false); };
   // A stall is a time without data, however many passes it spans.
   std::time_t last_moved = std::time(nullptr);
   for (;;) {
@@ -308,7 +301,7 @@ int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferPro
       last_moved = std::time(nullptr);
       if (job.limit > 0 && file->resumed + file->transferred > job.limit) return COPY_TOO_LARGE;
     }
-    const int by_key = key_end(job.display_kind);
+    const int by_key = asked_end(job.display_kind);
     if (by_key >= 0) return by_key;
     show();
     if (std::time(nullptr) - last_moved > transfer_timeout()) return COPY_STALLED;

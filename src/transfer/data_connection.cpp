@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
 #include "transfer/transfer2.h"
-#include "ui/debug_log.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ftp/site.h"
 #include "term/keys.h"
 
 namespace {
@@ -45,8 +46,15 @@ void connect_from(const char* local, const char* to, unsigned port, char byte) {
 
 class DataConnectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_key_source(&no_key); }
-  void TearDown() override { set_key_source(nullptr); }
+  void SetUp() override {
+    set_key_source(&no_key);
+    site.observer = &keyboard_;
+  }
+  void TearDown() override {
+    site.observer = &silent_observer;
+    set_key_source(nullptr);
+  }
+  KeyboardObserver keyboard_;
 };
 
 }  // namespace

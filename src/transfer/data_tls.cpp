@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/site.h"
 #include "ftp/tls.h"
-#include "ui/debug_log.h"
 
 int start_data_tls(Conn* data) {
   if (!site.protect_data || !site.control_tls) return FTP_OK;

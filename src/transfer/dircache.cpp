@@ -12,20 +12,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
-#include "core/app.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
-#include "panels/refresh.h"
-#include "panels/status_popup.h"
-#include "term/key_codes.h"
-#include "term/keys.h"
+#include "ftp/site_address.h"
 #include "transfer/listing.h"
 #include "transfer/transfer2.h"
-#include "ui/debug_log.h"
-#include "ui/dialog.h"
 #include "util/paths.h"
 #include "util/pool.h"
 
@@ -44,7 +39,7 @@ bool names_dirs_itself(int kind) {
 }
 
 void show_current_in_status() {
-  set_process_status("%s - %s", site.host.c_str(), current_dir().path);
+  report_process_status("%s - %s", site.host.c_str(), current_dir().path);
 }
 
 // The server's answer as a normalised path.
@@ -57,7 +52,7 @@ int ask_server_dir(std::string& path) {
 // CWD to a path not yet cached. Returns an FtpResult; path may change to
 // the server's own name for it.
 int enter_on_server(std::string& path) {
-  status_popup(msg(M_CHANGING_DIRECTORY), path.c_str());
+  report_status(msg(M_CHANGING_DIRECTORY), path.c_str());
   int code = 0;
   int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
@@ -107,8 +102,8 @@ int receive_listing(std::string& text) {
   if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
   const int cls = reply_class(last_reply());
-  if (result == FTP_REFUSED && interactive && (cls == 4 || cls == 5))
-    message_box(MB_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
+  if (result == FTP_REFUSED && site.observer->user_present() && (cls == 4 || cls == 5))
+    report_notice(NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
   return result;
 }
 
@@ -177,7 +172,7 @@ int walk_below(const char* directory, int depth, Walk& walk) {
     if (!walkable(entry)) continue;
     const std::string name = entry.name;
     result = walk_below(name.c_str(), depth + 1, walk);
-    if (poll_key() == KC_ESC) result = FTP_ABORTED;
+    if (escape_pressed()) result = FTP_ABORTED;
     if (result == FTP_FAILED || result == FTP_ABORTED) break;
   }
   change_dir("..");
@@ -219,18 +214,18 @@ int change_dir(const char* target_text, std::string* refusal) {
   if (result != FTP_OK) site.cache.show(remembered);
   show_current_in_status();
   if (dir_changed_hook != nullptr) dir_changed_hook();
-  refresh_display(REDRAW_ALL);
+  site.observer->redraw_screen();
   return result;
 }
 
 int get_dirname(std::string& out) {
-  status_popup("%s", msg(M_QUERYING_DIR));
+  report_status("%s", msg(M_QUERYING_DIR));
   int code = 0;
   std::string reply;
   const int result = SendToServer(&code, &reply, "PWD");
   if (result != FTP_OK) return result;
   if (code != 2) {
-    if (interactive) message_box(MB_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
+    if (site.observer->user_present()) report_notice(NOTICE_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
     out.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) on that
     return FTP_OK;
   }
@@ -241,12 +236,12 @@ int get_dirname(std::string& out) {
 }
 
 int retrieve_dir(const char* path, int slot) {
-  if (slot != -1 && slot != site.cache.current_slot()) fatal_error("retrieve_dir: slot %d isn't current", slot);
-  status_popup("%s", msg(M_RETRIEVING_FILELIST));
+  if (slot != -1 && slot != site.cache.current_slot()) engine_fatal("retrieve_dir: slot %d isn't current", slot);
+  report_status("%s", msg(M_RETRIEVING_FILELIST));
   std::string text;
   const int result = receive_listing(text);
-  if (result == FTP_TOO_LARGE && interactive)
-    message_box(MB_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
+  if (result == FTP_TOO_LARGE && site.observer->user_present())
+    report_notice(NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
   // Growth left room at the end; the rows keep the text for as long as the
   // listing is cached.
@@ -260,7 +255,7 @@ int retrieve_dir(const char* path, int slot) {
   const std::string dir_path = path;
   // The text becomes the storage of the rows, so it is handed over, not copied.
   if (parse_listing(site.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
-    fatal_error(" Internal error: wrong systemtype ");
+    engine_fatal(" Internal error: wrong systemtype ");
   current_dir().path = keep_text(current_dir(), dir_path);
   if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;

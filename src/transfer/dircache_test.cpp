@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ftp/site.h"
+#include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "term/screen.h"
 #include "transfer/listing.h"
@@ -51,6 +52,7 @@ class FullCacheWalk : public UiTest {
 
   static void fill_cache() {
     site = Site{};
+    site.observer = &screen_observer();
     site.set_up = 1;
     site.cache.reset("");
     while (site.cache.add(RemoteDir{}) > 0) {

@@ -9,16 +9,14 @@
 #include <cstdio>
 #include <string>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
-#include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
 #include "ftp/site.h"
-#include "panels/status_popup.h"
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
-#include "ui/debug_log.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -110,7 +108,7 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
   int result = receive ? reget_open(path.c_str(), &fd, size, listed_time(time), &start)
                        : open_for_upload(path.c_str(), &fd);
   if (result != FTP_OK) return result;
-  if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
+  site.observer->transfer_starting();
   result = enter_remote_dir(remote_dir);
   if (result != FTP_OK) {
     if (receive) keep_received(path, fd, start, result);

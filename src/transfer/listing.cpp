@@ -6,15 +6,14 @@
 #include <malloc.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
-#include "core/app.h"
 #include "ftp/site.h"
-#include "panels/status_popup.h"
-#include "ui/debug_log.h"
-#include "ui/dialog.h"
 #include "util/pool.h"
 
 namespace {
@@ -128,11 +127,11 @@ RemoteDir* listing_slot(int slot) {
   return site.cache.take_new() < 0 ? nullptr : &site.cache.current();
 }
 
-void show_cache_full() { message_box(4, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
+void show_cache_full() { report_notice(NOTICE_INFO, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
 
 int parse_listing(int server_kind, std::string text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
-  status_popup("%s", msg(M_PARSING_LISTING));
+  report_status("%s", msg(M_PARSING_LISTING));
   std::time_t now_seconds = std::time(nullptr);
   std::tm now{};
   localtime_r(&now_seconds, &now);
@@ -141,8 +140,9 @@ int parse_listing(int server_kind, std::string text, int slot, const char* dir_p
   if (dir == nullptr) {
     // No orderly end with its usage text: the run cannot go on, and says why.
     show_cache_full();
-    restore_terminal();
-    fatal_startup(msg(M_CACHE_FULL_END), DIR_CACHE_SLOTS - 1);
+    site.observer->ending();
+    std::fprintf(stderr, msg(M_CACHE_FULL_END), DIR_CACHE_SLOTS - 1);
+    std::exit(1);
   }
   // A fresh store: the old listing's texts go with its rows. The path is
   // the caller's to set again.

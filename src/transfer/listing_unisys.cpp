@@ -1,8 +1,8 @@
 // Reader of Unisys A Series listings: blank-separated tokens, files only.
 #include <string>
 
+#include "config/debug_log.h"
 #include "transfer/listing.h"
-#include "ui/debug_log.h"
 
 namespace {
 

@@ -8,21 +8,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "config/messages.h"
 #include "ftp/site.h"
 #include "transfer/file_transfer.h"
 #include "transfer/local_file.h"
-#include "ui/bell.h"
-#include "ui/dialog.h"
-#include "ui/edit_line.h"
 
 namespace {
 
 constexpr int NEW_NAME_SIZE = 1024;
-constexpr int ASK_FLAGS = 1;         // question in warning colours
-constexpr int BELL_QUESTION = 1;
+// The question names a path of up to PATH_MAX bytes and two sizes.
+constexpr int QUESTION_MAX = 8192;
 
 // Rows: remote size less than, equal to, greater than the local size.
 // Columns: local time earlier than, equal to, later than the remote time.
@@ -38,7 +36,7 @@ int order(T a, T b) {
 }
 
 int cannot_open(const char* path) {
-  if (!site.unattended) message_box(MB_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
+  if (!site.unattended) report_notice(NOTICE_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
   return FTP_REFUSED;
 }
 
@@ -52,15 +50,14 @@ MessageId question_text(std::int64_t local_size, std::int64_t remote_size) {
 }
 
 RegetAction ask_user(const char* path, std::int64_t local_size, std::int64_t remote_size) {
-  ring_bell(BELL_QUESTION);
   const bool larger = remote_size > local_size && can_resume();
   const MessageId text = question_text(local_size, remote_size);
   const MessageId buttons = larger ? M_REGET_RENAME_CANCEL5 : M_OVERWRITE_RENAME_CANCEL3;
   // All three texts take the path, the local size and the remote size.
-  const int answer = ask_box(ASK_FLAGS, msg(text), msg(buttons), path,
-                             static_cast<unsigned long long>(local_size),
-                             static_cast<unsigned long long>(remote_size));
-  return answer_action(larger, answer);
+  char question[QUESTION_MAX];
+  std::snprintf(question, sizeof question, msg(text), path, static_cast<unsigned long long>(local_size),
+                static_cast<unsigned long long>(remote_size));
+  return answer_action(larger, site.observer->ask_existing_file(question, msg(buttons)));
 }
 
 // Moves old to a name that is neither old nor an existing file: the only
@@ -80,10 +77,10 @@ bool rename_aside(const char* old_path, const std::string& new_path) {
 int rename_and_create(const char* path, int* fd) {
   std::string new_name = path;
   for (;;) {
-    if (entry_field(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, EF_FILE) != EDIT_ACCEPTED)
+    if (!site.observer->ask_text(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, TEXT_FILE_NAME))
       return FTP_SKIPPED;
     if (rename_aside(path, new_name)) break;
-    message_box(MB_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
+    report_notice(NOTICE_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
   }
   *fd = create_new_file(path);
   return *fd < 0 ? cannot_open(path) : FTP_OK;

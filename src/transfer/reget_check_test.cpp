@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ftp/site.h"
+#include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "transfer/file_transfer.h"
 #include "ui/test_ui.h"
@@ -154,6 +155,7 @@ class RegetAttended : public UiTest {
     dir_ = pattern;
     path_ = dir_ + "/f";
     site.unattended = 0;
+    site.observer = &screen_observer();
     set_message(M_REGET_RENAME_CANCEL, "LARGER %s %llu %llu");
     set_message(M_OVERWRITE_RENAME_CANCEL, "SAME %s %llu %llu");
     set_message(M_OVERWRITE_RENAME_CANCEL4, "SMALLER %s %llu %llu");
@@ -171,6 +173,7 @@ class RegetAttended : public UiTest {
     };
   }
   void TearDown() override {
+    site.observer = &silent_observer;
     if (!dir_.empty()) {
       EXPECT_EQ(0, std::system(("rm -rf '" + dir_ + "'").c_str()));
     }

@@ -12,18 +12,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "config/debug_log.h"
 #include "config/messages.h"
 #include "config/settings.h"
-#include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/site.h"
-#include "panels/status_popup.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
 #include "transfer/listing.h"
-#include "transfer/transfer_screen.h"
-#include "ui/debug_log.h"
 #include "util/clock.h"
 #include "util/saturate.h"
 
@@ -33,10 +30,7 @@ constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped 
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
 constexpr int RETRY = DATA_RETRY;       // an attempt that should be made again
 
-void show_control_view() {
-  display_mode = DM_CONTROL;
-  draw_cc_view();
-}
+void show_control_view() { site.observer->enter_control_view(true); }
 
 // Waits up to seconds for a reply on the control connection. The line end
 // left over from the last reply (its LF after the CR that ended it) is no
@@ -130,11 +124,7 @@ void count_file(const TransferJob& job, const TransferProgress& file, bool whole
   if (whole) ++*job.files_done;
   // Within a batch the next file's figures follow soon; its last file shows
   // where the batch ended.
-  if (*job.files_done >= job.files_in_batch || !transfer_status_recent(time_now()))
-    show_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name,
-                         job.display_kind, job.direction);
-  else if (job.display_kind == DISPLAY_SCREEN)
-    hold_transfer_status(*job.batch, file, job.files_in_batch, *job.files_done, job.name, job.direction);
+  site.observer->progress(transfer_report(job, file), true);
   job.batch->resumed = sat_add(job.batch->resumed, file.resumed);
   job.batch->transferred = sat_add(job.batch->transferred, file.transferred);
 }
@@ -169,9 +159,7 @@ int finish(const TransferJob& job, int end, const TransferProgress& file) {
 int move_data(const TransferJob& job, Conn& data, const ReceiveSink& local, TransferProgress* file,
               bool* moved) {
   debug_log("starting transfer\n");
-  // A later file of a batch writes over the frame its first one drew.
-  const bool frame_shown = display_mode == DM_TRANSFER && *job.files_done > 0;
-  if (job.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
+  site.observer->file_starting(transfer_report(job, *file));
   const int end = copy_data(job, data, local, file);
   file->end = time_now();
   // The remembered rate is this batch's up to now, never an older one's.
@@ -196,7 +184,7 @@ int attempt(const TransferJob& shown, const char* command, const ReceiveSink& lo
             bool* from_start, bool* moved) {
   TransferJob job = shown;
   *moved = false;
-  if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
+  site.observer->transfer_starting();
   const int sock = data_socket();
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
@@ -252,6 +240,11 @@ int attempt(const TransferJob& shown, const char* command, const ReceiveSink& lo
 }
 
 }  // namespace
+
+TransferReport transfer_report(const TransferJob& job, const TransferProgress& file) {
+  return TransferReport{*job.batch, file, job.files_in_batch, *job.files_done, job.name,
+                        job.display_kind, job.direction};
+}
 
 double measured_rate(std::uint64_t bytes, double start, double end) {
   if (bytes == 0) return 0;

@@ -6,26 +6,15 @@
 #include <string>
 
 #include "ftp/conn.h"
+#include "ftp/engine_observer.h"
 
 class ListingLineCutter;
-
-// Sizes and offsets are 64-bit so that files of 4 GiB and more transfer,
-// resume and total correctly.
-struct TransferProgress {
-  std::uint64_t expected = 0;     // size expected (one file) or total (batch)
-  std::uint64_t resumed = 0;      // bytes already present locally
-  std::uint64_t transferred = 0;  // bytes moved
-  double start = 0;               // seconds
-  double end = 0;                 // seconds: when the data stopped (one file)
-};
 
 // Bytes per second of bytes moved from start to end; a transfer too short
 // for the clock counts as one microsecond. 0 when nothing moved.
 double measured_rate(std::uint64_t bytes, double start, double end);
 
 constexpr int TRANSFER_RECEIVE = 1, TRANSFER_SEND = 2;
-constexpr int DISPLAY_SCREEN = 1;  // full transfer status screen, keys Q and S
-constexpr int DISPLAY_POPUP = 2;   // progress popup, Esc
 
 // Option of transfer2: receive from the start, without asking to resume,
 // and empty the local file only once the server has agreed to send, so that
@@ -87,6 +76,9 @@ enum CopyEnd : int {
   COPY_STALLED = 4,  // no data moved for `network-timeout` seconds
   COPY_TOO_LARGE = 5,  // the receive passed the job's limit
 };
+
+// The figures of the job's file as the observer is given them.
+TransferReport transfer_report(const TransferJob& job, const TransferProgress& file);
 
 // Copies between the data connection and the local end until one of the
 // ends above, counting in file->transferred (bytes on the wire) and keeping

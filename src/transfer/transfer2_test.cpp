@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/display.h"
 #include "ftp/site.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"
@@ -155,6 +154,30 @@ class FakeServer {
   std::thread thread_;
 };
 
+// Keeps what the engine reports and answers "stop?" of the status screen
+// with answer.
+struct RecordingObserver : EngineObserver {
+  struct Seen {
+    TransferReport report;
+    bool file_end;
+  };
+  std::vector<Seen> progress_seen;
+  int starts = 0, files_started = 0, asked = 0;
+  StopRequest answer = STOP_NONE;
+
+  void transfer_starting() override { ++starts; }
+  void file_starting(const TransferReport&) override { ++files_started; }
+  void progress(const TransferReport& report, bool file_end) override {
+    progress_seen.push_back({report, file_end});
+  }
+  // Waits ask as a popup would; the copy asks as its display does.
+  StopRequest stop_requested(int display_kind) override {
+    if (display_kind != DISPLAY_SCREEN) return STOP_NONE;
+    ++asked;
+    return answer;
+  }
+};
+
 class TransferTest : public SiteTest {
  protected:
   void SetUp() override {
@@ -174,10 +197,10 @@ class TransferTest : public SiteTest {
   // holds old_contents first. Ends the server's session.
   int receive_from(FakeServer& server, bool passive, const char* command,
                    const std::string& old_contents, TransferProgress* batch, int* done,
-                   int options = 0) {
+                   int options = 0, int display_kind = DISPLAY_POPUP) {
     connect_to(server, passive);
     int fd = local_file(old_contents);
-    const int result = transfer2(TRANSFER_RECEIVE, command, fd, server.data.size(), DISPLAY_POPUP,
+    const int result = transfer2(TRANSFER_RECEIVE, command, fd, server.data.size(), display_kind,
                                  batch, 1, done, "f", options);
     close(fd);
     shutdown(site.control_socket, SHUT_RDWR);
@@ -487,4 +510,57 @@ TEST_F(TransferTest, MemoryOnlyReceives) {
   EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", ReceiveSink(memory), 0, DISPLAY_POPUP, nullptr, 1, &done, "f"),
             FTP_FAILED);
   EXPECT_EQ(done, 0);
+}
+
+// The engine reports to the site's observer and takes its answer to "stop?".
+TEST_F(TransferTest, TheObserverIsToldTheFiguresAndDecidesAStop) {
+  const std::string data = sample_data(300000);
+  struct Case {
+    const char* name;
+    StopRequest answer;
+    int result;
+    int files_done;
+  };
+  const Case cases[] = {
+      {"goes on", STOP_NONE, FTP_OK, 1},
+      {"halt", STOP_HALT, FTP_ABORTED, 0},
+      {"skip", STOP_SKIP, FTP_SKIPPED, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingObserver seen;
+    seen.answer = c.answer;
+    site.observer = &seen;
+    FakeServer server;
+    server.data = data;
+    int done = 0;
+    EXPECT_EQ(receive_from(server, true, "RETR f", "", nullptr, &done, TRANSFER_FROM_START, DISPLAY_SCREEN),
+              c.result)
+        << c.name;
+    site.observer = &keyboard_observer_;
+    EXPECT_EQ(done, c.files_done) << c.name;
+    EXPECT_EQ(seen.starts, 1) << c.name;
+    EXPECT_EQ(seen.files_started, 1) << c.name;
+    EXPECT_GE(seen.asked, 1) << c.name;
+    // The file ends with its figures; those before it only grow.
+    ASSERT_FALSE(seen.progress_seen.empty()) << c.name;
+    const RecordingObserver::Seen& last = seen.progress_seen.back();
+    EXPECT_TRUE(last.file_end) << c.name;
+    EXPECT_EQ(last.report.files_done, c.files_done) << c.name;
+    EXPECT_EQ(last.report.files_in_batch, 1) << c.name;
+    EXPECT_STREQ(last.report.name, "f") << c.name;
+    EXPECT_EQ(last.report.direction, TRANSFER_RECEIVE) << c.name;
+    EXPECT_EQ(last.report.display_kind, DISPLAY_SCREEN) << c.name;
+    EXPECT_EQ(last.report.file.expected, data.size()) << c.name;
+    if (c.answer == STOP_NONE) {
+      EXPECT_EQ(last.report.file.transferred, data.size()) << c.name;
+    }
+    std::uint64_t before = 0;
+    for (const RecordingObserver::Seen& s : seen.progress_seen) {
+      EXPECT_GE(s.report.file.transferred, before) << c.name;
+      before = s.report.file.transferred;
+    }
+    if (c.answer == STOP_NONE) {
+      EXPECT_EQ(file_contents(), data) << c.name;
+    }
+  }
 }

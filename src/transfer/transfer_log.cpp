@@ -7,8 +7,8 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "transfer/file_transfer.h"
-#include "ui/dialog.h"
-#include "ui/open_retry.h"
+#include "ftp/engine_observer.h"
+#include "util/open_retry.h"
 
 std::string transfer_date_stamp(const std::tm& local) {
   char stamp[32];
@@ -23,7 +23,7 @@ void log_transfer(const char* format, ...) {
   const char* name = settings.log_transfers_name.c_str();
   std::FILE* log = open_retry(name, "a");
   if (log == nullptr) {
-    message_box(MB_ERROR, msg(M_CANT_WRITE_LOGFILE), name);
+    report_notice(NOTICE_ERROR, msg(M_CANT_WRITE_LOGFILE), name);
     return;
   }
   const std::time_t now = std::time(nullptr);

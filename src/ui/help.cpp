@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "config/debug_log.h"
 #include "config/settings.h"
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
 #include "term/layers.h"
 #include "term/text_width.h"
-#include "ui/debug_log.h"
 #include "ui/draw.h"
 
 namespace {

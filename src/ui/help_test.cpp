@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/debug_log.h"
 #include "core/app.h"
 #include "term/key_codes.h"
 #include "ui/test_ui.h"

@@ -8,6 +8,11 @@ Four shared entry points may still be included from anywhere (the process-wide
 state and two drawing calls); each is listed in SHARED with the reason it is
 still shared, so that removing one is a one-line change here.
 
+The engine (ftp/ and transfer/) reports to an observer and draws nothing: it
+includes nothing of ui/, panels/, core/ or remote_ops/, shared entry points
+included. Its tests may attach the screen's observer (TEST_HELPERS), to drive
+the dialogs the engine asks through it.
+
     check_layers.py [SOURCE_DIR]
 Prints every include that points upward and exits 1 when there is one."""
 import re
@@ -25,11 +30,35 @@ SHARED = {
     "panels/status_popup.h": "one-line progress popup",
 }
 
+# Folders each engine folder may not include at all, whatever their rank.
+ENGINE = ("ftp", "transfer")
+ABOVE_ENGINE = ("ui", "panels", "core", "remote_ops")
+
+TEST_HELPERS = {
+    "panels/screen_observer.h": "engine tests that answer the screen's dialogs",
+    "ui/test_ui.h": "a screen over a pseudo-terminal and scripted keys",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
 
 
+def is_test(path):
+    return path.stem.endswith("_test") or path.stem.endswith("_test_util")
+
+
+def forbidden(path, own, folder, header):
+    """Why the include breaks the layer order, or None when it does not."""
+    if is_test(path) and header in TEST_HELPERS:
+        return None
+    if own in ENGINE and folder in ABOVE_ENGINE:
+        return "which the engine may not use: it reports to its observer"
+    if header not in SHARED and RANK[folder] >= RANK[own]:
+        return "from a layer above its own"
+    return None
+
+
 def upward_includes(src):
-    """Yields (file, included header) for each include that climbs a layer."""
+    """Yields (file, included header, reason) for each include out of order."""
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".cpp", ".h") or path.parent.parent != src:
             continue
@@ -38,17 +67,18 @@ def upward_includes(src):
             continue
         for m in INCLUDE.finditer(path.read_text(errors="replace")):
             folder, header = m.group(1), "%s/%s" % m.groups()
-            if folder == own or folder not in RANK or header in SHARED:
+            if folder == own or folder not in RANK:
                 continue
-            if RANK[folder] >= RANK[own]:
-                yield path.relative_to(src), header
+            reason = forbidden(path, own, folder, header)
+            if reason:
+                yield path.relative_to(src), header, reason
 
 
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
     bad = list(upward_includes(root / "src"))
-    for path, header in bad:
-        print("%s includes %s from a layer above its own" % (path, header))
+    for path, header, reason in bad:
+        print("%s includes %s %s" % (path, header, reason))
     folders = {p.name for p in (root / "src").iterdir() if p.is_dir()}
     for missing in sorted(folders - set(RANK)):
         print("src/%s has no place in the layer order" % missing)

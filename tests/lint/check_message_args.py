@@ -19,6 +19,7 @@ FORMAT_AT = {
     "cc_log": 0, "status_popup": 0, "set_process_status": 0, "fatal_error": 0,
     "message_box": 1, "ask_box": 1, "fprintf": 1, "printf": 0, "snprintf": 2,
     "sprintf": 1, "debug_log": 0, "fatal_startup": 0,
+    "report_status": 0, "report_process_status": 0, "report_notice": 1, "engine_fatal": 0,
 }
 SKIP_AFTER_FORMAT = {"ask_box": 1}
 

@@ -1,4 +1,4 @@
-#include "transfer/transfer_screen.h"
+#include "panels/transfer_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/open_retry.h"
+#include "util/open_retry.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,12 +1,13 @@
-#include "ui/debug_log.h"
+#include "config/debug_log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "config/settings.h"
-#include "core/app.h"
 #include "util/text.h"
+
+std::FILE* debug_file = nullptr;
 
 void debug_log(const char* format, ...) {
   if (!debug_file || !settings.debug) return;

@@ -1,0 +1,4 @@
+#include "config/dirs.h"
+
+std::string user_dir;
+std::string system_dir;

@@ -1,0 +1,82 @@
+#include "ftp/engine_observer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "ftp/site.h"
+#include "term/key_codes.h"
+#include "term/keys.h"
+
+EngineObserver silent_observer;
+
+namespace {
+std::string formatted(const char* format, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  const int length = std::vsnprintf(nullptr, 0, format, ap);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+}  // namespace
+
+StopRequest stop_from_key(int key, int display_kind) {
+  if (display_kind == DISPLAY_SCREEN && (key == 'Q' || key == 'q')) return STOP_HALT;
+  if (display_kind == DISPLAY_SCREEN && (key == 'S' || key == 's')) return STOP_SKIP;
+  if (display_kind == DISPLAY_POPUP && key == KC_ESC) return STOP_HALT;
+  return STOP_NONE;
+}
+
+// Nobody to press a key: the pause is whole.
+StopRequest EngineObserver::wait_for_key(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  return STOP_NONE;
+}
+
+StopRequest KeyboardObserver::stop_requested(int display_kind) {
+  return stop_from_key(poll_key(), display_kind);
+}
+
+StopRequest KeyboardObserver::wait_for_key(int milliseconds) {
+  return read_key(milliseconds) == KC_ESC ? STOP_HALT : STOP_NONE;
+}
+
+void report_status(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = formatted(format, ap);
+  va_end(ap);
+  site.observer->status(text.c_str());
+}
+
+void report_process_status(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = formatted(format, ap);
+  va_end(ap);
+  site.observer->process_status(text.c_str());
+}
+
+void report_notice(NoticeKind kind, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = formatted(format, ap);
+  va_end(ap);
+  site.observer->notice(kind, text.c_str());
+}
+
+void engine_fatal(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const std::string text = formatted(format, ap);
+  va_end(ap);
+  site.observer->fatal(text.c_str());
+  // Nobody showed it: the text must not be lost.
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::exit(1);
+}

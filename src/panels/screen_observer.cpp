@@ -1,0 +1,104 @@
+#include "panels/screen_observer.h"
+
+#include <string>
+
+#include "config/messages.h"
+#include "core/app.h"
+#include "core/display.h"
+#include "ftp/tls.h"
+#include "panels/cc_view.h"
+#include "panels/refresh.h"
+#include "panels/status_popup.h"
+#include "panels/transfer_screen.h"
+#include "term/layers.h"
+#include "transfer/transfer2.h"
+#include "ui/bell.h"
+#include "ui/dialog.h"
+#include "ui/edit_line.h"
+
+namespace {
+
+constexpr int BELL_QUESTION = 1;
+
+// The certificate question: the fingerprint is wider than a screen, so it
+// is shown in two halves, cut at its middle colon ("XX:" per byte but the last).
+int certificate_question(const char* where, const CertificateInfo& info, bool changed) {
+  const size_t bytes = (info.fingerprint.size() + 1) / 3;
+  const size_t cut = bytes >= 2 ? bytes / 2 * 3 - 1 : info.fingerprint.size();
+  const std::string first = info.fingerprint.substr(0, cut);
+  const std::string second = cut < info.fingerprint.size() ? info.fingerprint.substr(cut + 1) : "";
+  const MessageId text = changed ? M_TLS_CERT_CHANGED : M_TLS_CERT_UNVERIFIED;
+  const MessageId buttons = changed ? M_TLS_CERT_CHANGED_BUTTONS : M_TLS_CERT_BUTTONS;
+  return ask_box(changed ? MB_ERROR : MB_YESNO, msg(text), msg(buttons), where, info.problem.c_str(),
+                 info.subject.c_str(), info.issuer.c_str(), info.not_before.c_str(),
+                 info.not_after.c_str(), first.c_str(), second.c_str());
+}
+
+void show_progress(const TransferReport& r) {
+  show_transfer_status(r.batch, r.file, r.files_in_batch, r.files_done, r.name, r.display_kind,
+                       r.direction);
+}
+
+class ScreenObserver : public KeyboardObserver {
+ public:
+  void control_log_changed() override {
+    if (display_mode == DM_CONTROL) draw_cc_view();
+  }
+  int current_view() override { return display_mode; }
+  bool control_view_shown() override { return display_mode == DM_CONTROL; }
+  void enter_control_view(bool draw) override {
+    display_mode = DM_CONTROL;
+    if (draw) draw_cc_view();
+  }
+  void set_view(int view) override { display_mode = view; }
+  void redraw_screen() override { refresh_display(REDRAW_ALL); }
+  // The transfer screen the reconnection covered comes back with its figures.
+  void connection_restored() override {
+    if (display_mode == DM_TRANSFER) redraw_layers();
+  }
+
+  void status(const char* text) override { status_popup("%s", text); }
+  void process_status(const char* text) override { set_process_status("%s", text); }
+
+  void transfer_starting() override {
+    if (display_mode != DM_TRANSFER) status_popup("%s", msg(M_STARTING_TRANSFER));
+  }
+  // A later file of a batch writes over the frame its first one drew.
+  void file_starting(const TransferReport& r) override {
+    const bool frame_shown = display_mode == DM_TRANSFER && r.files_done > 0;
+    if (r.display_kind == DISPLAY_SCREEN && !frame_shown) draw_transfer_frame();
+  }
+  // Within a batch the next file's figures follow soon; its last file
+  // shows where the batch ended.
+  void progress(const TransferReport& r, bool file_end) override {
+    const bool last = file_end && r.files_done >= r.files_in_batch;
+    if (last || !transfer_status_recent(time_now()))
+      show_progress(r);
+    else if (file_end && r.display_kind == DISPLAY_SCREEN)
+      hold_transfer_status(r.batch, r.file, r.files_in_batch, r.files_done, r.name, r.direction);
+  }
+  bool user_present() override { return interactive != 0; }
+  void notice(NoticeKind kind, const char* text) override {
+    message_box(kind == NOTICE_ERROR ? MB_ERROR : MB_INFO, "%s", text);
+  }
+  int ask_certificate(const char* where, const CertificateInfo& info, bool changed) override {
+    return certificate_question(where, info, changed);
+  }
+  bool ask_text(const char* prompt, std::string& text, int size, TextKind kind) override {
+    const int flags = kind == TEXT_SECRET ? EF_PASSWORD : kind == TEXT_FILE_NAME ? EF_FILE : 0;
+    return entry_field(prompt, text, size, flags) == EDIT_ACCEPTED;
+  }
+  int ask_existing_file(const char* text, const char* buttons) override {
+    ring_bell(BELL_QUESTION);
+    return ask_box(MB_WARN, "%s", buttons, text);
+  }
+  void fatal(const char* text) override { fatal_error("%s", text); }
+  void ending() override { restore_terminal(); }
+};
+
+}  // namespace
+
+EngineObserver& screen_observer() {
+  static ScreenObserver observer;
+  return observer;
+}
