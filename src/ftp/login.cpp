@@ -19,6 +19,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
+#include "ftp/features.h"
 #include "ftp/site.h"
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
@@ -61,6 +62,7 @@ void reset_site_state() {
   site.chosen_type = TYPE_BINARY;
   site.unattended = 0;
   site.server_kind = SK_UNKNOWN;
+  site.features = ServerFeatures{};
   site.passive = settings.use_pasv_mode;
   site.remote_sort = std::abs(settings.default_sort);
   site.remote_sort_dir = settings.default_sort < 0 ? -1 : 1;
@@ -378,6 +380,7 @@ int OpenControlConnection() {
   if (result != FTP_OK) return result;
   if (site.server_kind == SK_OS2) site.passive = 0;
   result = SetTransferMode(site.chosen_type);
+  if (result == FTP_OK) result = ask_features();
   if (result != FTP_OK) return result;
   display_mode = saved_mode;
   refresh_display(REDRAW_ALL);
