@@ -68,6 +68,6 @@ def test_a_server_that_drops_every_feat_ends_the_login_once(start_tarn, ftp_serv
     tarn.wait_for_text(messages["M_RESP_CLOSING"].replace("[-]", "").strip())
     harness.wait_until(lambda: "FEAT" in tarn.text())
     # No new login follows on its own.
-    assert harness.wait_until(lambda: ftp_server.connections() > 1, timeout=2) is None
+    assert not harness.wait_until(lambda: ftp_server.connections() > 1, timeout=2)
     assert tarn.alive()
     assert [c.name for c in ftp_server.log()].count("FEAT") == 1
