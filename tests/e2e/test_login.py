@@ -8,6 +8,16 @@ import harness
 ANON = harness.ANON_PASSWORD
 
 
+@pytest.fixture
+def start_tarn(start_tarn):
+    """Tarn on a screen tall enough that the control view still shows the
+    start of the login below the server's list of features."""
+    def start(*args, **kwargs):
+        kwargs.setdefault("rows", 50)
+        return start_tarn(*args, **kwargs)
+    return start
+
+
 def shown(messages, name, *args):
     """A log message as the control-connection view shows it."""
     text = messages[name] % args if args else messages[name]

@@ -16,6 +16,17 @@ import harness
 from ftpserver import FtpServer
 from test_batch import local_panel, upload_as_is
 
+
+@pytest.fixture
+def start_tarn(start_tarn):
+    """Tarn on a screen tall enough that the control view still shows the
+    start of the login below the server's list of features."""
+    def start(*args, **kwargs):
+        kwargs.setdefault("rows", 50)
+        return start_tarn(*args, **kwargs)
+    return start
+
+
 ANON = harness.ANON_PASSWORD
 HEADER_SIGN = "Encrypted: TLSv1."
 
