@@ -10,12 +10,7 @@ ANON = harness.ANON_PASSWORD
 
 @pytest.fixture
 def start_tarn(start_tarn):
-    """Tarn on a screen tall enough that the control view still shows the
-    start of the login below the server's list of features."""
-    def start(*args, **kwargs):
-        kwargs.setdefault("rows", 50)
-        return start_tarn(*args, **kwargs)
-    return start
+    return harness.on_tall_screen(start_tarn)
 
 
 def shown(messages, name, *args):

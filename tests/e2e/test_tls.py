@@ -19,12 +19,7 @@ from test_batch import local_panel, upload_as_is
 
 @pytest.fixture
 def start_tarn(start_tarn):
-    """Tarn on a screen tall enough that the control view still shows the
-    start of the login below the server's list of features."""
-    def start(*args, **kwargs):
-        kwargs.setdefault("rows", 50)
-        return start_tarn(*args, **kwargs)
-    return start
+    return harness.on_tall_screen(start_tarn)
 
 
 ANON = harness.ANON_PASSWORD
