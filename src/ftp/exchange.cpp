@@ -26,6 +26,7 @@
 
 namespace {
 std::string last_reply_line;
+std::vector<std::string> last_reply_all;
 
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
@@ -40,6 +41,17 @@ constexpr int STRAY_REPLIES_MAX = 8;
 constexpr int REPLY_TOO_LONG = 100;
 constexpr int RECONNECT_DELAY_MAX = 30;        // seconds between tries at most
 constexpr int RECONNECT_TRIES_UNATTENDED = 5;  // tries of a fetch nobody watches
+
+// The lines of the last reply kept for callers that read them all (FEAT):
+// the first ones up to this many, and the last.
+constexpr std::size_t REPLY_LINES_KEPT = 1024;
+
+void keep_reply_line(const std::string& line) {
+  if (last_reply_all.size() < REPLY_LINES_KEPT)
+    last_reply_all.push_back(line);
+  else
+    last_reply_all.back() = line;
+}
 
 // Set when the user gave up waiting for a reply: the exchange then ends
 // without reconnecting.
@@ -212,6 +224,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
 }
 
 const std::string& last_reply() { return last_reply_line; }
+const std::vector<std::string>& last_reply_lines() { return last_reply_all; }
 
 int WriteControlConnection(const char* line) {
   if (!site.set_up) engine_fatal("internal error. site isn't set up in WCC");
@@ -250,6 +263,7 @@ int ReadControlConnection(std::string* reply) {
   if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
   const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
+  last_reply_all.clear();
   for (std::size_t taken = 1;; taken++) {
     char byte;
     const int got = taken > REPLY_BYTES_MAX ? REPLY_TOO_LONG : next_control_byte(&byte, deadline);
@@ -257,6 +271,7 @@ int ReadControlConnection(std::string* reply) {
     if (!reader.feed(byte)) continue;
     cc_log("%s", reader.line().c_str());
     debug_log("CC: received [%s]\n", reader.line().c_str());
+    keep_reply_line(reader.line());
     if (!reader.continuing()) break;
   }
   if (reply) *reply = reader.line();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int COMMAND_BUFFER = 16384;  // command + CR LF + NUL
 constexpr int REPLY_LINE_MAX = 8191;
@@ -15,6 +16,8 @@ int SendToServer(int* code, std::string* reply, const char* format, ...)
 // The last reply line SendToServer read, for showing the server's own words
 // when it refuses something.
 const std::string& last_reply();
+// Every line of the reply read last, first to last.
+const std::vector<std::string>& last_reply_lines();
 int WriteControlConnection(const char* line);
 int ReadControlConnection(std::string* reply);
 void CloseControlConnection();

@@ -19,6 +19,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/engine_observer.h"
 #include "ftp/exchange.h"
+#include "ftp/features.h"
 #include "ftp/site.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
@@ -52,6 +53,7 @@ void reset_site_state() {
   site.chosen_type = TYPE_BINARY;
   site.unattended = 0;
   site.server_kind = SK_UNKNOWN;
+  site.features = ServerFeatures{};
   site.passive = settings.use_pasv_mode;
   if (site_reset_hook != nullptr) site_reset_hook();
   site.transfer_rate = 0;
@@ -358,6 +360,7 @@ int OpenControlConnection() {
   if (result != FTP_OK) return result;
   if (site.server_kind == SK_OS2) site.passive = 0;
   result = SetTransferMode(site.chosen_type);
+  if (result == FTP_OK) result = ask_features();
   if (result != FTP_OK) return result;
   site.observer->set_view(saved_view);
   site.observer->redraw_screen();

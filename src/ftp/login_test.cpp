@@ -27,7 +27,7 @@ sockaddr_storage address_of(const char* text) {
   return a;
 }
 
-// Answers one login on the listener: greeting, USER, SYST, TYPE.
+// Answers one login on the listener: greeting, USER, SYST, TYPE, FEAT.
 void serve_login(int listener) {
   const int client = accept(listener, nullptr, nullptr);
   if (client < 0) return;
@@ -42,8 +42,9 @@ void serve_login(int listener) {
     }
     if (line.rfind("USER", 0) == 0) say("230 logged in\r\n");
     if (line.rfind("SYST", 0) == 0) say("215 UNIX Type: L8\r\n");
-    if (line.rfind("TYPE", 0) == 0) {
-      say("200 ok\r\n");
+    if (line.rfind("TYPE", 0) == 0) say("200 ok\r\n");
+    if (line.rfind("FEAT", 0) == 0) {
+      say("502 not implemented\r\n");
       break;
     }
     line.clear();

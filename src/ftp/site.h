@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ftp/engine_observer.h"
+#include "ftp/features.h"
 #include "ftp/remote_dir.h"
 
 // Result of every operation of the FTP layer.
@@ -81,6 +82,7 @@ struct Site {
   std::string host, user, password;
   int port = 21;
   int server_kind = SK_UNKNOWN;
+  ServerFeatures features;  // asked at every login
   int passive = 0;
   // The server's addresses, or the firewall's, tried in turn at every
   // connect; the control connection goes to one of them.

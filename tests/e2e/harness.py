@@ -61,6 +61,15 @@ def key_bytes(name):
         raise KeyError("unknown key name %r" % name) from None
 
 
+def on_tall_screen(start_tarn, rows=50):
+    """start_tarn with Tarn on a screen tall enough that the control view
+    still shows the start of a login above the server's list of features."""
+    def start(*args, **kwargs):
+        kwargs.setdefault("rows", rows)
+        return start_tarn(*args, **kwargs)
+    return start
+
+
 def wait_until(predicate, timeout=None, interval=0.05):
     """Polls predicate until it returns a true value; returns that value or
     None after the timeout."""

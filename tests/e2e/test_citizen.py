@@ -10,6 +10,12 @@ import pytest
 import harness
 from ftpserver import ALICE, ALICE_PASSWORD
 
+
+@pytest.fixture
+def start_tarn(start_tarn):
+    return harness.on_tall_screen(start_tarn)
+
+
 VERSION = re.search(r"project\(tarn VERSION ([0-9.]+)",
                     (harness.SOURCE_DIR / "CMakeLists.txt").read_text()).group(1)
 

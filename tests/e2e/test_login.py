@@ -8,6 +8,11 @@ import harness
 ANON = harness.ANON_PASSWORD
 
 
+@pytest.fixture
+def start_tarn(start_tarn):
+    return harness.on_tall_screen(start_tarn)
+
+
 def shown(messages, name, *args):
     """A log message as the control-connection view shows it."""
     text = messages[name] % args if args else messages[name]

@@ -86,7 +86,7 @@ def test_local_panel_and_control_view_follow(in_pub, messages):
     title = messages["M_CCLINES"].split("%d")[0].strip()
     shows(tarn, lambda: title in tarn.lines()[0], "no control-connection view")
     tarn.resize(20, 70)
-    shows(tarn, lambda: tarn.lines()[1] == "-" * 70 and "PASS" in tarn.text(),
+    shows(tarn, lambda: tarn.lines()[1] == "-" * 70 and "LIST" in tarn.text(),
           "control-connection view not laid out again")
 
 

@@ -16,6 +16,12 @@ import harness
 from ftpserver import FtpServer
 from test_batch import local_panel, upload_as_is
 
+
+@pytest.fixture
+def start_tarn(start_tarn):
+    return harness.on_tall_screen(start_tarn)
+
+
 ANON = harness.ANON_PASSWORD
 HEADER_SIGN = "Encrypted: TLSv1."
 
