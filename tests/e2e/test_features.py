@@ -1,5 +1,7 @@
 """What the server offers: FEAT after every login, OPTS UTF8 ON when the
 server lists UTF8, and servers that know no FEAT."""
+import pytest
+
 import harness
 
 ANON = harness.ANON_PASSWORD
@@ -62,12 +64,16 @@ def test_a_server_that_refuses_feat_is_used_without_a_word(start_tarn, ftp_serve
     assert rows[at + 1] == sent[5]
 
 
-def test_a_server_that_drops_every_feat_ends_the_login_once(start_tarn, ftp_server, messages):
-    ftp_server.drop_on("FEAT", times=100)
+# The steps after USER and PASS are still the login: a server that drops the
+# connection at one of them fails it, instead of a new login starting from
+# inside this one (a server that drops every SYST would have no end of them).
+@pytest.mark.parametrize("step", ["SYST", "TYPE", "FEAT"])
+def test_a_server_that_drops_every_step_after_pass_ends_the_login_once(start_tarn, ftp_server, messages, step):
+    ftp_server.drop_on(step, times=100)
     tarn = start(start_tarn, ftp_server)
     tarn.wait_for_text(messages["M_RESP_CLOSING"].replace("[-]", "").strip())
-    harness.wait_until(lambda: "FEAT" in tarn.text())
+    harness.wait_until(lambda: step in tarn.text())
     # No new login follows on its own.
     assert not harness.wait_until(lambda: ftp_server.connections() > 1, timeout=2)
     assert tarn.alive()
-    assert [c.name for c in ftp_server.log()].count("FEAT") == 1
+    assert [c.name for c in ftp_server.log()].count(step) == 1
