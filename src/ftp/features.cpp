@@ -113,11 +113,5 @@ int exchange_features() {
 
 int ask_features() {
   site.features = ServerFeatures{};
-  // Still part of the login: a connection lost here fails it, as at USER,
-  // instead of logging in again from inside this login (a server that
-  // drops every FEAT would have no end of them).
-  login_in_progress = 1;
-  const int result = exchange_features();
-  if (result == FTP_OK) login_in_progress = 0;
-  return result;
+  return exchange_features();
 }

@@ -353,8 +353,10 @@ int OpenControlConnection() {
     result = wait_before_retry();
     if (result != FTP_OK) return result;
   }
-  login_in_progress = 0;
   cc_log(msg(M_RESP_LOGIN), site.user.c_str(), site.host.c_str());
+  // The steps after the password are still the login: a connection lost
+  // here fails it, as at USER, instead of logging in again from inside this
+  // login (a server that drops every SYST would have no end of them).
   int result = protect_data_connections();
   if (result == FTP_OK) result = detect_server_kind();
   if (result != FTP_OK) return result;
@@ -362,6 +364,7 @@ int OpenControlConnection() {
   result = SetTransferMode(site.chosen_type);
   if (result == FTP_OK) result = ask_features();
   if (result != FTP_OK) return result;
+  login_in_progress = 0;
   site.observer->set_view(saved_view);
   site.observer->redraw_screen();
   debug_log("OpenControlConnection -- success\n");
