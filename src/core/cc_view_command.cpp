@@ -10,7 +10,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "ui/edit_line.h"

@@ -17,7 +17,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/netrc.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "transfer/dircache.h"

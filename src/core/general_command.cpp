@@ -16,7 +16,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/netrc.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"

@@ -2,7 +2,7 @@
 #include "core/marks.h"
 
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ui/dialog.h"
 
 int confirm_logoff() {

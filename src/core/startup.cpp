@@ -20,7 +20,7 @@
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"

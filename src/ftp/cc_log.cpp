@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 int cc_count = 0;
 int cc_scroll = -1;

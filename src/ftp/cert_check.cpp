@@ -7,7 +7,7 @@
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/known_certs.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 #include "util/paths.h"
 

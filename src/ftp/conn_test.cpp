@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 
 namespace {

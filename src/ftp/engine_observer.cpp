@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
 

@@ -19,7 +19,7 @@
 #include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
 #include "util/clock.h"
@@ -208,7 +208,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     CloseControlConnection();
     // A transfer command needs the data connection prepared on the lost
     // connection: its caller prepares a new one instead.
-    if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
+    if (!format || site.login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
       break;
   }
   if (shown.current_view() != saved_view) {
@@ -231,7 +231,7 @@ int WriteControlConnection(const char* line) {
   const size_t length = std::strlen(line);
   for (int attempt = 0;; attempt++) {
     if (!site.connected) {
-      if (login_in_progress) return FTP_ABORTED;
+      if (site.login_in_progress) return FTP_ABORTED;
       if (std::strncmp(line, "QUIT", 4) == 0) return FTP_FAILED;
       if (attempt >= MAX_REPEATS) return FTP_FAILED;
       int result = RestoreControlConnection();
@@ -260,7 +260,7 @@ int WriteControlConnection(const char* line) {
 
 int ReadControlConnection(std::string* reply) {
   if (!site.set_up) engine_fatal("site isn't set up in RCC");
-  if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
+  if (!site.connected) return site.login_in_progress ? FTP_ABORTED : FTP_LOST;
   const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
   last_reply_all.clear();

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 
 namespace {
@@ -134,15 +134,15 @@ TEST_F(SendToServerTest, AReplyThatCannotAnswerTheCommandClosesTheConnection) {
 
 TEST_F(SendToServerTest, AReplyThatNeverEndsIsBoundedInTimeAndSize) {
   settings.network_timeout = 1;
-  const int saved_login = login_in_progress;
-  login_in_progress = 1;  // a lost connection is not logged in to again
+  const int saved_login = site.login_in_progress;
+  site.login_in_progress = 1;  // a lost connection is not logged in to again
   // Only a part of a reply within the time: lost, whatever trickled in.
   ASSERT_EQ(write(pair_[1], "220-Hello\r\n220-and", 18), 18);
   int code = 0;
   EXPECT_EQ(SendToServer(&code, nullptr, nullptr), FTP_FAILED);
   EXPECT_EQ(code, FTP_LOST);
   EXPECT_EQ(site.connected, 0);
-  login_in_progress = saved_login;
+  site.login_in_progress = saved_login;
 }
 
 TEST(ReplyFits, OnlyTheirOwnCommandsTakeOwnedReplies) {

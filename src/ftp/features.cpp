@@ -7,7 +7,7 @@
 
 #include "ftp/exchange.h"
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ int ask_features() {
   // Still part of the login: a connection lost here fails it, as at USER,
   // instead of logging in again from inside this login (a server that
   // drops every FEAT would have no end of them).
-  login_in_progress = 1;
+  site.login_in_progress = 1;
   const int result = exchange_features();
-  if (result == FTP_OK) login_in_progress = 0;
+  if (result == FTP_OK) site.login_in_progress = 0;
   return result;
 }

@@ -20,7 +20,7 @@
 #include "ftp/engine_observer.h"
 #include "ftp/exchange.h"
 #include "ftp/features.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
@@ -192,11 +192,11 @@ int connect_control() {
 // USER and, on 3, PASS with the firewall's own credentials.
 int firewall_login() {
   int cls = 0;
-  int result = SendToServer(&cls, nullptr, "USER %s", firewall_user.c_str());
+  int result = SendToServer(&cls, nullptr, "USER %s", site.firewall_user.c_str());
   if (result != FTP_OK) return result;
   if (cls != 2 && cls != 3) return FTP_FAILED;
   if (cls == 3) {
-    result = SendToServer(&cls, nullptr, "PASS %s", firewall_password.c_str());
+    result = SendToServer(&cls, nullptr, "PASS %s", site.firewall_password.c_str());
     if (result != FTP_OK) return result;
     if (cls != 2) return FTP_FAILED;
   }
@@ -204,23 +204,23 @@ int firewall_login() {
 }
 
 int ask_firewall_credentials() {
-  std::string user = cut(firewall_user.c_str(), 31), password;
+  std::string user = cut(site.firewall_user.c_str(), 31), password;
   EngineObserver& asked = *site.observer;
   if (!asked.ask_text(msg(M_ENTER_FIREWALL_USERID), user, 32, TEXT_PLAIN) ||
       !asked.ask_text(msg(M_ENTER_FIREWALL_PASSWORD), password, 32, TEXT_SECRET)) {
     CloseControlConnection();
     return FTP_ABORTED;
   }
-  firewall_user = user;
-  firewall_password = password;
+  site.firewall_user = user;
+  site.firewall_password = password;
   return FTP_OK;
 }
 
 int firewall_dialogue() {
-  if (firewall_user.empty()) firewall_user = cut(settings.firewall_login.c_str(), 31);
-  if (firewall_password.empty()) firewall_password = cut(settings.firewall_password.c_str(), 31);
+  if (site.firewall_user.empty()) site.firewall_user = cut(settings.firewall_login.c_str(), 31);
+  if (site.firewall_password.empty()) site.firewall_password = cut(settings.firewall_password.c_str(), 31);
   const int kind = settings.firewall_type;
-  if ((kind == FW_LOGIN_SITE || kind == FW_LOGIN_USERHOST) && firewall_password.empty()) {
+  if ((kind == FW_LOGIN_SITE || kind == FW_LOGIN_USERHOST) && site.firewall_password.empty()) {
     int result = ask_firewall_credentials();
     if (result != FTP_OK) return result;
   }
@@ -338,7 +338,7 @@ int setup_site(const char* host, const char* user, const char* password, int por
 int OpenControlConnection() {
   const int saved_view = site.observer->current_view();
   site.observer->enter_control_view(false);
-  login_in_progress = 1;
+  site.login_in_progress = 1;
   for (;;) {
     debug_log("begin OpenControlConnection()\n");
     CloseControlConnection();
@@ -353,7 +353,7 @@ int OpenControlConnection() {
     result = wait_before_retry();
     if (result != FTP_OK) return result;
   }
-  login_in_progress = 0;
+  site.login_in_progress = 0;
   cc_log(msg(M_RESP_LOGIN), site.user.c_str(), site.host.c_str());
   int result = protect_data_connections();
   if (result == FTP_OK) result = detect_server_kind();

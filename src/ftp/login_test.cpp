@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 

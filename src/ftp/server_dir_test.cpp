@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 
 namespace {

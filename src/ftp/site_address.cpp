@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "util/clock.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "config/settings.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 class SiteTest : public ::testing::Test {
  protected:

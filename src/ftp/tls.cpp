@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "util/clock.h"
 

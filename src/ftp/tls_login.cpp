@@ -12,7 +12,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/cert_check.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ftp/engine_observer.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 // The command is sent every time, also when the type does not change.
 int SetTransferMode(int mode) {

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/screen.h"
 #include "term/text_width.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "util/saturate.h"
 
 int dir_contains(const char* dir, const char* path) {

@@ -2,7 +2,7 @@
 
 #include "config/messages.h"
 #include "config/settings.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
 

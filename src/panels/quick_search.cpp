@@ -6,7 +6,7 @@
 
 #include "core/app.h"
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_command.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"

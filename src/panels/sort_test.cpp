@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST(SortEntries, WholeListings) {
 }
 
 TEST(SortEntries, RemoteDirAndLocate) {
-  Site saved = site;
+  Session saved = site;
   site.cache.reset("");
   site.cache.add(RemoteDir{});
   site.cache.show(1);

@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
 #include "term/text_width.h"

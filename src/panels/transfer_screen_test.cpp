@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ui/test_ui.h"
 
 TEST(TransferScreen, FormatTime) {

@@ -10,7 +10,7 @@
 #include "core/app.h"
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "remote_ops/remote_context.h"
 #include "term/keys.h"
 #include "term/layers.h"

@@ -12,7 +12,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/transfer_mode.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"

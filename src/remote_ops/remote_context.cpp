@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/app.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 

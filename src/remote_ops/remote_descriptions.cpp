@@ -10,7 +10,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"

@@ -12,7 +12,7 @@
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"

@@ -9,7 +9,7 @@
 #include "config/command_ids.h"
 #include "config/debug_log.h"
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/marked_count.h"
 #include "panels/panel.h"
 #include "panels/panel_marks.h"

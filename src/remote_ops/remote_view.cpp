@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "core/display.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
 #include "term/screen.h"

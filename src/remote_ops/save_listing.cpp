@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
 #include "util/saturate.h"

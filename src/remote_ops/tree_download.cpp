@@ -4,7 +4,7 @@
 
 #include "config/messages.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/marked_count.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"

@@ -4,7 +4,7 @@
 
 #include "config/messages.h"
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"

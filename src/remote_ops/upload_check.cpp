@@ -8,7 +8,7 @@
 
 #include "config/messages.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/file_transfer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/line_ends.h"
 #include "transfer/listing.h"

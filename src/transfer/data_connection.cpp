@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/transfer2.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/keys.h"
 
 namespace {

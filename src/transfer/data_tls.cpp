@@ -9,7 +9,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 
 int start_data_tls(Conn* data) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "term/screen.h"
@@ -51,7 +51,7 @@ class FullCacheWalk : public UiTest {
   }
 
   static void fill_cache() {
-    site = Site{};
+    site = Session{};
     site.observer = &screen_observer();
     site.set_up = 1;
     site.cache.reset("");
@@ -73,7 +73,7 @@ class FullCacheWalk : public UiTest {
 };
 
 TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
-  const Site saved = site;
+  const Session saved = site;
   fill_cache();
   std::string seen;
   before_key = [&seen] {
@@ -90,7 +90,7 @@ TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
 // A listing with no slot left ends the run: the box first, then the screen
 // given back and the reason on standard error, without the usage text.
 TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
-  const Site saved = site;
+  const Session saved = site;
   fill_cache();
   before_key = report_box;
   script({KC_ENTER});
@@ -108,8 +108,8 @@ TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
 class DirCacheSlots : public UiTest {};
 
 TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
-  const Site saved = site;
-  site = Site{};
+  const Session saved = site;
+  site = Session{};
   DirCache& cache = site.cache;
   EXPECT_TRUE(cache.empty());
   cache.reset("placeholder");

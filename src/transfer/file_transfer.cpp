@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
 #include "util/paths.h"

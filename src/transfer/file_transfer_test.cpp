@@ -14,7 +14,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/transfer_log.h"
 #include "util/scratch_dir_test_util.h"
 

@@ -13,7 +13,7 @@
 
 #include "config/debug_log.h"
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "util/pool.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/listing_test_util.h"
 
 namespace {
@@ -216,7 +216,7 @@ TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
 }
 
 TEST(ListingFrame, CacheSlots) {
-  Site saved = site;
+  Session saved = site;
   site.cache.reset("");
 
   RemoteDir* fresh = listing_slot(-1);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/file_transfer.h"
 #include "transfer/local_file.h"
 

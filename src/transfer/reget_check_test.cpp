@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "transfer/file_transfer.h"

@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
 #include "transfer/listing.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"
 #include "transfer/listing.h"

@@ -1,0 +1,3 @@
+#include "ftp/session.h"
+
+Session site;
