@@ -48,7 +48,7 @@ static void send_verbatim_command() {
           EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_SENDING_VERBATIM_COMMAND));
-    SendToServer(nullptr, nullptr, "%s", text.c_str());
+    SendToServer(site, nullptr, nullptr, "%s", text.c_str());
   }
 }
 

@@ -105,7 +105,7 @@ static void crash_when_asked() {
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
-  cc_log("%s", msg(M_RESP_INIT_DONE));
+  cc_log(site, "%s", msg(M_RESP_INIT_DONE));
   refresh_display(REDRAW_ALL);  // the first screen, before a login waits on the network
   if (!settings.default_download_path.empty())
     change_local_dir(settings.default_download_path.c_str());

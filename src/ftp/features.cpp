@@ -101,23 +101,23 @@ ServerFeatures parse_features(const std::vector<std::string>& lines) {
 }
 
 namespace {
-int exchange_features() {
+int exchange_features(Session& s) {
   int cls = 0;
-  int result = SendToServer(&cls, nullptr, "FEAT");
+  int result = SendToServer(s, &cls, nullptr, "FEAT");
   if (result != FTP_OK || cls != 2) return result;
-  site.features = parse_features(last_reply_lines());
-  if (!site.features.utf8) return FTP_OK;
-  return SendToServer(nullptr, nullptr, "OPTS UTF8 ON");
+  s.features = parse_features(last_reply_lines());
+  if (!s.features.utf8) return FTP_OK;
+  return SendToServer(s, nullptr, nullptr, "OPTS UTF8 ON");
 }
 }  // namespace
 
-int ask_features() {
-  site.features = ServerFeatures{};
+int ask_features(Session& s) {
+  s.features = ServerFeatures{};
   // Still part of the login: a connection lost here fails it, as at USER,
   // instead of logging in again from inside this login (a server that
   // drops every FEAT would have no end of them).
-  site.login_in_progress = 1;
-  const int result = exchange_features();
-  if (result == FTP_OK) site.login_in_progress = 0;
+  s.login_in_progress = 1;
+  const int result = exchange_features(s);
+  if (result == FTP_OK) s.login_in_progress = 0;
   return result;
 }

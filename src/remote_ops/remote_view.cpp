@@ -46,7 +46,7 @@ int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
   const std::uint64_t size =
       static_cast<std::uint64_t>(std::max<std::int64_t>(dir.entries[index].size, 0));
   int code = 0;
-  const int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
+  const int result = SendToServer(site, &code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_REFUSED;
   TransferProgress progress;
@@ -56,7 +56,7 @@ int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
   std::string shown = path;
   path_join(shown, name);
   const std::string command = "RETR " + name;
-  return transfer2(TRANSFER_RECEIVE, command.c_str(), ReceiveSink(data), size, DISPLAY_POPUP,
+  return transfer2(site, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(data), size, DISPLAY_POPUP,
                    &progress, 1, &files_done, shown.c_str(), 0, nullptr, limit);
 }
 

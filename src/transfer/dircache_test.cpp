@@ -80,7 +80,7 @@ TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
     for (int row = 0; row < screen_rows; row++) seen += row_text(row, 0, screen_cols);
   };
   script({KC_ENTER});
-  EXPECT_EQ(walk_tree("new"), FTP_FAILED);
+  EXPECT_EQ(walk_tree(site, "new"), FTP_FAILED);
   EXPECT_NE(seen.find("Congratulations!"), std::string::npos) << seen;
   EXPECT_EQ(site.cache.current_slot(), 1);
   EXPECT_EQ(site.connected, 0);
@@ -97,7 +97,7 @@ TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
   EXPECT_EXIT(
       {
         std::atexit(report_screen);
-        parse_listing(SK_UNIX, "", -1, "/new");
+        parse_listing(site, SK_UNIX, "", -1, "/new");
       },
       ::testing::ExitedWithCode(1), "^box shown\nended: 8191 directories at most\nscreen closed\n");
   site = saved;
@@ -119,7 +119,7 @@ TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
 
   const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
   for (const char* path : {"/pub", "/pub/x"}) {
-    ASSERT_EQ(parse_listing(SK_UNIX, listing, -1, path), 0);
+    ASSERT_EQ(parse_listing(site, SK_UNIX, listing, -1, path), 0);
     cache.current().path = keep_text(cache.current(), path);
   }
   struct Case {
@@ -134,7 +134,7 @@ TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
   // A reread replaces the shown slot's listing in place; the old one dies.
   cache.show(1);
   const std::weak_ptr<ListingStore> first = cache.current().store;
-  ASSERT_EQ(parse_listing(SK_UNIX, listing + listing, 1, "/pub"), 0);
+  ASSERT_EQ(parse_listing(site, SK_UNIX, listing + listing, 1, "/pub"), 0);
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(cache.count(), 3);
   EXPECT_EQ(cache.current_slot(), 1);
