@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/app.h"
 #include "core/commands.h"

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "core/command_line.h"
 
 #include <unistd.h>

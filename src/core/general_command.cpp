@@ -2,6 +2,7 @@
 // switches of the remote panel, and the quick search for everything else.
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "bookmarks/bookmark_browser.h"
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"

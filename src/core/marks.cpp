@@ -1,4 +1,5 @@
 // The logoff question.
+#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include "config/messages.h"

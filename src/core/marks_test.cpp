@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Start-up in its fixed order, then the main loop.
+#include "panels/browsing_session.h"
 #include "core/startup.h"
 
 #include <signal.h>

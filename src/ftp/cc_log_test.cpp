@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
 

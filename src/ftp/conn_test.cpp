@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/conn.h"
 
 #include <gtest/gtest.h>

@@ -313,7 +313,7 @@ int RestoreControlConnection(Session& s) {
   }
   if (result != FTP_OK) return result;
   const std::string dir = !s.restore_dir.empty() ? s.restore_dir
-                          : s.cache.entered()    ? std::string(current_dir().path)
+                          : s.cache.entered()    ? std::string(s.cache.current().path)
                                                     : std::string();
   s.restore_dir.clear();
   if (!dir.empty()) {

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/exchange.h"
 
 #include <fcntl.h>

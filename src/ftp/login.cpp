@@ -311,7 +311,7 @@ int ConnectSite(Session& s, const char* host, const char* user, const char* pass
   if (implicit_tls) s.tls_mode = TLS_IMPLICIT;
   result = OpenControlConnection(s);
   if (result != FTP_OK) return result;
-  report_process_status(s, "%s - %s", s.host.c_str(), current_dir().path);
+  report_process_status(s, "%s - %s", s.host.c_str(), s.cache.current().path);
   return FTP_OK;
 }
 

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/server_dir.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The one connection target of the run and its state.
+// One control connection and its state; the engine works on the session it is given.
 #pragma once
 #include <sys/socket.h>
 
@@ -100,7 +100,3 @@ struct Session {
   double transfer_rate = 0;
 };
 
-extern Session site;
-
-// The slot the remote panel shows.
-inline RemoteDir& current_dir() { return site.cache.current(); }

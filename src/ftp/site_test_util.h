@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "panels/browsing_session.h"
 #include "config/settings.h"
 #include "ftp/session.h"
 

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/cc_view.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // Counting marked files over the directory cache.
+#include "panels/browsing_session.h"
 #include "panels/marked_count.h"
 
 #include <algorithm>

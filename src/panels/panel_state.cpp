@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/session.h"

@@ -1,4 +1,5 @@
 // The quick search typed into the panels.
+#include "panels/browsing_session.h"
 #include "panels/quick_search.h"
 
 #include <algorithm>

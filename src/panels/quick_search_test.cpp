@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/quick_search.h"
 
 #include <gtest/gtest.h>

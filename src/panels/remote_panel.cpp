@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/browsing_session.h"
 #include "core/display.h"
 #include "ftp/session.h"
 #include "panels/panel.h"

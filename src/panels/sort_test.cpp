@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "panels/browsing_session.h"
 #include "ftp/session.h"
 #include "panels/panel.h"
 

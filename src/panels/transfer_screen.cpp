@@ -1,5 +1,6 @@
 // The transfer status screen: a frame drawn once per transfer, then numbers,
 // bars and times written over it while the data flows.
+#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"

@@ -1,4 +1,5 @@
 // The shared parts of every batch: progress, per-file outcomes, the ending.
+#include "panels/browsing_session.h"
 #include "remote_ops/batch_progress.h"
 
 #include <cstdio>

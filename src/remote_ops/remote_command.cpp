@@ -1,6 +1,7 @@
 // The command handler of the remote panel: one table row per command, saying
 // what the command needs (a site, or a listing already read) and what runs.
 // Commands it does not know go on to general_command.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_context.h"
 
 #include <cstring>

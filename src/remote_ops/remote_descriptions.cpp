@@ -1,5 +1,6 @@
 // Index files: fetched when a directory is read or on request, and their
 // descriptions attached to the entries they describe.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_descriptions.h"
 
 #include <memory>

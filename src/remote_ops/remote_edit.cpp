@@ -1,6 +1,7 @@
 // Deleting, creating and renaming on the server. Each command first makes
 // the directory it shows the server's current one and acts only when the
 // server agreed, so a refused CWD never lets it act on another directory.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_edit.h"
 
 #include <arpa/inet.h>

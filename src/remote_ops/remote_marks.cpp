@@ -1,4 +1,5 @@
 // Marking files and trees in the remote panel.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_marks.h"
 
 #include <algorithm>

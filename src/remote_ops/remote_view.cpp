@@ -1,4 +1,5 @@
 // Fetching remote files into memory and showing them.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_view.h"
 
 #include <unistd.h>

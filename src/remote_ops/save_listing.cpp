@@ -1,5 +1,6 @@
 // Saving the listing: a header naming the site and directory, the lines as
 // the server sent them, and a footer with the count and the bytes in files.
+#include "panels/browsing_session.h"
 #include "remote_ops/save_listing.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // tree locally or putting every file into the local panel's directory.
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"

@@ -2,6 +2,7 @@
 // the cursor under a typed remote name.
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/session.h"

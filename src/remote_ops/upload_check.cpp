@@ -1,5 +1,6 @@
 // An upload never replaces a file on the server unasked: a batch follows the
 // table downloads use, a single upload asks.
+#include "panels/browsing_session.h"
 #include "remote_ops/upload_check.h"
 
 #include <cinttypes>

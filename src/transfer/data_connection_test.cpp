@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/data_connection.h"
 
 #include <arpa/inet.h>

@@ -39,7 +39,7 @@ bool names_dirs_itself(int kind) {
 }
 
 void show_current_in_status(Session& s) {
-  report_process_status(s, "%s - %s", s.host.c_str(), current_dir().path);
+  report_process_status(s, "%s - %s", s.host.c_str(), s.cache.current().path);
 }
 
 // The server's answer as a normalised path.
@@ -125,7 +125,7 @@ bool allocate(std::string& text, std::int64_t size) {
 // a walk.
 bool cache_has_room_for(Session& s, const char* name) {
   if (!s.cache.full()) return true;
-  const DirTarget t = dir_target(name, s.cache.entered(), current_dir().path);
+  const DirTarget t = dir_target(name, s.cache.entered(), s.cache.current().path);
   return t.action == DT_PATH && s.cache.find(t.path) != 0;
 }
 
@@ -185,7 +185,7 @@ int change_dir(Session& s, const char* target_text, std::string* refusal) {
   const std::string target = target_text != nullptr ? target_text : "";
   if (s.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
-  DirTarget t = dir_target(target, s.cache.entered(), current_dir().path);
+  DirTarget t = dir_target(target, s.cache.entered(), s.cache.current().path);
   std::string path = std::move(t.path);
   if (t.action == DT_CWD_PWD) {
     const int result = SendToServer(s, nullptr, nullptr, "CWD %s", target.c_str());
@@ -256,7 +256,7 @@ int retrieve_dir(Session& s, const char* path, int slot) {
   // The text becomes the storage of the rows, so it is handed over, not copied.
   if (parse_listing(s, s.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
     engine_fatal(s, " Internal error: wrong systemtype ");
-  current_dir().path = keep_text(current_dir(), dir_path);
+  s.cache.current().path = keep_text(s.cache.current(), dir_path);
   if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;
 }
@@ -291,6 +291,6 @@ int walk_tree(Session& s, const char* directory, int* levels_cut) {
 }
 
 int reread_current_dir(Session& s) {
-  const std::string path = current_dir().path;
+  const std::string path = s.cache.current().path;
   return retrieve_dir(s, path.c_str(), s.cache.current_slot());
 }

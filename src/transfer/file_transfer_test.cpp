@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/file_transfer.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/listing.h"
 
 #include <unistd.h>

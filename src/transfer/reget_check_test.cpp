@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/reget_check.h"
 
 #include <fcntl.h>

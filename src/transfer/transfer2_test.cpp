@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/transfer2.h"
 
 #include <arpa/inet.h>

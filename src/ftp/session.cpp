@@ -1,3 +1,0 @@
-#include "ftp/session.h"
-
-Session site;
