@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/app.h"
 #include "core/commands.h"
@@ -10,7 +11,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "ui/edit_line.h"
@@ -48,7 +49,7 @@ static void send_verbatim_command() {
           EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_SENDING_VERBATIM_COMMAND));
-    SendToServer(nullptr, nullptr, "%s", text.c_str());
+    SendToServer(site, nullptr, nullptr, "%s", text.c_str());
   }
 }
 

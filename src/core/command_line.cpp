@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "core/command_line.h"
 
 #include <unistd.h>
@@ -17,7 +18,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/netrc.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "transfer/dircache.h"
@@ -45,7 +46,7 @@ void fetch_box(MessageId id, const char* value) {
 [[noreturn]] void end_fetch(int status) {
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);  // the log is seen while the logoff waits on the server
-  DisconnectSite();
+  DisconnectSite(site);
   if (status == 0) program_exit(0);
   restore_terminal();
   std::fputs(unshown.c_str(), stderr);
@@ -71,7 +72,7 @@ void command_line_credentials(const std::string& host, const char* user, std::st
                               std::string& password) {
   name = user ? user : "";
   password.clear();
-  if (netrc_fill(read_netrc(host), host, name, password)) return;
+  if (netrc_fill(read_netrc(site, host), host, name, password)) return;
   if (user == nullptr) {
     name = settings.anonymous_name;
     password = settings.anonymous_password;
@@ -83,8 +84,8 @@ void command_line_credentials(const std::string& host, const char* user, std::st
 // login left it, which is not the directory asked for).
 bool enter_fetch_dir(const std::string& dir) {
   int code = 0;
-  const bool entered = SendToServer(&code, nullptr, "CWD %s", dir.c_str()) == FTP_OK && code == 2;
-  change_dir(dir.c_str());
+  const bool entered = SendToServer(site, &code, nullptr, "CWD %s", dir.c_str()) == FTP_OK && code == 2;
+  change_dir(site, dir.c_str());
   return entered && site.connected;
 }
 
@@ -107,12 +108,12 @@ void log_outcome(int result, const std::string& name, const TransferProgress& ba
     const MessageId failure = result == FTP_SKIPPED   ? M_RESP_TRANSFER_SKIPPED
                               : result == FTP_ABORTED ? M_RESP_TRANSFER_CANCELLED
                                                       : M_RESP_TRANSFER_ERROR;
-    cc_log(msg(failure), name.c_str());
+    cc_log(site, msg(failure), name.c_str());
     return;
   }
   const double elapsed = time_now() - batch.start;
   const double rate = elapsed > 0 ? static_cast<double>(batch.transferred) / elapsed : 0;
-  cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(rate));
+  cc_log(site, msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(rate));
 }
 
 // Downloads the entry called name of the current remote directory into
@@ -126,7 +127,7 @@ int download_entry(const std::string& name) {
   TransferProgress batch{static_cast<std::uint64_t>(std::max<std::int64_t>(entry->size, 0)), 0, 0,
                          time_now()};
   int done = 0;
-  const int result = transfer_file(TRANSFER_RECEIVE, entry->name, current_dir().path, entry->name,
+  const int result = transfer_file(site, TRANSFER_RECEIVE, entry->name, current_dir().path, entry->name,
                                    "", entry->size, entry->time, &batch, 1, &done);
   log_outcome(result, name, batch);
   return result;
@@ -147,7 +148,7 @@ int download_entry(const std::string& name) {
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
   std::string user, password;
   command_line_credentials(a.host, nullptr, user, password);
-  int result = ConnectSite(a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
+  int result = ConnectSite(site, a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   // Logged in, then lost for good: a refused login still says so in its box.
   if (ends_after_fetch && result == FTP_OK && !site.connected) give_up_fetch(name);
@@ -187,9 +188,9 @@ int login_to_address(const std::string& address, const char* user) {
   Address a = parse_or_usage(address);
   std::string name, password;
   command_line_credentials(a.host, user, name, password);
-  if (ConnectSite(a.host.c_str(), name.c_str(), password.c_str(), a.port, a.implicit_tls) != FTP_OK)
+  if (ConnectSite(site, a.host.c_str(), name.c_str(), password.c_str(), a.port, a.implicit_tls) != FTP_OK)
     return 1;
-  if (change_dir(a.path.c_str()) != FTP_OK) return 1;
+  if (change_dir(site, a.path.c_str()) != FTP_OK) return 1;
   redraw_later(show_site(true));
   return 0;
 }

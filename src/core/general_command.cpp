@@ -2,6 +2,7 @@
 // switches of the remote panel, and the quick search for everything else.
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "bookmarks/bookmark_browser.h"
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"
@@ -16,7 +17,7 @@
 #include "ftp/exchange.h"
 #include "ftp/login.h"
 #include "ftp/netrc.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"
@@ -45,8 +46,8 @@ int show_version() {
 // Connects and enters path; 0 when the site was set up and logged in.
 int connect_and_enter(const std::string& host, const char* user, const char* password, int port,
                       const std::string& path, bool implicit_tls) {
-  if (ConnectSite(host.c_str(), user, password, port, implicit_tls) != FTP_OK) return 1;
-  change_dir(path.c_str());
+  if (ConnectSite(site, host.c_str(), user, password, port, implicit_tls) != FTP_OK) return 1;
+  change_dir(site, path.c_str());
   return 0;
 }
 
@@ -90,7 +91,7 @@ int login_named() {
   if (!ask_address(host, path, port, implicit_tls, cancelled)) return NO_REDRAW;
   site.user.clear();
   std::string user, password;
-  const std::string netrc = read_netrc(host);
+  const std::string netrc = read_netrc(site, host);
   if (!netrc_fill(netrc, host, user, password)) {
     if (entry_field(msg(M_ENTER_USERID), user, SITE_USER_MAX + 1, 0) == EDIT_CANCELLED) return NO_REDRAW;
     netrc_fill(netrc, host, user, password);
@@ -103,14 +104,14 @@ int login_named() {
 
 int logoff() {
   if (!confirm_logoff()) return NO_REDRAW;
-  DisconnectSite();
+  DisconnectSite(site);
   return REDRAW_ALL;
 }
 
 int exit_program() {
   int yes = site.connected ? confirm_logoff() : message_box(MB_YESNO, "%s", msg(M_REALLY_EXIT));
   if (!yes) return NO_REDRAW;
-  DisconnectSite();
+  DisconnectSite(site);
   program_exit(0);
 }
 
@@ -123,7 +124,7 @@ int show_marked_statistics() {
 
 int no_operation() {
   status_popup("%s", msg(M_SENDING_NOOP));
-  SendToServer(nullptr, nullptr, "NOOP");
+  SendToServer(site, nullptr, nullptr, "NOOP");
   // Drawn now: the box that follows waits for a key over the panel, not the popup.
   refresh_display(REDRAW_ROWS);
   if (site.connected) message_box(MB_INFO, "%s", msg(M_CONNECTION_OK));
@@ -156,7 +157,7 @@ int change_directory() {
   if (entry_field(msg(M_ENTER_DIRECTORY), text, DIRECTORY_TEXT_SIZE, EF_DIRECTORY) != EDIT_CANCELLED &&
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
-    change_dir(text.c_str());
+    change_dir(site, text.c_str());
   }
   return REDRAW_ROWS;
 }
@@ -165,10 +166,10 @@ int change_directory() {
 int switch_list_options() {
   settings.use_list_options = !settings.use_list_options;
   if (settings.use_list_options) {
-    cc_log(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
+    cc_log(site, msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
     status_popup(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
   } else {
-    cc_log("%s", msg(M_RESP_LIST_OPTIONS_OFF));
+    cc_log(site, "%s", msg(M_RESP_LIST_OPTIONS_OFF));
     status_popup("%s", msg(M_RESP_LIST_OPTIONS_OFF));
   }
   return NO_REDRAW;

@@ -1,8 +1,9 @@
 // The logoff question.
+#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ui/dialog.h"
 
 int confirm_logoff() {

@@ -1,9 +1,10 @@
+#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include <gtest/gtest.h>
 
 #include "ftp/remote_dir_test_util.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entries) {
@@ -30,7 +31,7 @@ TEST(Marks, DirContains) {
 }
 
 TEST(Marks, CountMarkedOverTheCache) {
-  site = Site{};
+  site = Session{};
   EXPECT_EQ(count_marked(0).files, 0);  // no site set up
   site.set_up = 1;
   const int file = FE_FILE, marked = FE_FILE | FE_MARKED, marked_dir = FE_DIR | FE_MARKED;
@@ -56,5 +57,5 @@ TEST(Marks, CountMarkedOverTheCache) {
   EXPECT_EQ(count_marked(0).bytes, 1124u + 0xFFFFFFFFull + 2);
   add_slot("/huge", {{marked, INT64_MAX}, {marked, INT64_MAX}, {marked, INT64_MAX}});
   EXPECT_EQ(count_marked(0).bytes, UINT64_MAX);
-  site = Site{};
+  site = Session{};
 }

@@ -1,4 +1,5 @@
 // Start-up in its fixed order, then the main loop.
+#include "panels/browsing_session.h"
 #include "core/startup.h"
 
 #include <signal.h>
@@ -20,7 +21,7 @@
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
@@ -105,7 +106,7 @@ static void crash_when_asked() {
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
-  cc_log("%s", msg(M_RESP_INIT_DONE));
+  cc_log(site, "%s", msg(M_RESP_INIT_DONE));
   refresh_display(REDRAW_ALL);  // the first screen, before a login waits on the network
   if (!settings.default_download_path.empty())
     change_local_dir(settings.default_download_path.c_str());

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 int cc_count = 0;
 int cc_scroll = -1;
@@ -36,7 +36,7 @@ void cc_mask_password(char* line) {
   if (strncasecmp(line, "(-)PASS ", 8) == 0) std::strcpy(line + 8, "*");
 }
 
-void cc_log(const char* format, ...) {
+void cc_log(Session& s, const char* format, ...) {
   char line[CC_LINE_MAX + 1];
   va_list ap;
   va_start(ap, format);
@@ -50,7 +50,7 @@ void cc_log(const char* format, ...) {
     oldest = (oldest + 1) % kHeld;
   }
   cc_scroll = -1;
-  site.observer->control_log_changed();
+  s.observer->control_log_changed();
 }
 
 int cc_first_shown(int count, int scroll, int rows) {

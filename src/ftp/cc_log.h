@@ -2,6 +2,8 @@
 // program's own progress notes, shown by the control-connection view.
 #pragma once
 
+struct Session;
+
 constexpr int CC_LOG_SLOTS = 16384;  // at most CC_LOG_SLOTS - 1 lines are held
 constexpr int CC_LINE_MAX = 1023;
 
@@ -12,7 +14,7 @@ extern int cc_count;  // lines held
 const char* cc_line(int i);
 extern int cc_scroll;  // -1 follows the end, else the first line shown
 
-void cc_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void cc_log(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Pure helpers, exposed for tests.
 void cc_mask_password(char* line);

@@ -1,4 +1,6 @@
+#include "panels/browsing_session.h"
 #include "ftp/cc_log.h"
+#include "ftp/session.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ TEST(CcLog, FirstLineShownFollowsTheEnd) {
 // A full log drops its oldest lines: the newest are always there.
 TEST(CcLog, FullLogKeepsTheNewestLines) {
   const int held = CC_LOG_SLOTS - 1;
-  for (int i = 0; i < 2 * CC_LOG_SLOTS + 5; i++) cc_log("line %d", i);
+  for (int i = 0; i < 2 * CC_LOG_SLOTS + 5; i++) cc_log(site, "line %d", i);
   EXPECT_EQ(cc_count, held);
   EXPECT_EQ(cc_scroll, -1);
   const int last = 2 * CC_LOG_SLOTS + 4;

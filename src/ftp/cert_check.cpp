@@ -7,7 +7,7 @@
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/known_certs.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 #include "util/paths.h"
 
@@ -21,32 +21,32 @@ std::string store_path() {
   return path;
 }
 
-int ask(const CertificateInfo& info, bool changed) {
-  const std::string where = site.host + ":" + std::to_string(site.port);
+int ask(Session& s, const CertificateInfo& info, bool changed) {
+  const std::string where = s.host + ":" + std::to_string(s.port);
   // A changed certificate offers Refuse first, so that Enter never lets it in.
   static constexpr int kNew[] = {ANSWER_REFUSE, ANSWER_ONCE, ANSWER_ALWAYS, ANSWER_REFUSE};
   static constexpr int kChanged[] = {ANSWER_REFUSE, ANSWER_REFUSE, ANSWER_ONCE, ANSWER_ALWAYS};
-  const int chosen = site.observer->ask_certificate(where.c_str(), info, changed);
+  const int chosen = s.observer->ask_certificate(where.c_str(), info, changed);
   if (chosen < 0 || chosen > 3) return ANSWER_REFUSE;
   return changed ? kChanged[chosen] : kNew[chosen];
 }
 
-void remember(const std::string& fingerprint) {
+void remember(Session& s, const std::string& fingerprint) {
   const std::string path = store_path();
-  const std::string contents = known_cert_put(read_known_certs(path), site.host, site.port, fingerprint);
-  if (!write_known_certs(path, contents)) cc_log(msg(M_RESP_KNOWN_CERTS_UNWRITABLE), path.c_str());
+  const std::string contents = known_cert_put(read_known_certs(path), s.host, s.port, fingerprint);
+  if (!write_known_certs(path, contents)) cc_log(s, msg(M_RESP_KNOWN_CERTS_UNWRITABLE), path.c_str());
 }
 
 }  // namespace
 
-bool accept_certificate(ssl_st* tls) {
+bool accept_certificate(Session& s, ssl_st* tls) {
   const CertificateInfo info = certificate_info(tls);
   if (info.verified) return true;
-  const std::string stored = known_cert_find(read_known_certs(store_path()), site.host, site.port);
+  const std::string stored = known_cert_find(read_known_certs(store_path()), s.host, s.port);
   if (!stored.empty() && stored == info.fingerprint) return true;
   int answer = ANSWER_REFUSE;
-  if (site.observer->user_present()) answer = ask(info, !stored.empty());
-  if (answer == ANSWER_ALWAYS) remember(info.fingerprint);
-  if (answer == ANSWER_REFUSE) cc_log("%s", msg(M_RESP_TLS_CERT_REFUSED));
+  if (s.observer->user_present()) answer = ask(s, info, !stored.empty());
+  if (answer == ANSWER_ALWAYS) remember(s, info.fingerprint);
+  if (answer == ANSWER_REFUSE) cc_log(s, "%s", msg(M_RESP_TLS_CERT_REFUSED));
   return answer != ANSWER_REFUSE;
 }

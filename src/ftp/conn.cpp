@@ -61,10 +61,10 @@ void send_close_notify(Conn& conn) {
 
 // Reads and drops whatever comes until the peer closes, the connection
 // fails, timeout seconds pass or the user presses Esc.
-void drain_until_closed(int fd, int timeout) {
+void drain_until_closed(Session& s, int fd, int timeout) {
   const double deadline = deadline_after(timeout);
   char dropped[4096];
-  while (wait_until(fd, false, deadline) == DW_OK) {
+  while (wait_until(s, fd, false, deadline) == DW_OK) {
     const ssize_t got = recv(fd, dropped, sizeof dropped, MSG_DONTWAIT);
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return;
   }
@@ -86,11 +86,11 @@ ssize_t conn_send(Conn& conn, const void* buffer, std::size_t length, bool nowai
   return put > 0 ? put : tls_failure(conn, put);
 }
 
-void conn_end_sending(Conn& conn, int timeout) {
+void conn_end_sending(Session& s, Conn& conn, int timeout) {
   if (!conn.tls) return;  // a plain close sends nothing the server could lose
   send_close_notify(conn);
   shutdown(conn.fd, SHUT_WR);
-  drain_until_closed(conn.fd, timeout);
+  drain_until_closed(s, conn.fd, timeout);
 }
 
 bool conn_buffered(const Conn& conn) { return conn.tls && SSL_pending(conn.tls) > 0; }

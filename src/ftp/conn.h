@@ -2,6 +2,8 @@
 // TLS session over it. The exchange and the transfer engine read and write
 // only through these, so TLS changes nothing above this layer.
 #pragma once
+
+struct Session;
 #include <sys/types.h>
 
 #include <cstddef>
@@ -29,6 +31,6 @@ bool conn_buffered(const Conn& conn);
 // closed, and what the server still sends read and dropped until it closes
 // (at most timeout seconds). A socket closed with unread bytes (TLS 1.3
 // session tickets) is reset, and the server loses what it had not read yet.
-void conn_end_sending(Conn& conn, int timeout);
+void conn_end_sending(Session& s, Conn& conn, int timeout);
 // Ends TLS politely when it is on, then closes the socket.
 void conn_close(Conn& conn);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/conn.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 
 namespace {
@@ -56,7 +57,7 @@ struct TlsServer {
 // context for the whole run; a test ends both, so nothing outlives it.
 struct SiteTlsCleanup {
   ~SiteTlsCleanup() {
-    tls_forget_tickets();
+    tls_forget_tickets(site);
     SSL_CTX_free(site.tls_context);
     site.tls_context = nullptr;
   }
@@ -98,7 +99,7 @@ TEST(Conn, TlsEndWithAndWithoutShutdown) {
     std::thread serving([&] { server.serve(pair[1], "226 data\r\n", shutdown); });
     Conn conn{pair[0], nullptr};
     std::string reason;
-    ASSERT_EQ(tls_handshake(conn.fd, "localhost", nullptr, 5, &conn.tls, &reason), TLS_STARTED) << reason;
+    ASSERT_EQ(tls_handshake(site, conn.fd, "localhost", nullptr, 5, &conn.tls, &reason), TLS_STARTED) << reason;
     const CertificateInfo info = certificate_info(conn.tls);
     EXPECT_FALSE(info.verified);  // self-signed
     EXPECT_EQ(info.fingerprint.size(), 32u * 3 - 1);
@@ -117,7 +118,7 @@ TEST(Conn, SilentPeerCannotHoldTheHandshake) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   ssl_st* tls = nullptr;
   std::string reason;
-  EXPECT_EQ(tls_handshake(pair[0], "localhost", nullptr, 1, &tls, &reason), TLS_TIMED_OUT);
+  EXPECT_EQ(tls_handshake(site, pair[0], "localhost", nullptr, 1, &tls, &reason), TLS_TIMED_OUT);
   EXPECT_EQ(tls, nullptr);
   close(pair[0]);
   close(pair[1]);

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
 
@@ -46,36 +46,36 @@ StopRequest KeyboardObserver::wait_for_key(int milliseconds) {
   return read_key(milliseconds) == KC_ESC ? STOP_HALT : STOP_NONE;
 }
 
-void report_status(const char* format, ...) {
+void report_status(Session& s, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   const std::string text = formatted(format, ap);
   va_end(ap);
-  site.observer->status(text.c_str());
+  s.observer->status(text.c_str());
 }
 
-void report_process_status(const char* format, ...) {
+void report_process_status(Session& s, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   const std::string text = formatted(format, ap);
   va_end(ap);
-  site.observer->process_status(text.c_str());
+  s.observer->process_status(text.c_str());
 }
 
-void report_notice(NoticeKind kind, const char* format, ...) {
+void report_notice(Session& s, NoticeKind kind, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   const std::string text = formatted(format, ap);
   va_end(ap);
-  site.observer->notice(kind, text.c_str());
+  s.observer->notice(kind, text.c_str());
 }
 
-void engine_fatal(const char* format, ...) {
+void engine_fatal(Session& s, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   const std::string text = formatted(format, ap);
   va_end(ap);
-  site.observer->fatal(text.c_str());
+  s.observer->fatal(text.c_str());
   // Nobody showed it: the text must not be lost.
   std::fprintf(stderr, "%s\n", text.c_str());
   std::exit(1);

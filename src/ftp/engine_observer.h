@@ -1,8 +1,10 @@
 // What the engine (the control connection and the transfers) reports and
 // asks while it works. The engine draws nothing and reads no keys: the
-// screens implement this above it and the owner sets it on the site. The
+// screens implement this above it and the owner sets it on the s. The
 // defaults here are silent: nothing shown, nobody asked, never stopped.
 #pragma once
+
+struct Session;
 #include <cstdint>
 #include <string>
 
@@ -113,8 +115,8 @@ struct KeyboardObserver : EngineObserver {
 extern EngineObserver silent_observer;
 
 // The site's observer given printf-style texts.
-void report_status(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void report_process_status(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void report_notice(NoticeKind kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_status(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_process_status(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void report_notice(Session& s, NoticeKind kind, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Shows text as the observer shows fatal errors, then ends the process with status 1.
-[[noreturn]] void engine_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void engine_fatal(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));

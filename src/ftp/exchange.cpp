@@ -19,7 +19,7 @@
 #include "ftp/conn.h"
 #include "ftp/login.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/tls.h"
 #include "util/clock.h"
@@ -57,7 +57,7 @@ void keep_reply_line(const std::string& line) {
 // without reconnecting.
 bool reply_abandoned = false;
 
-Conn control_conn() { return Conn{site.control_socket, site.control_tls}; }
+Conn control_conn(Session& s) { return Conn{s.control_socket, s.control_tls}; }
 
 // A command goes out whole and alone: a line break or NUL from a name would
 // smuggle in a second command, and a command cut to fit names another file.
@@ -69,18 +69,18 @@ bool sendable(const char* command, int length) {
 // The next byte of the control connection: what an earlier read took in,
 // else one read of whatever has arrived by the deadline. DW_OK with the
 // byte, else how the wait ended (DW_FAILED: the connection is gone).
-int next_control_byte(char* byte, double deadline) {
-  ControlInput& input = site.control_input;
+int next_control_byte(Session& s, char* byte, double deadline) {
+  ControlInput& input = s.control_input;
   if (input.at >= input.bytes.size()) {
-    Conn control = control_conn();
+    Conn control = control_conn(s);
     char buffer[4096];
     // Bytes TLS has already decrypted are there at once.
-    const int waited = conn_buffered(control) ? DW_OK : wait_until(site.control_socket, false, deadline);
+    const int waited = conn_buffered(control) ? DW_OK : wait_until(s, s.control_socket, false, deadline);
     if (waited != DW_OK) return waited;
     const ssize_t got = conn_read(control, buffer, sizeof buffer);
     debug_log("ReadControlConnection(): read returned %d\n", static_cast<int>(got));
     if (got <= 0) {
-      if (control.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+      if (control.unclean_end) cc_log(s, "%s", msg(M_RESP_TLS_NO_SHUTDOWN));
       return DW_FAILED;
     }
     input.bytes.assign(buffer, static_cast<std::size_t>(got));
@@ -92,54 +92,54 @@ int next_control_byte(char* byte, double deadline) {
 
 // A reply that did not come whole: the connection is closed, since what
 // the server sends later would answer the wrong command.
-int reply_broken(int why) {
-  if (why == DW_TIMED_OUT) cc_log(msg(M_RESP_REPLY_TIMEOUT), network_timeout_seconds());
-  if (why == DW_ESCAPE) cc_log("%s", msg(M_RESP_REPLY_ABORTED));
-  if (why == REPLY_TOO_LONG) cc_log("%s", msg(M_RESP_REPLY_TOO_LONG));
+int reply_broken(Session& s, int why) {
+  if (why == DW_TIMED_OUT) cc_log(s, msg(M_RESP_REPLY_TIMEOUT), network_timeout_seconds());
+  if (why == DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_REPLY_ABORTED));
+  if (why == REPLY_TOO_LONG) cc_log(s, "%s", msg(M_RESP_REPLY_TOO_LONG));
   reply_abandoned = why == DW_ESCAPE;
-  CloseControlConnection();
-  site.observer->control_log_changed();
+  CloseControlConnection(s);
+  s.observer->control_log_changed();
   return FTP_LOST;
 }
 
 // Bytes of a reply nobody asked for wait on the control connection (or it
 // has been closed, which reading tells). Line ends alone are dropped. What
 // waits in a TLS socket may be no reply at all, so only decrypted bytes count.
-bool stray_reply_waiting() {
-  if (ControlInputPending()) return true;
-  if (site.control_tls != nullptr) return false;
+bool stray_reply_waiting(Session& s) {
+  if (ControlInputPending(s)) return true;
+  if (s.control_tls != nullptr) return false;
   char peek[64];
   for (;;) {
-    const ssize_t got = recv(site.control_socket, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t got = recv(s.control_socket, peek, sizeof peek, MSG_PEEK | MSG_DONTWAIT);
     if (got <= 0) return got == 0;
     const std::size_t ends = std::strspn(std::string(peek, static_cast<std::size_t>(got)).c_str(), "\r\n");
     if (ends < static_cast<std::size_t>(got)) return true;
-    if (recv(site.control_socket, peek, ends, MSG_DONTWAIT) <= 0) return false;
+    if (recv(s.control_socket, peek, ends, MSG_DONTWAIT) <= 0) return false;
   }
 }
 
 // Reads and logs the replies that arrived before a command was sent, so
 // that the command gets its own reply and not an earlier one. False when
 // the connection is closed afterwards.
-bool drop_stray_replies() {
-  for (int dropped = 0; stray_reply_waiting(); dropped++) {
+bool drop_stray_replies(Session& s) {
+  for (int dropped = 0; stray_reply_waiting(s); dropped++) {
     if (dropped == STRAY_REPLIES_MAX) {
-      CloseControlConnection();
+      CloseControlConnection(s);
       return false;
     }
-    ReadControlConnection(nullptr);
-    if (!site.connected) return false;
-    cc_log("%s", msg(M_RESP_UNEXPECTED_REPLY));
+    ReadControlConnection(s, nullptr);
+    if (!s.connected) return false;
+    cc_log(s, "%s", msg(M_RESP_UNEXPECTED_REPLY));
   }
   return true;
 }
 
 // The reply read cannot answer the command sent: the replies are out of
 // step, and reading on would give every later command an earlier one's reply.
-int out_of_step(const char* command) {
+int out_of_step(Session& s, const char* command) {
   const std::string verb(command_verb(command));
-  cc_log(msg(M_RESP_OUT_OF_STEP), verb.c_str());
-  CloseControlConnection();
+  cc_log(s, msg(M_RESP_OUT_OF_STEP), verb.c_str());
+  CloseControlConnection(s);
   return FTP_LOST;
 }
 
@@ -147,14 +147,14 @@ int out_of_step(const char* command) {
 // second up to RECONNECT_DELAY_MAX (and never above `login-retry`) that
 // any key ends early and Esc ends for good. Without `login-retry`, and
 // after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
-int wait_before_reconnect(int tries) {
+int wait_before_reconnect(Session& s, int tries) {
   const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
-  const bool nobody_watches = !site.observer->user_present();
+  const bool nobody_watches = !s.observer->user_present();
   if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
-  cc_log(msg(M_RESP_RECONNECT_WAIT), delay);
-  site.observer->control_log_changed();
-  if (site.observer->wait_for_key(delay * 1000) == STOP_HALT) {
-    cc_log("%s", msg(M_RESP_RECONNECT_ABORTED));
+  cc_log(s, msg(M_RESP_RECONNECT_WAIT), delay);
+  s.observer->control_log_changed();
+  if (s.observer->wait_for_key(delay * 1000) == STOP_HALT) {
+    cc_log(s, "%s", msg(M_RESP_RECONNECT_ABORTED));
     return FTP_ABORTED;
   }
   return FTP_OK;
@@ -167,8 +167,8 @@ bool is_dropped(int cls, const std::string& last) {
 }
 }  // namespace
 
-int SendToServer(int* code, std::string* reply, const char* format, ...) {
-  EngineObserver& shown = *site.observer;
+int SendToServer(Session& s, int* code, std::string* reply, const char* format, ...) {
+  EngineObserver& shown = *s.observer;
   const int saved_view = shown.current_view();
   debug_log("SendToServer() entered\n");
   last_reply_line.clear();
@@ -180,7 +180,7 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     va_end(ap);
     if (!sendable(command, length)) {
       debug_log("SendToServer(): command with CR, LF or NUL, or too long: not sent\n");
-      cc_log("%s", msg(M_RESP_COMMAND_NOT_SENT));
+      cc_log(s, "%s", msg(M_RESP_COMMAND_NOT_SENT));
       return FTP_FAILED;
     }
     std::strcat(command, "\r\n");
@@ -192,52 +192,52 @@ int SendToServer(int* code, std::string* reply, const char* format, ...) {
     debug_log("at again: label\n");
     if (settings.auto_switch_to_control && !shown.control_view_shown()) shown.enter_control_view(true);
     if (format) {
-      int result = WriteControlConnection(command);
+      int result = WriteControlConnection(s, command);
       if (result != 0) {
         shown.set_view(saved_view);
         return result;
       }
     }
-    cls = ReadControlConnection(&last);
+    cls = ReadControlConnection(s, &last);
     debug_log("ReadControlConnection() returned %d\n", cls);
-    if (format && site.connected && !reply_fits(command, last)) {
-      cls = out_of_step(command);
+    if (format && s.connected && !reply_fits(command, last)) {
+      cls = out_of_step(s, command);
       break;
     }
     if (reply_abandoned || !is_dropped(cls, last)) break;
-    CloseControlConnection();
+    CloseControlConnection(s);
     // A transfer command needs the data connection prepared on the lost
     // connection: its caller prepares a new one instead.
-    if (!format || login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
+    if (!format || s.login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
       break;
   }
   if (shown.current_view() != saved_view) {
     shown.set_view(saved_view);
     shown.redraw_screen();
   }
-  if (format) note_server_dir(command, cls);
+  if (format) note_server_dir(s, command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
   last_reply_line = last;
   if (reply_abandoned) return FTP_ABORTED;
-  return site.connected ? FTP_OK : FTP_FAILED;
+  return s.connected ? FTP_OK : FTP_FAILED;
 }
 
 const std::string& last_reply() { return last_reply_line; }
 const std::vector<std::string>& last_reply_lines() { return last_reply_all; }
 
-int WriteControlConnection(const char* line) {
-  if (!site.set_up) engine_fatal("internal error. site isn't set up in WCC");
+int WriteControlConnection(Session& s, const char* line) {
+  if (!s.set_up) engine_fatal(s, "internal error. site isn't set up in WCC");
   const size_t length = std::strlen(line);
   for (int attempt = 0;; attempt++) {
-    if (!site.connected) {
-      if (login_in_progress) return FTP_ABORTED;
+    if (!s.connected) {
+      if (s.login_in_progress) return FTP_ABORTED;
       if (std::strncmp(line, "QUIT", 4) == 0) return FTP_FAILED;
       if (attempt >= MAX_REPEATS) return FTP_FAILED;
-      int result = RestoreControlConnection();
+      int result = RestoreControlConnection(s);
       if (result != 0) return result;
     }
-    if (!drop_stray_replies()) {
+    if (!drop_stray_replies(s)) {
       if (reply_abandoned) return FTP_ABORTED;
       continue;
     }
@@ -245,81 +245,81 @@ int WriteControlConnection(const char* line) {
       debug_log("CC: sending [PASS *]\n");
     else
       debug_log("CC: sending [%s]\n", line);
-    Conn control = control_conn();
+    Conn control = control_conn(s);
     ssize_t sent = conn_send(control, line, length, false);
     debug_log("send() returned %d\n", static_cast<int>(sent));
     if (sent != -1) break;
     debug_log("CC is closed!\n");
-    CloseControlConnection();
+    CloseControlConnection(s);
   }
   std::string shown(line, std::strcspn(line, "\r"));
-  cc_log("(-)%s", shown.c_str());
-  site.observer->control_log_changed();
+  cc_log(s, "(-)%s", shown.c_str());
+  s.observer->control_log_changed();
   return FTP_OK;
 }
 
-int ReadControlConnection(std::string* reply) {
-  if (!site.set_up) engine_fatal("site isn't set up in RCC");
-  if (!site.connected) return login_in_progress ? FTP_ABORTED : FTP_LOST;
+int ReadControlConnection(Session& s, std::string* reply) {
+  if (!s.set_up) engine_fatal(s, "site isn't set up in RCC");
+  if (!s.connected) return s.login_in_progress ? FTP_ABORTED : FTP_LOST;
   const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
   last_reply_all.clear();
   for (std::size_t taken = 1;; taken++) {
     char byte;
-    const int got = taken > REPLY_BYTES_MAX ? REPLY_TOO_LONG : next_control_byte(&byte, deadline);
-    if (got != DW_OK) return reply_broken(got);
+    const int got = taken > REPLY_BYTES_MAX ? REPLY_TOO_LONG : next_control_byte(s, &byte, deadline);
+    if (got != DW_OK) return reply_broken(s, got);
     if (!reader.feed(byte)) continue;
-    cc_log("%s", reader.line().c_str());
+    cc_log(s, "%s", reader.line().c_str());
     debug_log("CC: received [%s]\n", reader.line().c_str());
     keep_reply_line(reader.line());
     if (!reader.continuing()) break;
   }
   if (reply) *reply = reader.line();
-  site.observer->control_log_changed();
+  s.observer->control_log_changed();
   return reply_class(reader.line());
 }
 
-void CloseControlConnection() {
+void CloseControlConnection(Session& s) {
   debug_log("closing cc\n");
-  Conn control = control_conn();
+  Conn control = control_conn(s);
   conn_close(control);
-  site.control_socket = -1;
-  site.control_tls = nullptr;
-  site.protect_data = 0;
-  tls_forget_tickets();
-  site.tls_version.clear();
-  site.transfer_type = TYPE_UNKNOWN;
-  site.control_input = ControlInput{};
-  if (site.connected) site.restore_dir = site.server_dir;
-  forget_server_dir();
-  if (site.connected) cc_log("%s", msg(M_RESP_CLOSING));
-  site.connected = 0;
-  report_process_status("%s", msg(M_NOT_CONNECTED));
+  s.control_socket = -1;
+  s.control_tls = nullptr;
+  s.protect_data = 0;
+  tls_forget_tickets(s);
+  s.tls_version.clear();
+  s.transfer_type = TYPE_UNKNOWN;
+  s.control_input = ControlInput{};
+  if (s.connected) s.restore_dir = s.server_dir;
+  forget_server_dir(s);
+  if (s.connected) cc_log(s, "%s", msg(M_RESP_CLOSING));
+  s.connected = 0;
+  report_process_status(s, "%s", msg(M_NOT_CONNECTED));
 }
 
 // The line end after the last reply read is not the start of another.
-bool ControlInputPending() {
-  const ControlInput& input = site.control_input;
-  if (site.control_tls != nullptr && conn_buffered(control_conn())) return true;
+bool ControlInputPending(Session& s) {
+  const ControlInput& input = s.control_input;
+  if (s.control_tls != nullptr && conn_buffered(control_conn(s))) return true;
   return input.at < input.bytes.size() &&
          input.bytes.find_first_not_of("\r\n", input.at) != std::string::npos;
 }
 
-int RestoreControlConnection() {
+int RestoreControlConnection(Session& s) {
   int result;
-  for (int tries = 1; (result = OpenControlConnection()) == FTP_CONNECT_FAILED; tries++) {
-    result = wait_before_reconnect(tries);
+  for (int tries = 1; (result = OpenControlConnection(s)) == FTP_CONNECT_FAILED; tries++) {
+    result = wait_before_reconnect(s, tries);
     if (result != FTP_OK) return result;
   }
   if (result != FTP_OK) return result;
-  const std::string dir = !site.restore_dir.empty() ? site.restore_dir
-                          : site.cache.entered()    ? std::string(current_dir().path)
+  const std::string dir = !s.restore_dir.empty() ? s.restore_dir
+                          : s.cache.entered()    ? std::string(s.cache.current().path)
                                                     : std::string();
-  site.restore_dir.clear();
+  s.restore_dir.clear();
   if (!dir.empty()) {
-    result = SendToServer(nullptr, nullptr, "CWD %s", dir.c_str());
+    result = SendToServer(s, nullptr, nullptr, "CWD %s", dir.c_str());
     if (result != FTP_OK) return result;
   }
-  site.observer->connection_restored();
+  s.observer->connection_restored();
   return FTP_OK;
 }

@@ -1,5 +1,7 @@
 // Commands to the server and its replies on the control connection.
 #pragma once
+
+struct Session;
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,20 +13,20 @@ constexpr int REPLY_LINE_MAX = 8191;
 // Sends the formatted command (none: only reads a reply), reads the whole
 // reply, logs both, and reconnects and repeats the command after a dropped
 // connection. code receives the reply class, reply the last reply line.
-int SendToServer(int* code, std::string* reply, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+int SendToServer(Session& s, int* code, std::string* reply, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 // The last reply line SendToServer read, for showing the server's own words
 // when it refuses something.
 const std::string& last_reply();
 // Every line of the reply read last, first to last.
 const std::vector<std::string>& last_reply_lines();
-int WriteControlConnection(const char* line);
-int ReadControlConnection(std::string* reply);
-void CloseControlConnection();
+int WriteControlConnection(Session& s, const char* line);
+int ReadControlConnection(Session& s, std::string* reply);
+void CloseControlConnection(Session& s);
 // Reply bytes have arrived and wait to be read (a socket that shows
 // nothing may still have them).
-bool ControlInputPending();
-int RestoreControlConnection();
+bool ControlInputPending(Session& s);
+int RestoreControlConnection(Session& s);
 
 // Position of word in text ignoring case, or npos.
 std::size_t find_nocase(const std::string& text, const std::string& word);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/exchange.h"
 
 #include <fcntl.h>
@@ -7,7 +8,7 @@
 
 #include <string>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(SendToServerTest, SendsOnlyWholeSingleLines) {
   for (const Case& c : cases) {
     if (c.sent) answer_next("226 ok\r\n");
     int code = 0;
-    const int result = SendToServer(&code, nullptr, "STOR %s", c.name.c_str());
+    const int result = SendToServer(site, &code, nullptr, "STOR %s", c.name.c_str());
     EXPECT_EQ(result, c.sent ? FTP_OK : FTP_FAILED) << c.label;
     EXPECT_EQ(received(), c.sent ? "STOR " + c.name + "\r\n" : "") << c.label;
     EXPECT_EQ(code, c.sent ? 2 : 0) << c.label;
@@ -42,7 +43,7 @@ TEST_F(SendToServerTest, SendsOnlyWholeSingleLines) {
 }
 
 TEST_F(SendToServerTest, RefusesAnEmbeddedNul) {
-  EXPECT_EQ(SendToServer(nullptr, nullptr, "STOR a%cb", 0), FTP_FAILED);
+  EXPECT_EQ(SendToServer(site, nullptr, nullptr, "STOR a%cb", 0), FTP_FAILED);
   EXPECT_EQ(received(), "");
 }
 
@@ -51,20 +52,20 @@ TEST_F(SendToServerTest, RepliesArrivingTogetherAreReadOneByOne) {
   answer_next("150 Opening\r\n226-Done\r\n226 Really\r\n");
   int code = 0;
   std::string reply;
-  EXPECT_EQ(SendToServer(&code, &reply, "RETR f"), FTP_OK);
+  EXPECT_EQ(SendToServer(site, &code, &reply, "RETR f"), FTP_OK);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(reply, "150 Opening");
-  EXPECT_TRUE(ControlInputPending());
-  EXPECT_EQ(SendToServer(&code, &reply, nullptr), FTP_OK);
+  EXPECT_TRUE(ControlInputPending(site));
+  EXPECT_EQ(SendToServer(site, &code, &reply, nullptr), FTP_OK);
   EXPECT_EQ(code, 2);
   EXPECT_EQ(reply, "226 Really");
-  EXPECT_FALSE(ControlInputPending());
+  EXPECT_FALSE(ControlInputPending(site));
   // What a closed connection left unread is never taken for a reply.
   answer_next("200 one\r\n200 two\r\n");
-  EXPECT_EQ(SendToServer(&code, &reply, "NOOP"), FTP_OK);
-  EXPECT_TRUE(ControlInputPending());
-  CloseControlConnection();
-  EXPECT_FALSE(ControlInputPending());
+  EXPECT_EQ(SendToServer(site, &code, &reply, "NOOP"), FTP_OK);
+  EXPECT_TRUE(ControlInputPending(site));
+  CloseControlConnection(site);
+  EXPECT_FALSE(ControlInputPending(site));
 }
 
 
@@ -87,11 +88,11 @@ TEST_F(SendToServerTest, RepliesThatCameUnaskedNeverAnswerTheNextCommand) {
     answer_next(c.answer + "\r\n");
     int code = 0;
     std::string reply;
-    EXPECT_EQ(SendToServer(&code, &reply, "%s", c.command.c_str()), FTP_OK) << c.label;
+    EXPECT_EQ(SendToServer(site, &code, &reply, "%s", c.command.c_str()), FTP_OK) << c.label;
     EXPECT_EQ(received(), c.command + "\r\n") << c.label;
     EXPECT_EQ(reply, c.answer) << c.label;
     EXPECT_EQ(code, 2) << c.label;
-    EXPECT_FALSE(ControlInputPending()) << c.label;
+    EXPECT_FALSE(ControlInputPending(site)) << c.label;
   }
 }
 
@@ -117,7 +118,7 @@ TEST_F(SendToServerTest, AReplyThatCannotAnswerTheCommandClosesTheConnection) {
     site.connected = 1;
     answer_next(c.answer + "\r\n");
     int code = 0;
-    const int result = SendToServer(&code, nullptr, "%s", c.command);
+    const int result = SendToServer(site, &code, nullptr, "%s", c.command);
     EXPECT_EQ(received(), std::string(c.command) + "\r\n") << c.command << " / " << c.answer;
     EXPECT_EQ(result, c.fits ? FTP_OK : FTP_FAILED) << c.command << " / " << c.answer;
     EXPECT_EQ(code, c.fits ? reply_class(c.answer) : FTP_LOST) << c.command << " / " << c.answer;
@@ -134,15 +135,15 @@ TEST_F(SendToServerTest, AReplyThatCannotAnswerTheCommandClosesTheConnection) {
 
 TEST_F(SendToServerTest, AReplyThatNeverEndsIsBoundedInTimeAndSize) {
   settings.network_timeout = 1;
-  const int saved_login = login_in_progress;
-  login_in_progress = 1;  // a lost connection is not logged in to again
+  const int saved_login = site.login_in_progress;
+  site.login_in_progress = 1;  // a lost connection is not logged in to again
   // Only a part of a reply within the time: lost, whatever trickled in.
   ASSERT_EQ(write(pair_[1], "220-Hello\r\n220-and", 18), 18);
   int code = 0;
-  EXPECT_EQ(SendToServer(&code, nullptr, nullptr), FTP_FAILED);
+  EXPECT_EQ(SendToServer(site, &code, nullptr, nullptr), FTP_FAILED);
   EXPECT_EQ(code, FTP_LOST);
   EXPECT_EQ(site.connected, 0);
-  login_in_progress = saved_login;
+  site.login_in_progress = saved_login;
 }
 
 TEST(ReplyFits, OnlyTheirOwnCommandsTakeOwnedReplies) {

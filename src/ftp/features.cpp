@@ -7,7 +7,7 @@
 
 #include "ftp/exchange.h"
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 
@@ -101,17 +101,17 @@ ServerFeatures parse_features(const std::vector<std::string>& lines) {
 }
 
 namespace {
-int exchange_features() {
+int exchange_features(Session& s) {
   int cls = 0;
-  int result = SendToServer(&cls, nullptr, "FEAT");
+  int result = SendToServer(s, &cls, nullptr, "FEAT");
   if (result != FTP_OK || cls != 2) return result;
-  site.features = parse_features(last_reply_lines());
-  if (!site.features.utf8) return FTP_OK;
-  return SendToServer(nullptr, nullptr, "OPTS UTF8 ON");
+  s.features = parse_features(last_reply_lines());
+  if (!s.features.utf8) return FTP_OK;
+  return SendToServer(s, nullptr, nullptr, "OPTS UTF8 ON");
 }
 }  // namespace
 
-int ask_features() {
-  site.features = ServerFeatures{};
-  return exchange_features();
+int ask_features(Session& s) {
+  s.features = ServerFeatures{};
+  return exchange_features(s);
 }

@@ -1,5 +1,7 @@
 // What a server says it can do: its answer to FEAT, asked after every login.
 #pragma once
+
+struct Session;
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,4 +47,4 @@ std::vector<MlstFact> parse_mlst_facts(std::string_view params);
 // Asks FEAT and keeps the answer in the site's features; when the server
 // offers UTF8, asks it to use it (OPTS UTF8 ON). A refusal of either is no
 // failure and says nothing: only a lost connection or an abort is returned.
-int ask_features();
+int ask_features(Session& s);

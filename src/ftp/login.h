@@ -1,13 +1,15 @@
 // Site set-up, login through the firewall kinds, and logoff.
 #pragma once
+
+struct Session;
 #include <string>
 
 // implicit_tls: TLS from the first byte (an ftps:// address).
-int ConnectSite(const char* host, const char* user, const char* password, int port,
+int ConnectSite(Session& s, const char* host, const char* user, const char* password, int port,
                 bool implicit_tls = false);
-int setup_site(const char* host, const char* user, const char* password, int port);
-int OpenControlConnection();
-void DisconnectSite();
+int setup_site(Session& s, const char* host, const char* user, const char* password, int port);
+int OpenControlConnection(Session& s);
+void DisconnectSite(Session& s);
 // Set at start-up by the panels: what a new site starts with beside its
 // connection (the remote panel's sort order). Null: nothing.
 extern void (*site_reset_hook)();

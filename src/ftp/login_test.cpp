@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/login.h"
 
 #include <arpa/inet.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"
@@ -88,7 +89,7 @@ TEST_F(LoginTest, EachAddressIsTriedInTurn) {
   site.user = "anonymous";
   site.port = static_cast<int>(address_port(local));
   site.remote_addresses = {address_of("127.0.0.1"), address_of("::1")};
-  EXPECT_EQ(OpenControlConnection(), 0);
+  EXPECT_EQ(OpenControlConnection(site), 0);
   server.join();
   close(listener);
   EXPECT_TRUE(same_host(site.remote_address, address_of("::1")));

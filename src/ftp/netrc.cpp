@@ -149,7 +149,7 @@ int netrc_holds_password(std::string_view text) {
   return holds;
 }
 
-std::string read_netrc(const std::string& host) {
+std::string read_netrc(Session& s, const std::string& host) {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') return "";
   std::string path = home;
@@ -165,7 +165,7 @@ std::string read_netrc(const std::string& host) {
   // passwords in it: such a file is not trusted.
   if ((mode & 077) != 0 && netrc_holds_password(text)) {
     NetrcEntry unused;
-    if (netrc_find(text, host, "", unused)) cc_log(msg(M_RESP_NETRC_NOT_PRIVATE), path.c_str());
+    if (netrc_find(text, host, "", unused)) cc_log(s, msg(M_RESP_NETRC_NOT_PRIVATE), path.c_str());
     return "";
   }
   return text;

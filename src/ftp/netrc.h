@@ -1,6 +1,8 @@
 // The user's ~/.netrc: logins and passwords by host, as other FTP clients on
 // the system read them.
 #pragma once
+
+struct Session;
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,7 @@ int netrc_holds_password(std::string_view text);
 // The text of $HOME/.netrc for a login to host; "" when it is missing, not a
 // regular file, or open to others while it holds a password: such a file is
 // not used, and when it names host one line in the log says so.
-std::string read_netrc(const std::string& host);
+std::string read_netrc(Session& s, const std::string& host);
 
 // Fills what a login to host lacks from netrc text: with user empty, the
 // login and password of the entry for host when it names a login; with a

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 
@@ -24,27 +24,27 @@ bool stays(std::string_view verb) {
 
 }  // namespace
 
-void note_server_dir(const char* command, int cls) {
+void note_server_dir(Session& s, const char* command, int cls) {
   const std::string_view line(command, std::strcspn(command, "\r\n"));
   const std::string_view verb = command_verb(command);
   if (verb == "CWD" && line.size() > 4) {
     const std::string_view path = line.substr(4);
     if (cls == 2 && path[0] == '/') {
-      site.server_dir = path;
+      s.server_dir = path;
       return;
     }
   } else if (stays(verb)) {
     return;
   }
-  forget_server_dir();
+  forget_server_dir(s);
 }
 
-void forget_server_dir() { site.server_dir.clear(); }
+void forget_server_dir(Session& s) { s.server_dir.clear(); }
 
-int ChangeServerDir(int* code, const char* path) {
-  if (site.connected && !site.server_dir.empty() && site.server_dir == path) {
+int ChangeServerDir(Session& s, int* code, const char* path) {
+  if (s.connected && !s.server_dir.empty() && s.server_dir == path) {
     *code = 2;
     return FTP_OK;
   }
-  return SendToServer(code, nullptr, "CWD %s", path);
+  return SendToServer(s, code, nullptr, "CWD %s", path);
 }

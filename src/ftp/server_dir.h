@@ -4,13 +4,15 @@
 // one per file.
 #pragma once
 
+struct Session;
+
 // After the reply (class cls) to command, as sent: a CWD to an absolute
 // path that succeeded sets the directory; a command that leaves the
 // directory alone keeps it; any other command forgets it.
-void note_server_dir(const char* command, int cls);
+void note_server_dir(Session& s, const char* command, int cls);
 // Forgets it: a new connection starts wherever the server puts it.
-void forget_server_dir();
+void forget_server_dir(Session& s);
 // Sends "CWD path" unless the server is known to be in path already.
 // code receives the reply class (2 when nothing was sent). Returns an
 // FtpResult.
-int ChangeServerDir(int* code, const char* path);
+int ChangeServerDir(Session& s, int* code, const char* path);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "ftp/server_dir.h"
 
 #include <fcntl.h>
@@ -10,7 +11,7 @@
 #include <string>
 
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 
 namespace {
@@ -22,19 +23,19 @@ class ServerDirTest : public PairedSiteTest {
     // A reply the test never sends fails the read instead of hanging it.
     const timeval wait{2, 0};
     setsockopt(pair_[0], SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    forget_server_dir();
+    forget_server_dir(site);
   }
   void TearDown() override {
-    forget_server_dir();
+    forget_server_dir(site);
     PairedSiteTest::TearDown();
   }
   void answer(const char* reply) { answer_next(reply); }
-  // ChangeServerDir("/pub"), the server answering 250 when asked;
+  // ChangeServerDir(site, "/pub"), the server answering 250 when asked;
   // returns what was sent.
   std::string enter_pub(bool expect_cwd) {
     if (expect_cwd) answer("250 ok\r\n");
     int code = 0;
-    EXPECT_EQ(ChangeServerDir(&code, "/pub"), FTP_OK);
+    EXPECT_EQ(ChangeServerDir(site, &code, "/pub"), FTP_OK);
     EXPECT_EQ(code, 2);
     return received();
   }
@@ -61,11 +62,11 @@ TEST_F(ServerDirTest, OneCwdWhileTheServerStaysThere) {
       {"SITE EXEC x", "200 ok\r\n", true},
   };
   for (const Case& c : cases) {
-    forget_server_dir();
+    forget_server_dir(site);
     EXPECT_EQ(enter_pub(true), "CWD /pub\r\n");
     if (c.between != nullptr) {
       answer(c.reply);
-      SendToServer(nullptr, nullptr, "%s", c.between);
+      SendToServer(site, nullptr, nullptr, "%s", c.between);
       received();
     }
     EXPECT_EQ(enter_pub(c.cwd_again), c.cwd_again ? "CWD /pub\r\n" : "")
@@ -76,6 +77,6 @@ TEST_F(ServerDirTest, OneCwdWhileTheServerStaysThere) {
 TEST_F(ServerDirTest, ALostConnectionForgetsIt) {
   EXPECT_EQ(enter_pub(true), "CWD /pub\r\n");
   EXPECT_EQ(site.server_dir, "/pub");
-  CloseControlConnection();
+  CloseControlConnection(site);
   EXPECT_EQ(site.server_dir, "");
 }

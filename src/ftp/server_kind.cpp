@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 namespace {
 bool has(const std::string& text, const char* word) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ftp/login.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 TEST(ServerKind, FirstMatchingRuleWins) {
   struct Case { const char* reply; int kind; };

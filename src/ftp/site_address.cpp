@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "util/clock.h"
 
 namespace {
@@ -109,7 +109,7 @@ int resolve_addresses(const char* host, std::vector<sockaddr_storage>* found, st
   return found->empty() ? EAI_NONAME : 0;
 }
 
-bool escape_pressed() { return site.observer->stop_requested(DISPLAY_POPUP) == STOP_HALT; }
+bool escape_pressed(Session& s) { return s.observer->stop_requested(DISPLAY_POPUP) == STOP_HALT; }
 
 int wait_socket(int fd, bool for_write, double seconds) {
   if (fd < 0 || fd >= FD_SETSIZE) return -1;
@@ -129,9 +129,9 @@ int wait_socket(int fd, bool for_write, double seconds) {
 
 double deadline_after(int timeout) { return monotonic_seconds() + wait_limit_seconds(timeout); }
 
-int wait_until(int fd, bool for_write, double deadline) {
+int wait_until(Session& s, int fd, bool for_write, double deadline) {
   for (;;) {
-    if (escape_pressed()) return DW_ESCAPE;
+    if (escape_pressed(s)) return DW_ESCAPE;
     const double left = deadline - monotonic_seconds();
     if (left <= 0) return DW_TIMED_OUT;
     int ready = wait_socket(fd, for_write, left < SLICE ? left : SLICE);
@@ -140,7 +140,7 @@ int wait_until(int fd, bool for_write, double deadline) {
   }
 }
 
-int connect_bounded(int sock, const sockaddr_storage& target, int timeout) {
+int connect_bounded(Session& s, int sock, const sockaddr_storage& target, int timeout) {
   const int flags = fcntl(sock, F_GETFL);
   if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return DW_FAILED;
   int outcome = DW_OK;
@@ -148,7 +148,7 @@ int connect_bounded(int sock, const sockaddr_storage& target, int timeout) {
     if (errno != EINPROGRESS && errno != EINTR) {
       outcome = DW_FAILED;
     } else {
-      outcome = wait_until(sock, true, deadline_after(timeout));
+      outcome = wait_until(s, sock, true, deadline_after(timeout));
       int error = 0;
       socklen_t length = sizeof error;
       if (outcome == DW_OK &&

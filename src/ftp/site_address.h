@@ -1,6 +1,8 @@
 // Socket addresses of the site, IPv4 or IPv6, and the bounded socket waits
 // that both the control and the data connections use.
 #pragma once
+
+struct Session;
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -45,11 +47,11 @@ int resolve_addresses(const char* host, std::vector<sockaddr_storage>* found,
 int wait_socket(int fd, bool for_write, double seconds);
 // Connects sock to target, giving up after timeout seconds or on Esc.
 // sock stays blocking afterwards.
-int connect_bounded(int sock, const sockaddr_storage& target, int timeout);
+int connect_bounded(Session& s, int sock, const sockaddr_storage& target, int timeout);
 // The time (monotonic seconds) timeout seconds from now; a timeout of 0 or
 // less, or above WAIT_SECONDS_MAX, is WAIT_SECONDS_MAX (util/clock.h).
 double deadline_after(int timeout);
 // Waits in short slices until fd is ready, the deadline passes or Esc arrives.
-int wait_until(int fd, bool for_write, double deadline);
+int wait_until(Session& s, int fd, bool for_write, double deadline);
 // Whether the user asked to give up a wait (Esc, read by the observer).
-bool escape_pressed();
+bool escape_pressed(Session& s);

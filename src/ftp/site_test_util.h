@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "panels/browsing_session.h"
 #include "config/settings.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 
 class SiteTest : public ::testing::Test {
  protected:

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "util/clock.h"
 
@@ -29,29 +29,32 @@ constexpr size_t TICKETS_KEPT = 8;
 // then body) for each 16 KiB.
 constexpr size_t DATA_READ_AHEAD = 256 * 1024;
 
-int keep_ticket(SSL*, SSL_SESSION* session) {
-  if (site.tls_tickets.size() >= TICKETS_KEPT) {
-    SSL_SESSION_free(site.tls_tickets.front());
-    site.tls_tickets.erase(site.tls_tickets.begin());
+// Every connection's SSL object carries the session it belongs to, so that
+// the tickets go to that session.
+int keep_ticket(SSL* ssl, SSL_SESSION* session) {
+  Session& s = *static_cast<Session*>(SSL_get_app_data(ssl));
+  if (s.tls_tickets.size() >= TICKETS_KEPT) {
+    SSL_SESSION_free(s.tls_tickets.front());
+    s.tls_tickets.erase(s.tls_tickets.begin());
   }
-  site.tls_tickets.push_back(session);
+  s.tls_tickets.push_back(session);
   return 1;  // the reference is ours now
 }
 
 // A ticket not used before, else the control connection's session.
-SSL_SESSION* session_to_resume(SSL* control) {
-  while (!site.tls_tickets.empty()) {
-    SSL_SESSION* ticket = site.tls_tickets.back();
-    site.tls_tickets.pop_back();
+SSL_SESSION* session_to_resume(Session& s, SSL* control) {
+  while (!s.tls_tickets.empty()) {
+    SSL_SESSION* ticket = s.tls_tickets.back();
+    s.tls_tickets.pop_back();
     if (SSL_SESSION_is_resumable(ticket)) return ticket;
     SSL_SESSION_free(ticket);
   }
   return SSL_get1_session(control);
 }
 
-// The context is made on first use and lives as long as the run's site.
-SSL_CTX* context() {
-  if (site.tls_context) return site.tls_context;
+// The context is made on first use and lives as long as the run's s.
+SSL_CTX* context(Session& s) {
+  if (s.tls_context) return s.tls_context;
   SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
   if (!ctx) return nullptr;
   SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
@@ -61,7 +64,7 @@ SSL_CTX* context() {
   SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
   SSL_CTX_sess_set_new_cb(ctx, keep_ticket);
-  site.tls_context = ctx;
+  s.tls_context = ctx;
   return ctx;
 }
 
@@ -151,11 +154,12 @@ int tls_mode_from_setting(const std::string& value) {
   return TLS_OFF;
 }
 
-int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, ssl_st** tls,
+int tls_handshake(Session& s, int fd, const std::string& host, ssl_st* resume, int timeout, ssl_st** tls,
                   std::string* reason) {
   *tls = nullptr;
-  SSL_CTX* ctx = context();
+  SSL_CTX* ctx = context(s);
   SSL* ssl = ctx ? SSL_new(ctx) : nullptr;
+  if (ssl) SSL_set_app_data(ssl, &s);
   if (!ssl || SSL_set_fd(ssl, fd) != 1) {
     if (ssl) SSL_free(ssl);
     *reason = last_error_text();
@@ -167,7 +171,7 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
     // unread in a buffer that waiting on the socket does not see.
     SSL_set_read_ahead(ssl, 1);
     SSL_set_default_read_buffer_len(ssl, DATA_READ_AHEAD);
-    SSL_SESSION* session = session_to_resume(resume);
+    SSL_SESSION* session = session_to_resume(s, resume);
     if (session) {
       SSL_set_session(ssl, session);
       SSL_SESSION_free(session);
@@ -186,9 +190,9 @@ int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, 
   return TLS_STARTED;
 }
 
-void tls_forget_tickets() {
-  for (SSL_SESSION* ticket : site.tls_tickets) SSL_SESSION_free(ticket);
-  site.tls_tickets.clear();
+void tls_forget_tickets(Session& s) {
+  for (SSL_SESSION* ticket : s.tls_tickets) SSL_SESSION_free(ticket);
+  s.tls_tickets.clear();
 }
 
 std::string tls_version(ssl_st* tls) { return tls ? SSL_get_version(tls) : ""; }

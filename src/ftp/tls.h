@@ -1,5 +1,7 @@
 // TLS for the control and data connections (OpenSSL), kept behind Conn.
 #pragma once
+
+struct Session;
 #include <string>
 
 struct ssl_st;
@@ -27,11 +29,11 @@ enum TlsStart : int {
 // the control connection whose session a data connection takes up: by a
 // ticket not used before, else by the control connection's own session.
 // *tls receives the session on TLS_STARTED; *reason a short text otherwise.
-int tls_handshake(int fd, const std::string& host, ssl_st* resume, int timeout, ssl_st** tls,
+int tls_handshake(Session& s, int fd, const std::string& host, ssl_st* resume, int timeout, ssl_st** tls,
                   std::string* reason);
 
 // Drops the tickets kept for data connections (the connection closed).
-void tls_forget_tickets();
+void tls_forget_tickets(Session& s);
 
 // "TLSv1.3" and the like.
 std::string tls_version(ssl_st* tls);

@@ -12,13 +12,13 @@
 #include "ftp/cc_log.h"
 #include "ftp/cert_check.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/tls.h"
 
 namespace {
 
-int fail() {
-  CloseControlConnection();
+int fail(Session& s) {
+  CloseControlConnection(s);
   return FTP_FAILED;
 }
 
@@ -34,51 +34,51 @@ void drop_line_end(int fd) {
 }
 
 // Handshake and certificate on the control connection.
-int secure_control() {
-  if (site.tls_mode != TLS_IMPLICIT) drop_line_end(site.control_socket);
+int secure_control(Session& s) {
+  if (s.tls_mode != TLS_IMPLICIT) drop_line_end(s.control_socket);
   std::string reason;
   ssl_st* tls = nullptr;
-  if (tls_handshake(site.control_socket, site.host, nullptr, network_timeout_seconds(), &tls, &reason) !=
+  if (tls_handshake(s, s.control_socket, s.host, nullptr, network_timeout_seconds(), &tls, &reason) !=
       TLS_STARTED) {
-    cc_log(msg(M_RESP_TLS_HANDSHAKE_FAILED), reason.c_str());
-    return fail();
+    cc_log(s, msg(M_RESP_TLS_HANDSHAKE_FAILED), reason.c_str());
+    return fail(s);
   }
-  site.control_tls = tls;
-  if (!accept_certificate(tls)) return fail();
-  site.tls_version = tls_version(tls);
-  cc_log(msg(M_RESP_TLS_STARTED), site.tls_version.c_str());
+  s.control_tls = tls;
+  if (!accept_certificate(s, tls)) return fail(s);
+  s.tls_version = tls_version(tls);
+  cc_log(s, msg(M_RESP_TLS_STARTED), s.tls_version.c_str());
   return FTP_OK;
 }
 
 }  // namespace
 
-int start_implicit_tls() { return site.tls_mode == TLS_IMPLICIT ? secure_control() : FTP_OK; }
+int start_implicit_tls(Session& s) { return s.tls_mode == TLS_IMPLICIT ? secure_control(s) : FTP_OK; }
 
-int request_tls() {
-  if (site.tls_mode != TLS_AUTO && site.tls_mode != TLS_REQUIRED) return FTP_OK;
+int request_tls(Session& s) {
+  if (s.tls_mode != TLS_AUTO && s.tls_mode != TLS_REQUIRED) return FTP_OK;
   int cls = 0;
-  int result = SendToServer(&cls, nullptr, "AUTH TLS");
+  int result = SendToServer(s, &cls, nullptr, "AUTH TLS");
   if (result != FTP_OK) return result;
-  if (cls == 2) return secure_control();
-  if (site.tls_mode == TLS_REQUIRED) {
-    cc_log("%s", msg(M_RESP_TLS_REFUSED));
-    return fail();
+  if (cls == 2) return secure_control(s);
+  if (s.tls_mode == TLS_REQUIRED) {
+    cc_log(s, "%s", msg(M_RESP_TLS_REFUSED));
+    return fail(s);
   }
-  cc_log("%s", msg(M_RESP_TLS_REFUSED_CLEAR));
+  cc_log(s, "%s", msg(M_RESP_TLS_REFUSED_CLEAR));
   return FTP_OK;
 }
 
-int protect_data_connections() {
-  if (!site.control_tls) return FTP_OK;
+int protect_data_connections(Session& s) {
+  if (!s.control_tls) return FTP_OK;
   int cls = 0;
-  int result = SendToServer(&cls, nullptr, "PBSZ 0");
-  if (result == FTP_OK && cls == 2) result = SendToServer(&cls, nullptr, "PROT P");
+  int result = SendToServer(s, &cls, nullptr, "PBSZ 0");
+  if (result == FTP_OK && cls == 2) result = SendToServer(s, &cls, nullptr, "PROT P");
   if (result != FTP_OK) return result;
   if (cls == 2) {
-    site.protect_data = 1;
+    s.protect_data = 1;
     return FTP_OK;
   }
-  cc_log("%s", msg(M_RESP_TLS_PROT_REFUSED));
+  cc_log(s, "%s", msg(M_RESP_TLS_PROT_REFUSED));
   // Files in clear on an encrypted session only when the user allowed clear.
-  return site.tls_mode == TLS_AUTO ? FTP_OK : fail();
+  return s.tls_mode == TLS_AUTO ? FTP_OK : fail(s);
 }

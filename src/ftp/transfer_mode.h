@@ -1,4 +1,6 @@
 // The transfer type of the data connections: binary or ASCII.
 #pragma once
 
-int SetTransferMode(int mode);
+struct Session;
+
+int SetTransferMode(Session& s, int mode);

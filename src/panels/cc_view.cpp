@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/cc_view.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/screen.h"
 #include "term/text_width.h"
 

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/quick_search.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 
 #include "core/display.h"
 #include "ftp/remote_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/test_utf8.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(QuickSearch, TypedLettersFindTheLongestMatch) {
 
 TEST(QuickSearch, KeysNotTaken) {
   const int saved_mode = display_mode;
-  site = Site{};
+  site = Session{};
   quick_search.clear();
   display_mode = DM_CONTROL;
   EXPECT_EQ(quick_search_key('a'), 0);
@@ -79,7 +80,7 @@ TEST(QuickSearch, KeysNotTaken) {
   EXPECT_EQ(quick_search_key('b'), 1);
   EXPECT_EQ(quick_search, std::string(QUICK_SEARCH_MAX, 'a'));
   quick_search.clear();
-  site = Site{};
+  site = Session{};
   display_mode = saved_mode;
 }
 
@@ -87,7 +88,7 @@ TEST(QuickSearch, Utf8CharactersAreTakenWholeAndMatchedWithoutCase) {
   Utf8Locale utf8;
   if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 locale";
   const int saved_mode = display_mode;
-  site = Site{};
+  site = Session{};
   site.set_up = 1;
   site.cache.add(directory({"apfel", "\xc3\x84rger", "\xc3\xa4pfel"}));  // apfel, Ärger, äpfel
   display_mode = DM_REMOTE;
@@ -101,7 +102,7 @@ TEST(QuickSearch, Utf8CharactersAreTakenWholeAndMatchedWithoutCase) {
   EXPECT_EQ(quick_search_key('p'), 1);
   EXPECT_EQ(site.cache.slot(0).cursor, 2);
   quick_search.clear();
-  site = Site{};
+  site = Session{};
   display_mode = saved_mode;
 }
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "panels/browsing_session.h"
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"
@@ -107,7 +108,7 @@ class RemotePanelDraw : public UiTest {
     remote_hscroll = 0;
     settings.descriptions_on = 1;
     quick_search.clear();
-    site = Site{};
+    site = Session{};
     site.cache.reset("");
     site.cache.add(RemoteDir{});
     site.cache.show(1);
@@ -130,7 +131,7 @@ class RemotePanelDraw : public UiTest {
   static int pair_at(int row, int col) { return PAIR_NUMBER(PtyScreen::cell_at(row, col)); }
   static int pair_of(Attribute a) { return pair_for_attr(colour_pairs, a, init_pair); }
 
-  Site saved_site;
+  Session saved_site;
   int saved_mode = 0;
 };
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 
 int compare_mode = SORT_NAME, compare_direction = 1;

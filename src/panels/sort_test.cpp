@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "panels/browsing_session.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(SortEntries, WholeListings) {
 }
 
 TEST(SortEntries, RemoteDirAndLocate) {
-  Site saved = site;
+  Session saved = site;
   site.cache.reset("");
   site.cache.add(RemoteDir{});
   site.cache.show(1);

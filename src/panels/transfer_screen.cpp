@@ -1,5 +1,6 @@
 // The transfer status screen: a frame drawn once per transfer, then numbers,
 // bars and times written over it while the data flows.
+#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
 #include "term/text_width.h"

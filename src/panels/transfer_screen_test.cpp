@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "core/display.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ui/test_ui.h"
 
 TEST(TransferScreen, FormatTime) {

@@ -1,4 +1,5 @@
 // The shared parts of every batch: progress, per-file outcomes, the ending.
+#include "panels/browsing_session.h"
 #include "remote_ops/batch_progress.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@
 #include "core/app.h"
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "remote_ops/remote_context.h"
 #include "term/keys.h"
 #include "term/layers.h"
@@ -100,7 +101,7 @@ Batch::Batch(std::uint64_t total, int files) {
 int Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
                     const char* local_name, const char* local_dir, std::int64_t size,
                     const std::tm& time) {
-  const int result = transfer_file(direction, remote_name, remote_dir, local_name, local_dir, size,
+  const int result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
                                    time, &progress_, tally_.files, &done_);
   tally_.count(result);
   return result;
@@ -108,7 +109,7 @@ int Batch::transfer(int direction, const char* remote_name, const char* remote_d
 
 void log_outcome(int result, const char* name) {
   const OutcomeRule& rule = outcome_rule(result);
-  if (rule.message != M_NONE) cc_log(msg(rule.message), name);
+  if (rule.message != M_NONE) cc_log(site, msg(rule.message), name);
 }
 
 int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name) {
@@ -120,15 +121,15 @@ int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name)
 
 bool enter_remote_dir(const char* path) {
   int code = 0;
-  return ChangeServerDir(&code, path) == FTP_OK && code == 2;
+  return ChangeServerDir(site, &code, path) == FTP_OK && code == 2;
 }
 
 BatchTally end_batch(const Batch& batch) {
   flush_transfer_status();
   show_site_status();
-  cc_log(msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
+  cc_log(site, msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
   const BatchTally& tally = batch.tally();
-  if (!tally.complete()) cc_log(msg(M_RESP_TRANSFER_INCOMPLETE), tally_text(tally).c_str());
+  if (!tally.complete()) cc_log(site, msg(M_RESP_TRANSFER_INCOMPLETE), tally_text(tally).c_str());
   return tally;
 }
 

@@ -9,7 +9,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/remote_dir_test_util.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/local_dir.h"
 
 namespace {

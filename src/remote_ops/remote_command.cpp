@@ -1,6 +1,7 @@
 // The command handler of the remote panel: one table row per command, saying
 // what the command needs (a site, or a listing already read) and what runs.
 // Commands it does not know go on to general_command.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/transfer_mode.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
@@ -90,11 +91,11 @@ int sort_command(CommandCode command) {
 // wherever the server is.
 int reread(CommandCode) {
   if (!have_listing()) {
-    change_dir("");
+    change_dir(site, "");
     return search_cleared(REDRAW_ALL);
   }
   const std::string name = cursor_name();
-  if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir();
+  if (reply_class_of("CWD", current_dir().path) == 2) reread_current_dir(site);
   locate_remote_entry(name.c_str());
   return search_cleared(REDRAW_ROWS);
 }
@@ -103,14 +104,14 @@ int enter_directory(CommandCode) {
   const FileEntry* entry = cursor_entry();
   if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return NO_REDRAW;
   const std::string name = entry->name;
-  change_dir(name.c_str());
+  change_dir(site, name.c_str());
   return search_cleared(REDRAW_ROWS);
 }
 
 int go_to(CommandCode command) {
   const bool root = command == CMD_GO_ROOT;
   status_popup("%s", msg(root ? M_GOING_ROOT : M_GOING_UP));
-  change_dir(root ? "/" : "..");
+  change_dir(site, root ? "/" : "..");
   return search_cleared(REDRAW_ROWS);
 }
 
@@ -121,14 +122,14 @@ int change_directory(CommandCode) {
       !text.empty()) {
     status_popup("%s", msg(M_CHANGING_DIR));
     std::string refusal;
-    if (change_dir(text.c_str(), &refusal) == FTP_REFUSED && !refusal.empty())
+    if (change_dir(site, text.c_str(), &refusal) == FTP_REFUSED && !refusal.empty())
       message_box(MB_ERROR, msg(M_CHDIR_REFUSED), text.c_str(), refusal.c_str());
   }
   return search_cleared(REDRAW_ROWS);
 }
 
 int change_transfer_mode(CommandCode) {
-  SetTransferMode(site.transfer_type == TYPE_BINARY ? TYPE_ASCII : TYPE_BINARY);
+  SetTransferMode(site, site.transfer_type == TYPE_BINARY ? TYPE_ASCII : TYPE_BINARY);
   return REDRAW_STATUS;
 }
 

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"
@@ -27,7 +28,7 @@ class RemoteCommand : public ::testing::Test {
     display_mode = DM_REMOTE;
     remote_hscroll = 0;
     quick_search.clear();
-    site = Site{};
+    site = Session{};
     site.set_up = 1;
     site.cache.reset("");
     site.cache.add(RemoteDir{});
@@ -60,7 +61,7 @@ class RemoteCommand : public ::testing::Test {
     return out;
   }
 
-  Site saved_site;
+  Session saved_site;
   RemotePanel saved_panel;
   int saved_rows = 25, saved_mode = 0;
 };

@@ -1,5 +1,6 @@
 // Index files: fetched when a directory is read or on request, and their
 // descriptions attached to the entries they describe.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_descriptions.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
@@ -74,7 +75,7 @@ int offer_descriptions() {
   const FileEntry& entry = dir->entries[i];
   // Picked without the user asking for it: never more than this is fetched.
   if (entry.size > static_cast<std::int64_t>(AUTO_INDEX_MAX)) {
-    cc_log(msg(M_RESP_INDEX_TOO_LARGE), entry.name);
+    cc_log(site, msg(M_RESP_INDEX_TOO_LARGE), entry.name);
     return 0;
   }
   if (index_is_large(entry.size)) {
@@ -85,7 +86,7 @@ int offer_descriptions() {
   }
   const std::string name = entry.name;
   const int result = attach_descriptions(i, AUTO_INDEX_MAX, false);
-  if (result == FTP_TOO_LARGE) cc_log(msg(M_RESP_INDEX_TOO_LARGE), name.c_str());
+  if (result == FTP_TOO_LARGE) cc_log(site, msg(M_RESP_INDEX_TOO_LARGE), name.c_str());
   return result == 0;
 }
 

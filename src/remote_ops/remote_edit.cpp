@@ -1,6 +1,7 @@
 // Deleting, creating and renaming on the server. Each command first makes
 // the directory it shows the server's current one and acts only when the
 // server agreed, so a refused CWD never lets it act on another directory.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_edit.h"
 
 #include <arpa/inet.h>
@@ -12,7 +13,7 @@
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
@@ -122,7 +123,7 @@ bool may_replace(const std::string& old_name, const std::string& new_name) {
 
 int reply_class_of(const char* verb, const char* arg) {
   int code = 0;
-  if (SendToServer(&code, nullptr, "%s %s", verb, arg) != FTP_OK) return 0;
+  if (SendToServer(site, &code, nullptr, "%s %s", verb, arg) != FTP_OK) return 0;
   return code;
 }
 
@@ -144,7 +145,7 @@ void reread_after_change(const char* name, const std::vector<std::string>* marke
                          : same_ipv6_network(site.remote_address, site.local_address);
   if (near ||
       message_box(MB_YESNO, "%s", msg(M_REREAD_REMOTE_DIR))) {
-    if (enter_shown_dir() && reread_current_dir() == FTP_OK && marked != nullptr) mark_named(*marked);
+    if (enter_shown_dir() && reread_current_dir(site) == FTP_OK && marked != nullptr) mark_named(*marked);
     if (name != nullptr) locate_remote_entry(name);
   }
   show_site_status();

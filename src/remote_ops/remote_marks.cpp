@@ -1,4 +1,5 @@
 // Marking files and trees in the remote panel.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_marks.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "config/command_ids.h"
 #include "config/debug_log.h"
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/marked_count.h"
 #include "panels/panel.h"
 #include "panels/panel_marks.h"
@@ -71,7 +72,7 @@ bool select_tree(int slot) {
   if (walk) {
     if (!message_box(MB_YESNO, msg(M_WALK_TREE), tree.c_str())) return false;
     const std::string name = entry().name;
-    const int result = walk_tree(name.c_str(), &levels_cut);
+    const int result = walk_tree(site, name.c_str(), &levels_cut);
     site.cache.show(slot);  // the walk ends where it began; the panel must too
     if (result != FTP_OK) return false;
     ring_bell(WALK_DONE_BELL);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_marks.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 #include "config/command_ids.h"
 #include "core/display.h"
 #include "ftp/remote_dir_test_util.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "remote_ops/remote_command.h"
 
 namespace {
@@ -25,7 +26,7 @@ class RemoteMarks : public ::testing::Test {
     saved_site = site;
     saved_mode = display_mode;
     display_mode = DM_REMOTE;
-    site = Site{};
+    site = Session{};
     site.set_up = 1;
     site.cache.reset("not connected");
     add("/pub", {{"..", FE_DIR}, {"abc", FE_DIR}, {"abcdef", FE_DIR}, {"readme", FE_FILE}, {"link", FE_LINK}});
@@ -55,7 +56,7 @@ class RemoteMarks : public ::testing::Test {
     return out;
   }
 
-  Site saved_site;
+  Session saved_site;
   int saved_mode = 0;
 };
 

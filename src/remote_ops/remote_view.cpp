@@ -1,4 +1,5 @@
 // Fetching remote files into memory and showing them.
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_view.h"
 
 #include <unistd.h>
@@ -14,7 +15,7 @@
 #include "config/settings.h"
 #include "core/display.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
 #include "term/screen.h"
@@ -46,7 +47,7 @@ int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
   const std::uint64_t size =
       static_cast<std::uint64_t>(std::max<std::int64_t>(dir.entries[index].size, 0));
   int code = 0;
-  const int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
+  const int result = SendToServer(site, &code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_REFUSED;
   TransferProgress progress;
@@ -56,7 +57,7 @@ int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
   std::string shown = path;
   path_join(shown, name);
   const std::string command = "RETR " + name;
-  return transfer2(TRANSFER_RECEIVE, command.c_str(), ReceiveSink(data), size, DISPLAY_POPUP,
+  return transfer2(site, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(data), size, DISPLAY_POPUP,
                    &progress, 1, &files_done, shown.c_str(), 0, nullptr, limit);
 }
 

@@ -2,9 +2,10 @@
 // tree locally or putting every file into the local panel's directory.
 #include <string>
 
+#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/marked_count.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"
@@ -26,12 +27,12 @@ class TreeDownload {
   int fetch_dir(const TreeDir& step) {
     const std::string path = site.cache.slot(step.slot).path;
     if (!step.safe) {
-      cc_log(msg(M_RESP_UNSAFE_NAME), path.c_str());
+      cc_log(site, msg(M_RESP_UNSAFE_NAME), path.c_str());
       batch_.fail(step.files);
       return 0;
     }
     if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) {
-      cc_log(msg(M_RESP_CANT_MAKE_DIR), step.local_dir.c_str());
+      cc_log(site, msg(M_RESP_CANT_MAKE_DIR), step.local_dir.c_str());
       batch_.fail_dir(step.files);
       return 0;
     }
@@ -60,7 +61,7 @@ class TreeDownload {
     // Flat: a namesake from another directory must not resume onto or
     // overwrite the file this batch wrote.
     if (!keep_ && !claims_.claim(entry.name)) {
-      cc_log(msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
+      cc_log(site, msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
       batch_.skip(1);
       return 0;
     }

@@ -1,5 +1,6 @@
 // An upload never replaces a file on the server unasked: a batch follows the
 // table downloads use, a single upload asks.
+#include "panels/browsing_session.h"
 #include "remote_ops/upload_check.h"
 
 #include <cinttypes>
@@ -8,7 +9,7 @@
 
 #include "config/messages.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/panel.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/file_transfer.h"
@@ -29,7 +30,7 @@ int ask_server(const char* remote_name, RemoteTarget* target) {
   path_join(path, remote_name);
   int code = 0;
   std::string reply;
-  int result = SendToServer(&code, &reply, "SIZE %s", path.c_str());
+  int result = SendToServer(site, &code, &reply, "SIZE %s", path.c_str());
   if (result != FTP_OK) return result;
   long long size = 0;
   if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &size) == 1 && size >= 0) {
@@ -37,7 +38,7 @@ int ask_server(const char* remote_name, RemoteTarget* target) {
     return FTP_OK;
   }
   if (site.transfer_type != TYPE_ASCII) return FTP_OK;
-  result = SendToServer(&code, nullptr, "MDTM %s", path.c_str());
+  result = SendToServer(site, &code, nullptr, "MDTM %s", path.c_str());
   if (result == FTP_OK && code == 2) *target = RemoteTarget{true, 0, std::time(nullptr), false};
   return result;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/debug_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/line_ends.h"
 #include "transfer/listing.h"
@@ -269,8 +269,8 @@ class Copier {
 };
 
 // What the user asked during the copy; -1 when the copy goes on.
-int asked_end(int display_kind) {
-  const StopRequest asked = site.observer->stop_requested(display_kind);
+int asked_end(Session& s, int display_kind) {
+  const StopRequest asked = s.observer->stop_requested(display_kind);
   if (asked == STOP_HALT) {
     debug_log("halt!\n");
     return COPY_HALT;
@@ -284,10 +284,10 @@ int asked_end(int display_kind) {
 
 }  // namespace
 
-int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file) {
+int copy_data(Session& s, const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file) {
   Copier copier(data, local, job.limit, job.ascii);
   // The last figures are given when the file is counted.
-  const auto show = [&] { site.observer->progress(transfer_report(job, *file), false); };
+  const auto show = [&] { s.observer->progress(transfer_report(job, *file), false); };
   // A stall is a time without data, however many passes it spans.
   std::time_t last_moved = std::time(nullptr);
   for (;;) {
@@ -301,7 +301,7 @@ int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferPro
       last_moved = std::time(nullptr);
       if (job.limit > 0 && file->resumed + file->transferred > job.limit) return COPY_TOO_LARGE;
     }
-    const int by_key = asked_end(job.display_kind);
+    const int by_key = asked_end(s, job.display_kind);
     if (by_key >= 0) return by_key;
     show();
     if (std::time(nullptr) - last_moved > transfer_timeout()) return COPY_STALLED;

@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/transfer2.h"
 
 namespace {
@@ -43,9 +43,9 @@ bool unknown_command(const std::string& reply) {
 }
 
 // PASV; the reply goes to *reply for the caller to judge a refusal.
-int pasv_exchange(in_addr* address, unsigned* port, std::string* reply) {
+int pasv_exchange(Session& s, in_addr* address, unsigned* port, std::string* reply) {
   int code = 0;
-  int result = SendToServer(&code, reply, "PASV");
+  int result = SendToServer(s, &code, reply, "PASV");
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
   if (reply->size() > PASV_REPLY_MAX) reply->resize(PASV_REPLY_MAX);
@@ -55,22 +55,22 @@ int pasv_exchange(in_addr* address, unsigned* port, std::string* reply) {
   return result;
 }
 
-int get_epsv_port(unsigned* port) {
+int get_epsv_port(Session& s, unsigned* port) {
   int code = 0;
   std::string reply;
-  const int result = SendToServer(&code, &reply, "EPSV");
+  const int result = SendToServer(s, &code, &reply, "EPSV");
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
   return parse_epsv_reply(reply, port);
 }
 
 // The port the server listens on for this transfer.
-int passive_port(const sockaddr_storage& peer, unsigned* port) {
-  if (needs_extended_commands(peer)) return get_epsv_port(port);
+int passive_port(Session& s, const sockaddr_storage& peer, unsigned* port) {
+  if (needs_extended_commands(peer)) return get_epsv_port(s, port);
   in_addr offered{};
   std::string reply;
-  const int result = pasv_exchange(&offered, port, &reply);
-  if (result == FTP_FAILED && unknown_command(reply)) return get_epsv_port(port);
+  const int result = pasv_exchange(s, &offered, port, &reply);
+  if (result == FTP_FAILED && unknown_command(reply)) return get_epsv_port(s, port);
   in_addr peer4{};
   if (result == FTP_OK && ipv4_address(peer, &peer4) && offered.s_addr != peer4.s_addr)
     debug_log("PASV offered %s; using the control peer\n", inet_ntoa(offered));
@@ -115,29 +115,29 @@ std::string eprt_argument(const sockaddr_storage& address, unsigned port) {
   return std::string("|") + family + "|" + address_text(address) + "|" + std::to_string(port) + "|";
 }
 
-int get_pasv_address(in_addr* address, unsigned* port) {
+int get_pasv_address(Session& s, in_addr* address, unsigned* port) {
   std::string reply;
-  return pasv_exchange(address, port, &reply);
+  return pasv_exchange(s, address, port, &reply);
 }
 
-sockaddr_storage control_peer_address() {
+sockaddr_storage control_peer_address(Session& s) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
-  if (site.control_socket >= 0 &&
-      getpeername(site.control_socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+  if (s.control_socket >= 0 &&
+      getpeername(s.control_socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
       (peer.ss_family == AF_INET || peer.ss_family == AF_INET6))
     return peer;
-  return site.remote_address;
+  return s.remote_address;
 }
 
-int data_socket() {
-  const int family = control_peer_address().ss_family == AF_INET6 ? AF_INET6 : AF_INET;
+int data_socket(Session& s) {
+  const int family = control_peer_address(s).ss_family == AF_INET6 ? AF_INET6 : AF_INET;
   const int sock = socket(family, SOCK_STREAM, 0);
-  if (sock < 0) cc_log("%s", msg(M_RESP_NO_SOCKET));
+  if (sock < 0) cc_log(s, "%s", msg(M_RESP_NO_SOCKET));
   return sock;
 }
 
-int open_listener(int sock, unsigned* port) {
+int open_listener(Session& s, int sock, unsigned* port) {
   sockaddr_storage local{};
   socklen_t length = sizeof local;
   // The wildcard address of the socket's own family, any port.
@@ -146,28 +146,28 @@ int open_listener(int sock, unsigned* port) {
   local = sockaddr_storage{};
   local.ss_family = family;
   if (bind(sock, reinterpret_cast<sockaddr*>(&local), address_length(local)) != 0) {
-    cc_log("%s", msg(M_RESP_BIND_FAILED));
+    cc_log(s, "%s", msg(M_RESP_BIND_FAILED));
     return FTP_FAILED;
   }
   length = sizeof local;
   int got = getsockname(sock, reinterpret_cast<sockaddr*>(&local), &length);
   debug_log("getsockname() returned %d\n", got);
   if (got != 0) {
-    cc_log("%s", msg(M_RESP_GETSOCKNAME_FAILED));
+    cc_log(s, "%s", msg(M_RESP_GETSOCKNAME_FAILED));
     return FTP_FAILED;
   }
   if (listen(sock, 0) != 0) {
-    cc_log("%s", msg(M_RESP_LISTEN_FAILED));
+    cc_log(s, "%s", msg(M_RESP_LISTEN_FAILED));
     return FTP_FAILED;
   }
   *port = address_port(local);
   return FTP_OK;
 }
 
-int accept_from(int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock) {
+int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock) {
   const double deadline = deadline_after(timeout);
   for (;;) {
-    int outcome = wait_until(listen_sock, false, deadline);
+    int outcome = wait_until(s, listen_sock, false, deadline);
     if (outcome != DW_OK) return outcome;
     sockaddr_storage from{};
     socklen_t length = sizeof from;
@@ -186,33 +186,33 @@ int accept_from(int listen_sock, const sockaddr_storage& peer, int timeout, int*
   }
 }
 
-int connect_passive(int sock, int timeout) {
-  const sockaddr_storage peer = control_peer_address();
+int connect_passive(Session& s, int sock, int timeout) {
+  const sockaddr_storage peer = control_peer_address(s);
   unsigned port = 0;
-  const int result = passive_port(peer, &port);
+  const int result = passive_port(s, peer, &port);
   if (result != FTP_OK) return result;
   sockaddr_storage target = peer;
   set_address_port(target, port);
-  const int outcome = connect_bounded(sock, target, timeout);
+  const int outcome = connect_bounded(s, sock, target, timeout);
   if (outcome == DW_OK) return FTP_OK;
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
-  cc_log("%s", msg(M_RESP_CANNOT_CONNECT));
+  cc_log(s, "%s", msg(M_RESP_CANNOT_CONNECT));
   return outcome == DW_TIMED_OUT ? FTP_FAILED : DATA_RETRY;
 }
 
-int offer_port(int sock) {
+int offer_port(Session& s, int sock) {
   unsigned port = 0;
-  int result = open_listener(sock, &port);
+  int result = open_listener(s, sock, &port);
   if (result != FTP_OK) return result;
   int code = 0;
-  const sockaddr_storage& local = site.local_address;
+  const sockaddr_storage& local = s.local_address;
   in_addr local4{};
   if (needs_extended_commands(local) || !ipv4_address(local, &local4)) {
-    result = SendToServer(&code, nullptr, "EPRT %s", eprt_argument(local, port).c_str());
+    result = SendToServer(s, &code, nullptr, "EPRT %s", eprt_argument(local, port).c_str());
   } else {
     unsigned char a[4];
     std::memcpy(a, &local4.s_addr, sizeof a);
-    result = SendToServer(&code, nullptr, "PORT %lu,%lu,%lu,%lu,%u,%u", static_cast<unsigned long>(a[0]),
+    result = SendToServer(s, &code, nullptr, "PORT %lu,%lu,%lu,%lu,%u,%u", static_cast<unsigned long>(a[0]),
                           static_cast<unsigned long>(a[1]), static_cast<unsigned long>(a[2]),
                           static_cast<unsigned long>(a[3]), port >> 8, port & 0xFF);
   }

@@ -2,6 +2,8 @@
 // then we connect) or active (we listen, PORT or EPRT, then the server
 // connects). IPv6 control connections use the extended commands.
 #pragma once
+
+struct Session;
 #include <sys/socket.h>
 
 #include <string>
@@ -23,23 +25,23 @@ int parse_epsv_reply(const std::string& reply, unsigned* port);
 std::string eprt_argument(const sockaddr_storage& address, unsigned port);
 
 // The far end of the control connection: the only host we exchange data with.
-sockaddr_storage control_peer_address();
+sockaddr_storage control_peer_address(Session& s);
 // A new TCP socket of the control connection's family, or -1 (logged).
-int data_socket();
+int data_socket(Session& s);
 
 // Binds sock to any local address of its family and a free port, listens on
 // it and gives the port. Returns 0, or 2 after logging what failed.
-int open_listener(int sock, unsigned* port);
+int open_listener(Session& s, int sock, unsigned* port);
 // Waits for a connection from peer on the listening socket; connections from
 // any other address are closed and the wait goes on. Bounded by timeout
 // seconds and Esc.
-int accept_from(int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock);
+int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int timeout, int* data_sock);
 
 // Passive: asks for a port (EPSV over IPv6; PASV over IPv4, and EPSV when
 // the server does not know PASV) and connects sock to it on the control
 // peer; the address a PASV reply names is not trusted. An FtpResult, or
 // DATA_RETRY when the connect failed.
-int connect_passive(int sock, int timeout);
+int connect_passive(Session& s, int sock, int timeout);
 // Active: listens on sock and tells the server where (EPRT over IPv6, else
 // PORT). An FtpResult; 3 when the server refuses.
-int offer_port(int sock);
+int offer_port(Session& s, int sock);

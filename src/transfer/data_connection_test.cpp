@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/data_connection.h"
 
 #include <arpa/inet.h>
@@ -9,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "term/keys.h"
 
 namespace {
@@ -175,13 +176,13 @@ TEST_F(DataConnectionTest, AcceptsOnlyTheControlPeer) {
   for (const Case& c : cases) {
     int listener = socket(c.family, SOCK_STREAM, 0);
     unsigned port = 0;
-    ASSERT_EQ(open_listener(listener, &port), 0);
+    ASSERT_EQ(open_listener(site, listener, &port), 0);
     std::thread clients([&c, port] {
       connect_from(c.stranger, "127.0.0.1", port, 'A');
       connect_from(c.server, c.server, port, 'B');
     });
     int data = -1;
-    EXPECT_EQ(accept_from(listener, address_of(c.server), 10, &data), DW_OK) << c.server;
+    EXPECT_EQ(accept_from(site, listener, address_of(c.server), 10, &data), DW_OK) << c.server;
     char byte = 0;
     EXPECT_EQ(read(data, &byte, 1), 1);
     EXPECT_EQ(byte, 'B') << c.server;
@@ -194,11 +195,11 @@ TEST_F(DataConnectionTest, AcceptsOnlyTheControlPeer) {
 TEST_F(DataConnectionTest, AcceptWaitEndsOnTimeoutAndEscape) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   unsigned port = 0;
-  ASSERT_EQ(open_listener(listener, &port), 0);
+  ASSERT_EQ(open_listener(site, listener, &port), 0);
   int data = -1;
-  EXPECT_EQ(accept_from(listener, address_of("127.0.0.1"), 1, &data), DW_TIMED_OUT);
+  EXPECT_EQ(accept_from(site, listener, address_of("127.0.0.1"), 1, &data), DW_TIMED_OUT);
   set_key_source(&escape_key);
-  EXPECT_EQ(accept_from(listener, address_of("127.0.0.1"), 100, &data), DW_ESCAPE);
+  EXPECT_EQ(accept_from(site, listener, address_of("127.0.0.1"), 100, &data), DW_ESCAPE);
   EXPECT_EQ(data, -1);
   close(listener);
 }
@@ -208,14 +209,14 @@ TEST_F(DataConnectionTest, ConnectReportsRefusal) {
     sockaddr_storage target = address_of(host);
     int listener = socket(target.ss_family, SOCK_STREAM, 0);
     unsigned port = 0;
-    ASSERT_EQ(open_listener(listener, &port), 0);
+    ASSERT_EQ(open_listener(site, listener, &port), 0);
     set_address_port(target, port);
     int sock = socket(target.ss_family, SOCK_STREAM, 0);
-    EXPECT_EQ(connect_bounded(sock, target, 5), DW_OK) << host;
+    EXPECT_EQ(connect_bounded(site, sock, target, 5), DW_OK) << host;
     close(sock);
     close(listener);  // nobody listens on that port any more
     sock = socket(target.ss_family, SOCK_STREAM, 0);
-    EXPECT_EQ(connect_bounded(sock, target, 5), DW_FAILED) << host;
+    EXPECT_EQ(connect_bounded(site, sock, target, 5), DW_FAILED) << host;
     close(sock);
   }
 }

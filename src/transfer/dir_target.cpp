@@ -1,6 +1,6 @@
 // Where a change of directory leads, and the directory a PWD reply names:
 // the parts of the directory cache that need no server.
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/dircache.h"
 #include "util/paths.h"
 #include "util/text.h"

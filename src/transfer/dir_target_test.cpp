@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/dircache.h"
 
 TEST(DirTarget, EveryTargetForm) {

@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "transfer/listing.h"
 #include "transfer/transfer2.h"
@@ -38,45 +38,45 @@ bool names_dirs_itself(int kind) {
   return kind == SK_OS2 || kind == SK_OS2_NEOLOGIC || kind == SK_WINDOWS_NT;
 }
 
-void show_current_in_status() {
-  report_process_status("%s - %s", site.host.c_str(), current_dir().path);
+void show_current_in_status(Session& s) {
+  report_process_status(s, "%s - %s", s.host.c_str(), s.cache.current().path);
 }
 
 // The server's answer as a normalised path.
-int ask_server_dir(std::string& path) {
-  int result = get_dirname(path);
+int ask_server_dir(Session& s, std::string& path) {
+  int result = get_dirname(s, path);
   if (result == FTP_OK) normalize_path(path);
   return result;
 }
 
 // CWD to a path not yet cached. Returns an FtpResult; path may change to
 // the server's own name for it.
-int enter_on_server(std::string& path) {
-  report_status(msg(M_CHANGING_DIRECTORY), path.c_str());
+int enter_on_server(Session& s, std::string& path) {
+  report_status(s, msg(M_CHANGING_DIRECTORY), path.c_str());
   int code = 0;
-  int result = SendToServer(&code, nullptr, "CWD %s", path.c_str());
+  int result = SendToServer(s, &code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) {
-    if (site.cache.entered()) return FTP_REFUSED;
-    return ask_server_dir(path);  // before the first directory: wherever the server is
+    if (s.cache.entered()) return FTP_REFUSED;
+    return ask_server_dir(s, path);  // before the first directory: wherever the server is
   }
-  return names_dirs_itself(site.server_kind) ? ask_server_dir(path) : FTP_OK;
+  return names_dirs_itself(s.server_kind) ? ask_server_dir(s, path) : FTP_OK;
 }
 
-std::string list_command() {
+std::string list_command(Session& s) {
   std::string command = "LIST";
-  if (site.server_kind == SK_UNIX && settings.use_list_options) command += settings.list_options;
+  if (s.server_kind == SK_UNIX && settings.use_list_options) command += settings.list_options;
   return command;
 }
 
 // The listing's text straight into memory, its long lines cut as they come.
-int list_into(std::string& text, const std::string& command) {
+int list_into(Session& s, std::string& text, const std::string& command) {
   TransferProgress batch;
   batch.start = time_now();
   int files_done = 0;
   ListingLineCutter lines;
   // The limit bounds the memory the text takes.
-  return transfer2(TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
+  return transfer2(s, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
                    &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
                    mib_limit(settings.max_listing_size));
 }
@@ -84,26 +84,26 @@ int list_into(std::string& text, const std::string& command) {
 // Many servers (stock pyftpdlib among them) take "-lLa" for a path and
 // refuse it for good: such a refusal is tried again without the options,
 // and the rest of the session lists without them.
-int list_with_fallback(std::string& text) {
-  const std::string command = list_command();
-  int result = list_into(text, command);
+int list_with_fallback(Session& s, std::string& text) {
+  const std::string command = list_command(s);
+  int result = list_into(s, text, command);
   if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply()) != 5) return result;
   settings.use_list_options = 0;
-  cc_log("%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
+  cc_log(s, "%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
   text.clear();
-  return list_into(text, "LIST");
+  return list_into(s, text, "LIST");
 }
 
 // Receives the listing into text. Returns an FtpResult; on failure text is
 // empty and its memory given back.
-int receive_listing(std::string& text) {
-  const int result = list_with_fallback(text);
+int receive_listing(Session& s, std::string& text) {
+  const int result = list_with_fallback(s, text);
   debug_log("directory contents transferred\n");
   if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
   const int cls = reply_class(last_reply());
-  if (result == FTP_REFUSED && site.observer->user_present() && (cls == 4 || cls == 5))
-    report_notice(NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
+  if (result == FTP_REFUSED && s.observer->user_present() && (cls == 4 || cls == 5))
+    report_notice(s, NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
   return result;
 }
 
@@ -123,19 +123,19 @@ bool allocate(std::string& text, std::int64_t size) {
 // Whether entering name from the current directory needs no slot the cache
 // cannot give: a full cache would otherwise end the program in the middle of
 // a walk.
-bool cache_has_room_for(const char* name) {
-  if (!site.cache.full()) return true;
-  const DirTarget t = dir_target(name, site.cache.entered(), current_dir().path);
-  return t.action == DT_PATH && site.cache.find(t.path) != 0;
+bool cache_has_room_for(Session& s, const char* name) {
+  if (!s.cache.full()) return true;
+  const DirTarget t = dir_target(name, s.cache.entered(), s.cache.current().path);
+  return t.action == DT_PATH && s.cache.find(t.path) != 0;
 }
 
 // Only real subdirectories are walked: a name holding a separator, "." or
 // ".." would name some other directory than the entry, maybe outside the tree.
-bool walkable(const FileEntry& entry) {
+bool walkable(Session& s, const FileEntry& entry) {
   if (!(entry.flags & FE_DIR) || std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0)
     return false;
   if (is_plain_remote_name(entry.name)) return true;
-  cc_log(msg(M_RESP_NOT_WALKED), entry.name);
+  cc_log(s, msg(M_RESP_NOT_WALKED), entry.name);
   return false;
 }
 
@@ -147,85 +147,85 @@ struct Walk {
   bool cut = false;
 };
 
-int walk_below(const char* directory, int depth, Walk& walk) {
+int walk_below(Session& s, const char* directory, int depth, Walk& walk) {
   if (depth > WALK_DEPTH_MAX) {
     debug_log("walk: %s is too deep, not entered\n", directory);
     walk.cut = true;
     return FTP_OK;
   }
-  if (!cache_has_room_for(directory)) {
-    show_cache_full();
+  if (!cache_has_room_for(s, directory)) {
+    show_cache_full(s);
     return FTP_FAILED;
   }
-  const int from = site.cache.current_slot();
-  int result = change_dir(directory);
+  const int from = s.cache.current_slot();
+  int result = change_dir(s, directory);
   if (result != FTP_OK) return result;
   // Slots never move, but the cache may grow (and reallocate) below: keep
   // indices, not references.
-  const int slot = site.cache.current_slot();
+  const int slot = s.cache.current_slot();
   if (!walk.walked.insert(slot).second) {
-    if (slot != from) change_dir("..");
+    if (slot != from) change_dir(s, "..");
     return FTP_OK;
   }
-  for (int i = 0; i < site.cache.slot(slot).count; ++i) {
-    const FileEntry& entry = site.cache.slot(slot).entries[i];
-    if (!walkable(entry)) continue;
+  for (int i = 0; i < s.cache.slot(slot).count; ++i) {
+    const FileEntry& entry = s.cache.slot(slot).entries[i];
+    if (!walkable(s, entry)) continue;
     const std::string name = entry.name;
-    result = walk_below(name.c_str(), depth + 1, walk);
-    if (escape_pressed()) result = FTP_ABORTED;
+    result = walk_below(s, name.c_str(), depth + 1, walk);
+    if (escape_pressed(s)) result = FTP_ABORTED;
     if (result == FTP_FAILED || result == FTP_ABORTED) break;
   }
-  change_dir("..");
+  change_dir(s, "..");
   return result;
 }
 
 }  // namespace
 
-int change_dir(const char* target_text, std::string* refusal) {
+int change_dir(Session& s, const char* target_text, std::string* refusal) {
   const std::string target = target_text != nullptr ? target_text : "";
-  if (site.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
+  if (s.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
-  DirTarget t = dir_target(target, site.cache.entered(), current_dir().path);
+  DirTarget t = dir_target(target, s.cache.entered(), s.cache.current().path);
   std::string path = std::move(t.path);
   if (t.action == DT_CWD_PWD) {
-    const int result = SendToServer(nullptr, nullptr, "CWD %s", target.c_str());
+    const int result = SendToServer(s, nullptr, nullptr, "CWD %s", target.c_str());
     if (result != FTP_OK) return result;
   }
   if (t.action != DT_PATH) {
-    const int result = ask_server_dir(path);
+    const int result = ask_server_dir(s, path);
     if (result != FTP_OK) return result;
   }
   if (path.size() > DIR_PATH_MAX) return FTP_FAILED;
 
-  if (const int slot = site.cache.find(path); slot != 0) {
-    site.cache.show(slot);
-    show_current_in_status();
+  if (const int slot = s.cache.find(path); slot != 0) {
+    s.cache.show(slot);
+    show_current_in_status(s);
     if (dir_changed_hook != nullptr) dir_changed_hook();
     return FTP_OK;
   }
   if (t.action == DT_PATH) {
-    const int result = enter_on_server(path);
+    const int result = enter_on_server(s, path);
     if (result == FTP_REFUSED && refusal != nullptr) *refusal = last_reply();
     if (result != FTP_OK) return result;
   }
 
-  const int remembered = site.cache.current_slot();
-  const int result = retrieve_dir(path.c_str(), -1);
-  if (result != FTP_OK) site.cache.show(remembered);
-  show_current_in_status();
+  const int remembered = s.cache.current_slot();
+  const int result = retrieve_dir(s, path.c_str(), -1);
+  if (result != FTP_OK) s.cache.show(remembered);
+  show_current_in_status(s);
   if (dir_changed_hook != nullptr) dir_changed_hook();
-  site.observer->redraw_screen();
+  s.observer->redraw_screen();
   return result;
 }
 
-int get_dirname(std::string& out) {
-  report_status("%s", msg(M_QUERYING_DIR));
+int get_dirname(Session& s, std::string& out) {
+  report_status(s, "%s", msg(M_QUERYING_DIR));
   int code = 0;
   std::string reply;
-  const int result = SendToServer(&code, &reply, "PWD");
+  const int result = SendToServer(s, &code, &reply, "PWD");
   if (result != FTP_OK) return result;
   if (code != 2) {
-    if (site.observer->user_present()) report_notice(NOTICE_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
+    if (s.observer->user_present()) report_notice(s, NOTICE_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
     out.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) on that
     return FTP_OK;
   }
@@ -235,28 +235,28 @@ int get_dirname(std::string& out) {
   return FTP_OK;
 }
 
-int retrieve_dir(const char* path, int slot) {
-  if (slot != -1 && slot != site.cache.current_slot()) engine_fatal("retrieve_dir: slot %d isn't current", slot);
-  report_status("%s", msg(M_RETRIEVING_FILELIST));
+int retrieve_dir(Session& s, const char* path, int slot) {
+  if (slot != -1 && slot != s.cache.current_slot()) engine_fatal(s, "retrieve_dir: slot %d isn't current", slot);
+  report_status(s, "%s", msg(M_RETRIEVING_FILELIST));
   std::string text;
-  const int result = receive_listing(text);
-  if (result == FTP_TOO_LARGE && site.observer->user_present())
-    report_notice(NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
+  const int result = receive_listing(s, text);
+  if (result == FTP_TOO_LARGE && s.observer->user_present())
+    report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
   // Growth left room at the end; the rows keep the text for as long as the
   // listing is cached.
   if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
   // Some Windows NT servers list in Unix style, owner and group included.
-  if (site.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
+  if (s.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
       text.find("group") != std::string::npos)
-    site.server_kind = SK_NT_UNIX;
+    s.server_kind = SK_NT_UNIX;
 
   // The path may live in the slot that the parser reloads.
   const std::string dir_path = path;
   // The text becomes the storage of the rows, so it is handed over, not copied.
-  if (parse_listing(site.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
-    engine_fatal(" Internal error: wrong systemtype ");
-  current_dir().path = keep_text(current_dir(), dir_path);
+  if (parse_listing(s, s.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
+    engine_fatal(s, " Internal error: wrong systemtype ");
+  s.cache.current().path = keep_text(s.cache.current(), dir_path);
   if (listing_read_hook != nullptr) listing_read_hook();
   return FTP_OK;
 }
@@ -283,14 +283,14 @@ std::int64_t load_file(const char* name, std::string& contents, std::int64_t mos
   return size;
 }
 
-int walk_tree(const char* directory, int* levels_cut) {
+int walk_tree(Session& s, const char* directory, int* levels_cut) {
   Walk walk;
-  const int result = walk_below(directory, 1, walk);
+  const int result = walk_below(s, directory, 1, walk);
   if (levels_cut != nullptr) *levels_cut = walk.cut ? WALK_DEPTH_MAX : 0;
   return result;
 }
 
-int reread_current_dir() {
-  const std::string path = current_dir().path;
-  return retrieve_dir(path.c_str(), site.cache.current_slot());
+int reread_current_dir(Session& s) {
+  const std::string path = s.cache.current().path;
+  return retrieve_dir(s, path.c_str(), s.cache.current_slot());
 }

@@ -1,6 +1,8 @@
 // The cache of remote directory listings: changing directory, asking the
 // server where it is, retrieving and rereading listings, walking a tree.
 #pragma once
+
+struct Session;
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,14 +17,14 @@ constexpr std::size_t PWD_REPLY_MAX = 1023;
 // slot (".." included). A directory already cached costs no command.
 // Returns an FtpResult; when the server refused to enter the directory,
 // refusal (if given) receives its reply.
-int change_dir(const char* target, std::string* refusal = nullptr);
+int change_dir(Session& s, const char* target, std::string* refusal = nullptr);
 // The server's current directory from PWD into out. Returns an FtpResult;
 // an unusable reply class gives "." (with an error box when interactive).
-int get_dirname(std::string& out);
+int get_dirname(Session& s, std::string& out);
 // Lists path into a new slot (slot -1), which becomes current, or reloads
 // slot, which must be the current one. Returns an FtpResult; on failure the
 // cache and the current slot stay as they were.
-int retrieve_dir(const char* path, int slot);
+int retrieve_dir(Session& s, const char* path, int slot);
 // Reads the whole file name into contents, or its first most bytes when most
 // is not negative. Returns the length read, or -1.
 std::int64_t load_file(const char* name, std::string& contents, std::int64_t most = -1);
@@ -32,9 +34,9 @@ std::int64_t load_file(const char* name, std::string& contents, std::int64_t mos
 // nor directories more than 64 levels down: *levels_cut then receives the
 // number of levels walked (else 0). A full cache stops it with 2 and a
 // message. Returns an FtpResult.
-int walk_tree(const char* directory, int* levels_cut = nullptr);
+int walk_tree(Session& s, const char* directory, int* levels_cut = nullptr);
 // Reads the current directory's listing again into its slot.
-int reread_current_dir();
+int reread_current_dir(Session& s);
 
 // Called each time a listing has been read into the current slot: the
 // panels put it in their order and index files are fetched from there. Set

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/dircache.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "term/screen.h"
@@ -51,7 +52,7 @@ class FullCacheWalk : public UiTest {
   }
 
   static void fill_cache() {
-    site = Site{};
+    site = Session{};
     site.observer = &screen_observer();
     site.set_up = 1;
     site.cache.reset("");
@@ -73,14 +74,14 @@ class FullCacheWalk : public UiTest {
 };
 
 TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
-  const Site saved = site;
+  const Session saved = site;
   fill_cache();
   std::string seen;
   before_key = [&seen] {
     for (int row = 0; row < screen_rows; row++) seen += row_text(row, 0, screen_cols);
   };
   script({KC_ENTER});
-  EXPECT_EQ(walk_tree("new"), FTP_FAILED);
+  EXPECT_EQ(walk_tree(site, "new"), FTP_FAILED);
   EXPECT_NE(seen.find("Congratulations!"), std::string::npos) << seen;
   EXPECT_EQ(site.cache.current_slot(), 1);
   EXPECT_EQ(site.connected, 0);
@@ -90,14 +91,14 @@ TEST_F(FullCacheWalk, StopsBeforeEnteringAnUncachedDirectory) {
 // A listing with no slot left ends the run: the box first, then the screen
 // given back and the reason on standard error, without the usage text.
 TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
-  const Site saved = site;
+  const Session saved = site;
   fill_cache();
   before_key = report_box;
   script({KC_ENTER});
   EXPECT_EXIT(
       {
         std::atexit(report_screen);
-        parse_listing(SK_UNIX, "", -1, "/new");
+        parse_listing(site, SK_UNIX, "", -1, "/new");
       },
       ::testing::ExitedWithCode(1), "^box shown\nended: 8191 directories at most\nscreen closed\n");
   site = saved;
@@ -108,8 +109,8 @@ TEST_F(FullCacheWalk, AListingWithNoSlotLeftEndsTheRunWithItsOwnText) {
 class DirCacheSlots : public UiTest {};
 
 TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
-  const Site saved = site;
-  site = Site{};
+  const Session saved = site;
+  site = Session{};
   DirCache& cache = site.cache;
   EXPECT_TRUE(cache.empty());
   cache.reset("placeholder");
@@ -119,7 +120,7 @@ TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
 
   const std::string listing = "-rw-r--r-- 1 u g 5 Jan  1  2020 a.txt\r\n";
   for (const char* path : {"/pub", "/pub/x"}) {
-    ASSERT_EQ(parse_listing(SK_UNIX, listing, -1, path), 0);
+    ASSERT_EQ(parse_listing(site, SK_UNIX, listing, -1, path), 0);
     cache.current().path = keep_text(cache.current(), path);
   }
   struct Case {
@@ -134,7 +135,7 @@ TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
   // A reread replaces the shown slot's listing in place; the old one dies.
   cache.show(1);
   const std::weak_ptr<ListingStore> first = cache.current().store;
-  ASSERT_EQ(parse_listing(SK_UNIX, listing + listing, 1, "/pub"), 0);
+  ASSERT_EQ(parse_listing(site, SK_UNIX, listing + listing, 1, "/pub"), 0);
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(cache.count(), 3);
   EXPECT_EQ(cache.current_slot(), 1);

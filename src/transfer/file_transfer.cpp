@@ -14,7 +14,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
 #include "util/paths.h"
@@ -22,17 +22,17 @@
 
 namespace {
 
-int open_for_upload(const char* path, int* fd) {
+int open_for_upload(Session& s, const char* path, int* fd) {
   *fd = open_regular_file(path, O_RDONLY);
   if (*fd >= 0) return FTP_OK;
-  cc_log(msg(M_RESP_CANT_READ_LOCAL), path);
+  cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
   return FTP_REFUSED;
 }
 
-int enter_remote_dir(const char* dir) {
+int enter_remote_dir(Session& s, const char* dir) {
   if (dir[0] == '\0') return FTP_OK;
   int code = 0;
-  const int result = ChangeServerDir(&code, dir);
+  const int result = ChangeServerDir(s, &code, dir);
   if (result != FTP_OK) return result;
   return code == 2 ? FTP_OK : FTP_REFUSED;
 }
@@ -71,8 +71,8 @@ std::string remote_file_path(const char* dir, const char* name) {
 
 // A resumed download that ends up larger than the listed file: the server
 // accepted REST but sent from the start (binary sizes only mean that).
-bool resume_ignored(const TransferProgress& moved, std::int64_t listed) {
-  return moved.resumed > 0 && listed > 0 && site.transfer_type == TYPE_BINARY &&
+bool resume_ignored(Session& s, const TransferProgress& moved, std::int64_t listed) {
+  return moved.resumed > 0 && listed > 0 && s.transfer_type == TYPE_BINARY &&
          moved.resumed + moved.transferred > static_cast<std::uint64_t>(listed);
 }
 
@@ -92,12 +92,12 @@ std::time_t listed_time(std::tm time) {
   return std::mktime(&time);
 }
 
-int transfer_file(int direction, const char* remote_name, const char* remote_dir,
+int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
                   int* files_done) {
   if (!is_safe_local_name(local_name)) {
-    cc_log(msg(M_RESP_UNSAFE_NAME), local_name);
+    cc_log(s, msg(M_RESP_UNSAFE_NAME), local_name);
     return FTP_REFUSED;
   }
   std::string path = local_dir;
@@ -105,11 +105,11 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
   const bool receive = direction == TRANSFER_RECEIVE;
   int fd = -1;
   LocalStart start = LS_RESUME;
-  int result = receive ? reget_open(path.c_str(), &fd, size, listed_time(time), &start)
-                       : open_for_upload(path.c_str(), &fd);
+  int result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
+                       : open_for_upload(s, path.c_str(), &fd);
   if (result != FTP_OK) return result;
-  site.observer->transfer_starting();
-  result = enter_remote_dir(remote_dir);
+  s.observer->transfer_starting();
+  result = enter_remote_dir(s, remote_dir);
   if (result != FTP_OK) {
     if (receive) keep_received(path, fd, start, result);
     close(fd);
@@ -119,12 +119,12 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
   const std::string command = std::string(receive ? "RETR " : "STOR ") + remote_name;
   const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
   TransferProgress moved{};
-  result = transfer2(direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
+  result = transfer2(s, direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
                      files_in_batch, files_done, shown.c_str(),
                      start == LS_OVERWRITE ? TRANSFER_FROM_START : 0, &moved);
-  if (receive && result == FTP_OK && resume_ignored(moved, size)) {
+  if (receive && result == FTP_OK && resume_ignored(s, moved, size)) {
     // Left as it is for the user: the front part may be the old data twice.
-    cc_log(msg(M_RESP_RESUME_IGNORED), shown.c_str(),
+    cc_log(s, msg(M_RESP_RESUME_IGNORED), shown.c_str(),
            static_cast<unsigned long long>(moved.resumed + moved.transferred),
            static_cast<unsigned long long>(size));
     result = FTP_FAILED;
@@ -136,9 +136,9 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
   if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
     preserve_timestamp(path.c_str(), time);
   if (result == FTP_OK)
-    log_transfer("%s", transfer_record(moved.resumed + moved.transferred,
+    log_transfer(s, "%s", transfer_record(moved.resumed + moved.transferred,
                                        measured_rate(moved.transferred, moved.start, moved.end),
-                                       site.host.c_str(), remote_dir, remote_name)
+                                       s.host.c_str(), remote_dir, remote_name)
                            .c_str());
   return result;
 }

@@ -1,5 +1,7 @@
 // Transfer of one file between a remote and a local directory.
 #pragma once
+
+struct Session;
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -14,7 +16,7 @@
 // FtpResult: 0 done, 3 refused or skipped, 4 aborted, others failed.
 // A local_name that could reach outside local_dir (see is_safe_local_name)
 // is refused with 3 and nothing is written.
-int transfer_file(int direction, const char* remote_name, const char* remote_dir,
+int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
                   int* files_done);
@@ -22,7 +24,7 @@ int transfer_file(int direction, const char* remote_name, const char* remote_dir
 // Decides what to do with an existing local file at path before a download
 // of remote_size bytes listed at remote_time. 0 with *fd open and positioned
 // for writing, 3 skip, 4 abort.
-int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
+int reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
 // The transfer log's record of one file (after the date stamp): its bytes,
 // the rate, host:path with the remote path whole and control characters
@@ -31,7 +33,7 @@ std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
                             const char* remote_dir, const char* remote_name);
 
 // Appends one dated line to the transfer log when `log-transfers` is on.
-void log_transfer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_transfer(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The calendar time of a time as listed (local time, minutes at most);
 // whether daylight saving applies is left to the system for that date.

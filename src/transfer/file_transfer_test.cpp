@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/file_transfer.h"
 
 #include <dirent.h>
@@ -14,7 +15,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/transfer_log.h"
 #include "util/scratch_dir_test_util.h"
 
@@ -49,7 +50,7 @@ void in_zone(const char* zone, F body) {
 int transfer_alone(int direction, const char* name, const std::string& local_dir, bool* one_line) {
   const int lines_before = cc_count;
   std::tm t{};
-  const int result = transfer_file(direction, name, "/pub", name, local_dir.c_str(), 10, t,
+  const int result = transfer_file(site, direction, name, "/pub", name, local_dir.c_str(), 10, t,
                                    nullptr, 1, nullptr);
   *one_line = cc_count == lines_before + 1;
   return result;
@@ -117,7 +118,7 @@ TEST_F(FileTransferTest, LogLineHasDateStampAndRecord) {
   settings.log_transfers = 1;
   settings.log_transfers_name = dir_ + "/tarn.fls";
   for (int i = 0; i < 2; ++i)
-    log_transfer("%8lu (%6lu B/s) - %s:%s/%s\n", 1234ul, 5678ul, "h", "/pub", "f");
+    log_transfer(site, "%8lu (%6lu B/s) - %s:%s/%s\n", 1234ul, 5678ul, "h", "/pub", "f");
   std::ifstream in(settings.log_transfers_name);
   std::stringstream all;
   all << in.rdbuf();
@@ -126,7 +127,7 @@ TEST_F(FileTransferTest, LogLineHasDateStampAndRecord) {
 
   settings.log_transfers = 0;
   settings.log_transfers_name = dir_ + "/off.fls";
-  log_transfer("%s\n", "x");
+  log_transfer(site, "%s\n", "x");
   EXPECT_NE(access(settings.log_transfers_name.c_str(), F_OK), 0);
 }
 

@@ -13,7 +13,7 @@
 
 #include "config/debug_log.h"
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "util/pool.h"
 
 namespace {
@@ -122,25 +122,25 @@ int listing_form(int server_kind) {
   }
 }
 
-RemoteDir* listing_slot(int slot) {
-  if (slot != -1) return &site.cache.current();
-  return site.cache.take_new() < 0 ? nullptr : &site.cache.current();
+RemoteDir* listing_slot(Session& s, int slot) {
+  if (slot != -1) return &s.cache.current();
+  return s.cache.take_new() < 0 ? nullptr : &s.cache.current();
 }
 
-void show_cache_full() { report_notice(NOTICE_INFO, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
+void show_cache_full(Session& s) { report_notice(s, NOTICE_INFO, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
 
-int parse_listing(int server_kind, std::string text, int slot, const char* dir_path) {
+int parse_listing(Session& s, int server_kind, std::string text, int slot, const char* dir_path) {
   if (listing_form(server_kind) < 0) return -1;
-  report_status("%s", msg(M_PARSING_LISTING));
+  report_status(s, "%s", msg(M_PARSING_LISTING));
   std::time_t now_seconds = std::time(nullptr);
   std::tm now{};
   localtime_r(&now_seconds, &now);
 
-  RemoteDir* dir = listing_slot(slot);
+  RemoteDir* dir = listing_slot(s, slot);
   if (dir == nullptr) {
     // No orderly end with its usage text: the run cannot go on, and says why.
-    show_cache_full();
-    site.observer->ending();
+    show_cache_full(s);
+    s.observer->ending();
     std::fprintf(stderr, msg(M_CACHE_FULL_END), DIR_CACHE_SLOTS - 1);
     std::exit(1);
   }

@@ -3,6 +3,8 @@
 // all of them (line splitting, the made-up parent entry, day-first dates, the
 // cache slot) lives in listing.cpp.
 #pragma once
+
+struct Session;
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -44,14 +46,14 @@ class ListingLineCutter {
 // rules for ".." at a drive root. Shows the parsing popup. A full cache ends
 // the program with status 1. Returns 0, or -1 for a server kind outside 0 to
 // 9 (nothing changed; the caller reports it).
-int parse_listing(int server_kind, std::string text, int slot, const char* dir_path);
+int parse_listing(Session& s, int server_kind, std::string text, int slot, const char* dir_path);
 
 // Tells the user that the cache holds as many directories as it can.
-void show_cache_full();
+void show_cache_full(Session& s);
 
 // The slot a listing goes into: for slot -1 a new slot, which becomes
 // current; otherwise the current slot. nullptr when the cache is full.
-RemoteDir* listing_slot(int slot);
+RemoteDir* listing_slot(Session& s, int slot);
 
 // The reading itself, without the cache and the screen: fills entries from
 // text as the reader of server_kind sees it, with now as the current local

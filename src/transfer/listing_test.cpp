@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/listing.h"
 
 #include <unistd.h>
@@ -6,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/listing_test_util.h"
 
 namespace {
@@ -216,20 +217,20 @@ TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
 }
 
 TEST(ListingFrame, CacheSlots) {
-  Site saved = site;
+  Session saved = site;
   site.cache.reset("");
 
-  RemoteDir* fresh = listing_slot(-1);
+  RemoteDir* fresh = listing_slot(site, -1);
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(site.cache.current_slot(), 1);
   EXPECT_EQ(site.cache.count(), 2);
   EXPECT_EQ(fresh, &site.cache.slot(1));
-  EXPECT_EQ(listing_slot(1), &site.cache.slot(1));  // a reload keeps the slot
+  EXPECT_EQ(listing_slot(site, 1), &site.cache.slot(1));  // a reload keeps the slot
   EXPECT_EQ(site.cache.count(), 2);
 
   while (site.cache.add(RemoteDir{}) > 0) {
   }
-  EXPECT_EQ(listing_slot(-1), nullptr);
+  EXPECT_EQ(listing_slot(site, -1), nullptr);
   EXPECT_EQ(site.cache.current_slot(), 1);
   EXPECT_EQ(site.cache.count(), DIR_CACHE_SLOTS);
   site = saved;

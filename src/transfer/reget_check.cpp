@@ -12,7 +12,7 @@
 #include <string>
 
 #include "config/messages.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/file_transfer.h"
 #include "transfer/local_file.h"
 
@@ -35,29 +35,29 @@ int order(T a, T b) {
   return a < b ? 0 : a == b ? 1 : 2;
 }
 
-int cannot_open(const char* path) {
-  if (!site.unattended) report_notice(NOTICE_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
+int cannot_open(Session& s, const char* path) {
+  if (!s.unattended) report_notice(s, NOTICE_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
   return FTP_REFUSED;
 }
 
 // In ASCII mode the local file's length (LF line ends) is no offset into the
 // server's data (CR LF): such a file is never resumed.
-bool can_resume() { return site.transfer_type != TYPE_ASCII; }
+bool can_resume(Session& s) { return s.transfer_type != TYPE_ASCII; }
 
-MessageId question_text(std::int64_t local_size, std::int64_t remote_size) {
-  if (remote_size > local_size) return can_resume() ? M_REGET_RENAME_CANCEL : M_OVERWRITE_RENAME_ASCII;
+MessageId question_text(Session& s, std::int64_t local_size, std::int64_t remote_size) {
+  if (remote_size > local_size) return can_resume(s) ? M_REGET_RENAME_CANCEL : M_OVERWRITE_RENAME_ASCII;
   return remote_size == local_size ? M_OVERWRITE_RENAME_CANCEL : M_OVERWRITE_RENAME_CANCEL4;
 }
 
-RegetAction ask_user(const char* path, std::int64_t local_size, std::int64_t remote_size) {
-  const bool larger = remote_size > local_size && can_resume();
-  const MessageId text = question_text(local_size, remote_size);
+RegetAction ask_user(Session& s, const char* path, std::int64_t local_size, std::int64_t remote_size) {
+  const bool larger = remote_size > local_size && can_resume(s);
+  const MessageId text = question_text(s, local_size, remote_size);
   const MessageId buttons = larger ? M_REGET_RENAME_CANCEL5 : M_OVERWRITE_RENAME_CANCEL3;
   // All three texts take the path, the local size and the remote size.
   char question[QUESTION_MAX];
   std::snprintf(question, sizeof question, msg(text), path, static_cast<unsigned long long>(local_size),
                 static_cast<unsigned long long>(remote_size));
-  return answer_action(larger, site.observer->ask_existing_file(question, msg(buttons)));
+  return answer_action(larger, s.observer->ask_existing_file(question, msg(buttons)));
 }
 
 // Moves old to a name that is neither old nor an existing file: the only
@@ -74,23 +74,23 @@ bool rename_aside(const char* old_path, const std::string& new_path) {
 
 // Asks for a new name for the file at path until one works or the user
 // gives up (Esc: 3). Then a fresh file takes the old name.
-int rename_and_create(const char* path, int* fd) {
+int rename_and_create(Session& s, const char* path, int* fd) {
   std::string new_name = path;
   for (;;) {
-    if (!site.observer->ask_text(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, TEXT_FILE_NAME))
+    if (!s.observer->ask_text(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, TEXT_FILE_NAME))
       return FTP_SKIPPED;
     if (rename_aside(path, new_name)) break;
-    report_notice(NOTICE_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
+    report_notice(s, NOTICE_ERROR, msg(M_CANNOT_RENAME), path, new_name.c_str());
   }
   *fd = create_new_file(path);
-  return *fd < 0 ? cannot_open(path) : FTP_OK;
+  return *fd < 0 ? cannot_open(s, path) : FTP_OK;
 }
 
-RegetAction decide(const char* path, std::int64_t local_size, std::int64_t remote_size,
+RegetAction decide(Session& s, const char* path, std::int64_t local_size, std::int64_t remote_size,
                    std::time_t local_time, std::time_t remote_time) {
-  if (!site.unattended) return ask_user(path, local_size, remote_size);
+  if (!s.unattended) return ask_user(s, path, local_size, remote_size);
   const RegetAction action = unattended_action(local_size, remote_size, local_time, remote_time);
-  return action == RA_RESUME && !can_resume() ? RA_OVERWRITE : action;
+  return action == RA_RESUME && !can_resume(s) ? RA_OVERWRITE : action;
 }
 
 }  // namespace
@@ -107,20 +107,20 @@ RegetAction answer_action(bool remote_larger, int answer) {
   return answer >= 1 && answer <= 3 ? NO_RESUME[answer - 1] : RA_ABORT;
 }
 
-int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+int reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
                LocalStart* start) {
   *start = LS_CREATED;
   *fd = create_new_file(path);
   if (*fd >= 0) return FTP_OK;
-  if (errno != EEXIST) return cannot_open(path);
+  if (errno != EEXIST) return cannot_open(s, path);
   long long local_size = 0, local_time = 0;
   *fd = open_regular_file(path, O_RDWR, &local_size, &local_time);
-  if (*fd < 0) return cannot_open(path);
+  if (*fd < 0) return cannot_open(s, path);
   if (local_size == 0) {
     *start = LS_RESUME;  // nothing to keep or to lose: written from the start
     return FTP_OK;
   }
-  const RegetAction action = decide(path, local_size, remote_size, local_time, remote_time);
+  const RegetAction action = decide(s, path, local_size, remote_size, local_time, remote_time);
   if (action == RA_RESUME || action == RA_OVERWRITE) {
     *start = action == RA_RESUME ? LS_RESUME : LS_OVERWRITE;
     if (action == RA_RESUME) lseek(*fd, 0, SEEK_END);
@@ -129,20 +129,20 @@ int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t 
   close(*fd);
   *fd = -1;
   if (action == RA_RENAME) {
-    const int result = rename_and_create(path, fd);
+    const int result = rename_and_create(s, path, fd);
     if (result == FTP_OK) *start = LS_CREATED;
     return result;
   }
   return action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
 }
 
-int reget_check(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {
+int reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {
   LocalStart start = LS_CREATED;
-  const int result = reget_open(path, fd, remote_size, remote_time, &start);
+  const int result = reget_open(s, path, fd, remote_size, remote_time, &start);
   if (result == FTP_OK && start == LS_OVERWRITE && ftruncate(*fd, 0) != 0) {
     close(*fd);
     *fd = -1;
-    return cannot_open(path);
+    return cannot_open(s, path);
   }
   return result;
 }

@@ -1,5 +1,7 @@
 // What a download does with a local file of the same name.
 #pragma once
+
+struct Session;
 #include <cstdint>
 #include <ctime>
 
@@ -22,5 +24,5 @@ enum LocalStart : int {
 
 // reget_check without emptying a file to overwrite: *start tells the caller
 // what the descriptor holds. Same results as reget_check.
-int reget_open(const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+int reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
                LocalStart* start);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/reget_check.h"
 
 #include <fcntl.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "transfer/file_transfer.h"
@@ -46,7 +47,7 @@ struct Outcome {
 
 Outcome run_reget_check(const std::string& path, std::int64_t remote_size) {
   int fd = -1;
-  const int result = reget_check(path.c_str(), &fd, remote_size, REMOTE_TIME);
+  const int result = reget_check(site, path.c_str(), &fd, remote_size, REMOTE_TIME);
   const off_t position = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
   if (fd >= 0) close(fd);
   return {result, exists(path) ? contents_of(path) : "<none>", position};
@@ -124,7 +125,7 @@ TEST_F(RegetUnattended, WhatCannotBeWrittenIsSkipped) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {path_, fifo}) {
     int fd = -1;
-    EXPECT_EQ(reget_check(path.c_str(), &fd, 100, REMOTE_TIME), FTP_REFUSED) << path;  // and no hang
+    EXPECT_EQ(reget_check(site, path.c_str(), &fd, 100, REMOTE_TIME), FTP_REFUSED) << path;  // and no hang
     EXPECT_EQ(fd, -1) << path;
   }
 }

@@ -17,7 +17,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
 #include "transfer/listing.h"
@@ -30,7 +30,7 @@ constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped 
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
 constexpr int RETRY = DATA_RETRY;       // an attempt that should be made again
 
-void show_control_view() { site.observer->enter_control_view(true); }
+void show_control_view(Session& s) { s.observer->enter_control_view(true); }
 
 // Waits up to seconds for a reply on the control connection. The line end
 // left over from the last reply (its LF after the CR that ended it) is no
@@ -50,15 +50,15 @@ int reply_waiting(int sock, double seconds) {
 // A transfer command that was stopped or abandoned still owes its reply: read
 // it if it comes soon, else drop the control connection so that the next
 // command does not take that late reply for its own (it reconnects).
-void settle_control_connection() {
-  const int ready = ControlInputPending() ? 1 : reply_waiting(site.control_socket, SETTLE_WAIT);
+void settle_control_connection(Session& s) {
+  const int ready = ControlInputPending(s) ? 1 : reply_waiting(s.control_socket, SETTLE_WAIT);
   debug_log("select() after halt/skip returns %d\n", ready);
   if (ready > 0) {
-    SendToServer(nullptr, nullptr, nullptr);
+    SendToServer(s, nullptr, nullptr, nullptr);
     return;
   }
   debug_log("forcing connection close: no data to read from cc\n");
-  CloseControlConnection();
+  CloseControlConnection(s);
 }
 
 bool is_listing(const char* command) { return std::strncmp(command, "LIST", 4) == 0; }
@@ -85,34 +85,34 @@ void keep_only(const ReceiveSink& local, std::uint64_t offset) {
 // the server agrees (REST); from_start when the file is to be written anew.
 // An ASCII file always starts anew: the local file's length (LF line ends)
 // is no offset into the server's data (CR LF).
-int agree_offset(const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
+int agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
                  std::uint64_t* offset) {
   *offset = 0;
   if (job.direction != TRANSFER_RECEIVE || from_start || job.ascii || is_listing(command)) return FTP_OK;
   const std::int64_t held = held_bytes(local);
   if (held <= 0) return FTP_OK;
   int code = 0;
-  const int result = SendToServer(&code, nullptr, "REST %" PRId64, held);
+  const int result = SendToServer(s, &code, nullptr, "REST %" PRId64, held);
   if (result != FTP_OK) return result;
   if (code == 3) {
     *offset = static_cast<std::uint64_t>(held);
   } else {
-    cc_log("%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
+    cc_log(s, "%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
   }
   return FTP_OK;
 }
 
 // The server's connection to our listening socket, from the server only.
-int await_server(int listen_sock, int* data_sock) {
-  const int outcome = accept_from(listen_sock, control_peer_address(), transfer_timeout(), data_sock);
+int await_server(Session& s, int listen_sock, int* data_sock) {
+  const int outcome = accept_from(s, listen_sock, control_peer_address(s), transfer_timeout(), data_sock);
   if (outcome == DW_OK) {
     int on = 1;
     setsockopt(*data_sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     return FTP_OK;
   }
-  show_control_view();
-  if (outcome != DW_ESCAPE) cc_log("%s", msg(M_RESP_CONNECTION_NOT_ESTABLISHED));
-  settle_control_connection();
+  show_control_view(s);
+  if (outcome != DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_CONNECTION_NOT_ESTABLISHED));
+  settle_control_connection(s);
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
   // A server that never connects would be asked again for ever.
   return outcome == DW_TIMED_OUT ? FTP_FAILED : RETRY;
@@ -120,59 +120,59 @@ int await_server(int listen_sock, int* data_sock) {
 
 // The bytes a file moved count for the batch; the file itself only when
 // whole.
-void count_file(const TransferJob& job, const TransferProgress& file, bool whole) {
+void count_file(Session& s, const TransferJob& job, const TransferProgress& file, bool whole) {
   if (whole) ++*job.files_done;
   // Within a batch the next file's figures follow soon; its last file shows
   // where the batch ended.
-  site.observer->progress(transfer_report(job, file), true);
+  s.observer->progress(transfer_report(job, file), true);
   job.batch->resumed = sat_add(job.batch->resumed, file.resumed);
   job.batch->transferred = sat_add(job.batch->transferred, file.transferred);
 }
 
 // After the data: what the copy's end and the server's final reply make of it.
-int finish(const TransferJob& job, int end, const TransferProgress& file) {
+int finish(Session& s, const TransferJob& job, int end, const TransferProgress& file) {
   if (end == COPY_HALT || end == COPY_SKIP) {
-    count_file(job, file, false);
-    settle_control_connection();
+    count_file(s, job, file, false);
+    settle_control_connection(s);
     return end == COPY_HALT ? FTP_ABORTED : FTP_SKIPPED;
   }
   if (end == COPY_TOO_LARGE) {
-    settle_control_connection();
+    settle_control_connection(s);
     return FTP_TOO_LARGE;
   }
   if (end == COPY_FAILED) {
     // The partial file stays for a later resume, but it is not done.
-    settle_control_connection();
+    settle_control_connection(s);
     return FTP_FAILED;
   }
   int code = 0;
-  const int result = SendToServer(&code, nullptr, nullptr);
+  const int result = SendToServer(s, &code, nullptr, nullptr);
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
-  count_file(job, file, true);
-  debug_log("normal exit from transfer2()\n");
+  count_file(s, job, file, true);
+  debug_log("normal exit from transfer2(s)\n");
   return FTP_OK;
 }
 
 // The data of an agreed transfer, then what its end makes of it: an
 // FtpResult, or RETRY after a stall.
-int move_data(const TransferJob& job, Conn& data, const ReceiveSink& local, TransferProgress* file,
+int move_data(Session& s, const TransferJob& job, Conn& data, const ReceiveSink& local, TransferProgress* file,
               bool* moved) {
   debug_log("starting transfer\n");
-  site.observer->file_starting(transfer_report(job, *file));
-  const int end = copy_data(job, data, local, file);
+  s.observer->file_starting(transfer_report(job, *file));
+  const int end = copy_data(s, job, data, local, file);
   file->end = time_now();
   // The remembered rate is this batch's up to now, never an older one's.
-  site.transfer_rate = measured_rate(job.batch->transferred + file->transferred, job.batch->start, file->end);
+  s.transfer_rate = measured_rate(job.batch->transferred + file->transferred, job.batch->start, file->end);
   if (job.file_out != nullptr) *job.file_out = *file;
   debug_log("finished transfering\n\n");
   // The server's final reply still decides whether all the data came.
-  if (data.unclean_end) cc_log("%s", msg(M_RESP_TLS_NO_SHUTDOWN));
-  if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(data, transfer_timeout());
+  if (data.unclean_end) cc_log(s, "%s", msg(M_RESP_TLS_NO_SHUTDOWN));
+  if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(s, data, transfer_timeout());
   conn_close(data);
-  if (end != COPY_STALLED) return finish(job, end, *file);
-  show_control_view();
-  settle_control_connection();
+  if (end != COPY_STALLED) return finish(s, job, end, *file);
+  show_control_view(s);
+  settle_control_connection(s);
   *moved = file->transferred > 0;
   return RETRY;
 }
@@ -180,43 +180,43 @@ int move_data(const TransferJob& job, Conn& data, const ReceiveSink& local, Tran
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
-int attempt(const TransferJob& shown, const char* command, const ReceiveSink& local, std::uint64_t expected,
+int attempt(Session& s, const TransferJob& shown, const char* command, const ReceiveSink& local, std::uint64_t expected,
             bool* from_start, bool* moved) {
   TransferJob job = shown;
   *moved = false;
-  site.observer->transfer_starting();
-  const int sock = data_socket();
+  s.observer->transfer_starting();
+  const int sock = data_socket(s);
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  int result = site.passive ? connect_passive(sock, transfer_timeout()) : offer_port(sock);
-  const unsigned connection = site.connections;
+  int result = s.passive ? connect_passive(s, sock, transfer_timeout()) : offer_port(s, sock);
+  const unsigned connection = s.connections;
   // The type of this connection (a new login may have set another).
   // Listings keep their line ends: the listing readers take either.
-  job.ascii = site.transfer_type == TYPE_ASCII && !is_listing(command);
+  job.ascii = s.transfer_type == TYPE_ASCII && !is_listing(command);
   std::uint64_t offset = 0;
-  if (result == FTP_OK) result = agree_offset(job, command, local, *from_start, &offset);
+  if (result == FTP_OK) result = agree_offset(s, job, command, local, *from_start, &offset);
   if (result == FTP_OK) {
     if (local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
     int code = -1;  // stays so when no reply was read
-    result = SendToServer(&code, nullptr, "%s", command);
-    if (result == FTP_FAILED && code >= 0 && !site.connected) {
+    result = SendToServer(s, &code, nullptr, "%s", command);
+    if (result == FTP_FAILED && code >= 0 && !s.connected) {
       // The connection was lost (or fell out of step) before the transfer
       // began: the next attempt logs in again and prepares a new one.
       close(sock);
       return RETRY;
     }
-    if (result == FTP_OK && site.connections != connection) {
+    if (result == FTP_OK && s.connections != connection) {
       // The exchange logged in again on the way: the new connection knows
       // nothing of our data connection, so start this attempt afresh.
-      CloseControlConnection();
+      CloseControlConnection(s);
       close(sock);
       return RETRY;
     }
     if (result == FTP_OK && code != 1) result = FTP_REFUSED;
   }
   int data_sock = sock;
-  if (result == FTP_OK && !site.passive) {
-    result = await_server(sock, &data_sock);
+  if (result == FTP_OK && !s.passive) {
+    result = await_server(s, sock, &data_sock);
     close(sock);
     if (result != FTP_OK) return result;
   }
@@ -226,17 +226,17 @@ int attempt(const TransferJob& shown, const char* command, const ReceiveSink& lo
   }
 
   Conn data{data_sock, nullptr};
-  if (start_data_tls(&data) != FTP_OK) {
+  if (start_data_tls(s, &data) != FTP_OK) {
     conn_close(data);
-    show_control_view();
-    settle_control_connection();
+    show_control_view(s);
+    settle_control_connection(s);
     return FTP_FAILED;
   }
   // Only now that new data is sure to come.
   if (job.direction == TRANSFER_RECEIVE) keep_only(local, offset);
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
-  return move_data(job, data, local, &file, moved);
+  return move_data(s, job, data, local, &file, moved);
 }
 
 }  // namespace
@@ -267,11 +267,11 @@ std::int64_t fd_size(int fd) {
   return end;
 }
 
-int transfer2(int direction, const char* command, ReceiveSink local, std::uint64_t expected,
+int transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
               const char* display_name, int options, TransferProgress* file_out,
               std::uint64_t limit) {
-  debug_log("entered transfer2()\n");
+  debug_log("entered transfer2(s)\n");
   if (command == nullptr) return FTP_FAILED;
   // Memory only takes data in.
   if (local.memory != nullptr ? direction != TRANSFER_RECEIVE : local.fd < 0) return FTP_FAILED;
@@ -283,9 +283,9 @@ int transfer2(int direction, const char* command, ReceiveSink local, std::uint64
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {
-    if (escape_pressed()) return FTP_ABORTED;
+    if (escape_pressed(s)) return FTP_ABORTED;
     bool moved = false;
-    const int result = attempt(job, command, local, expected, &from_start, &moved);
+    const int result = attempt(s, job, command, local, expected, &from_start, &moved);
     if (result != RETRY) return result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;

@@ -1,5 +1,7 @@
 // The data connection engine: one listing or file over its own connection.
 #pragma once
+
+struct Session;
 #include <netinet/in.h>
 
 #include <cstdint>
@@ -40,13 +42,13 @@ struct ReceiveSink {
 // holding at least limit bytes, at most one block more (memory as well: it
 // never grows past that). file_out, when given, receives the file's own
 // record of the last attempt that moved data.
-int transfer2(int direction, const char* command, ReceiveSink local, std::uint64_t expected,
+int transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
               int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
               const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
               std::uint64_t limit = 0);
 
 // Sends PASV and reads the address and port offered.
-int get_pasv_address(in_addr* address, unsigned* port);
+int get_pasv_address(Session& s, in_addr* address, unsigned* port);
 double time_now();
 // The `network-timeout` setting in seconds, at least 1.
 int transfer_timeout();
@@ -83,4 +85,4 @@ TransferReport transfer_report(const TransferJob& job, const TransferProgress& f
 // Copies between the data connection and the local end until one of the
 // ends above, counting in file->transferred (bytes on the wire) and keeping
 // the display up to date.
-int copy_data(const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file);
+int copy_data(Session& s, const TransferJob& job, Conn& data, ReceiveSink local, TransferProgress* file);

@@ -1,3 +1,4 @@
+#include "panels/browsing_session.h"
 #include "transfer/transfer2.h"
 
 #include <arpa/inet.h>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "ftp/site_test_util.h"
 #include "term/keys.h"
 #include "transfer/listing.h"
@@ -200,7 +201,7 @@ class TransferTest : public SiteTest {
                    int options = 0, int display_kind = DISPLAY_POPUP) {
     connect_to(server, passive);
     int fd = local_file(old_contents);
-    const int result = transfer2(TRANSFER_RECEIVE, command, fd, server.data.size(), display_kind,
+    const int result = transfer2(site, TRANSFER_RECEIVE, command, fd, server.data.size(), display_kind,
                                  batch, 1, done, "f", options);
     close(fd);
     shutdown(site.control_socket, SHUT_RDWR);
@@ -216,7 +217,7 @@ class TransferTest : public SiteTest {
     int done = 0;
     const TransferJob job{TRANSFER_RECEIVE, display_kind, &batch, 1, &done, "f", nullptr};
     Conn data{sock, nullptr};
-    return copy_data(job, data, local, file);
+    return copy_data(site, job, data, local, file);
   }
 
   void connect_to(FakeServer& server, bool passive) {
@@ -313,7 +314,7 @@ TEST_F(TransferTest, SendsTheWholeFileFromItsStart) {
   const std::string data = sample_data(70000);
   int fd = local_file(data);  // the position is at the end: sending starts over
   int done = 0;
-  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f"), 0);
+  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f"), 0);
   close(fd);
   shutdown(site.control_socket, SHUT_RDWR);
   server.join();
@@ -441,7 +442,7 @@ TEST_F(TransferTest, AsciiModeConvertsLineEndsNeverResumesAndCountsTheWire) {
   int fd = local_file(local);
   TransferProgress batch{0, 0, 0, time_now()};
   int done = 0;
-  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", fd, local.size(), DISPLAY_POPUP, &batch, 1, &done, "f"), 0);
+  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, local.size(), DISPLAY_POPUP, &batch, 1, &done, "f"), 0);
   close(fd);
   shutdown(site.control_socket, SHUT_RDWR);
   server.join();
@@ -483,7 +484,7 @@ TEST_F(TransferTest, ReceivesIntoMemory) {
     ListingLineCutter lines;
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
-    const int result = transfer2(TRANSFER_RECEIVE, c.command, ReceiveSink(memory, c.cut_lines ? &lines : nullptr),
+    const int result = transfer2(site, TRANSFER_RECEIVE, c.command, ReceiveSink(memory, c.cut_lines ? &lines : nullptr),
                                  c.sent.size(), DISPLAY_POPUP, &batch, 1, &done, "f", 0, nullptr, c.limit);
     shutdown(site.control_socket, SHUT_RDWR);
     server.join();
@@ -507,7 +508,7 @@ TEST_F(TransferTest, ReceivesIntoMemory) {
 TEST_F(TransferTest, MemoryOnlyReceives) {
   std::string memory;
   int done = 0;
-  EXPECT_EQ(transfer2(TRANSFER_SEND, "STOR f", ReceiveSink(memory), 0, DISPLAY_POPUP, nullptr, 1, &done, "f"),
+  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", ReceiveSink(memory), 0, DISPLAY_POPUP, nullptr, 1, &done, "f"),
             FTP_FAILED);
   EXPECT_EQ(done, 0);
 }

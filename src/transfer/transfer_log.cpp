@@ -18,12 +18,12 @@ std::string transfer_date_stamp(const std::tm& local) {
   return stamp;
 }
 
-void log_transfer(const char* format, ...) {
+void log_transfer(Session& s, const char* format, ...) {
   if (!settings.log_transfers) return;
   const char* name = settings.log_transfers_name.c_str();
   std::FILE* log = open_retry(name, "a");
   if (log == nullptr) {
-    report_notice(NOTICE_ERROR, msg(M_CANT_WRITE_LOGFILE), name);
+    report_notice(s, NOTICE_ERROR, msg(M_CANT_WRITE_LOGFILE), name);
     return;
   }
   const std::time_t now = std::time(nullptr);

@@ -1,7 +1,7 @@
 // The parsing part of get_pasv_address(): the address and port of a 227 reply.
 #include <string>
 
-#include "ftp/site.h"
+#include "ftp/session.h"
 #include "fuzz_support.h"
 #include "transfer/data_connection.h"
 

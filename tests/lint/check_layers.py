@@ -37,7 +37,12 @@ ABOVE_ENGINE = ("ui", "panels", "core", "remote_ops")
 TEST_HELPERS = {
     "panels/screen_observer.h": "engine tests that answer the screen's dialogs",
     "ui/test_ui.h": "a screen over a pseudo-terminal and scripted keys",
+    "panels/browsing_session.h": "engine tests that drive the program's one session",
 }
+
+# The engine works on the session it is given: its own files never name the
+# browsing session, in code (comments may speak of a site).
+BROWSING_SESSION = re.compile(r"\bsite\s*[.,);]|[(&]\s*site\b|\bbrowsing_session\b|\bcurrent_dir\(\)")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
 
@@ -74,6 +79,17 @@ def upward_includes(src):
                 yield path.relative_to(src), header, reason
 
 
+def browsing_session_uses(src):
+    """Yields (file, line number, line) where the engine names the browsing session."""
+    for folder in ENGINE:
+        for path in sorted((src / folder).glob("*")):
+            if path.suffix not in (".cpp", ".h") or is_test(path):
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").split("\n"), 1):
+                if BROWSING_SESSION.search(line.split("//")[0]):
+                    yield path.relative_to(src), number, line.strip()
+
+
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]
     bad = list(upward_includes(root / "src"))
@@ -83,7 +99,11 @@ def main():
     for missing in sorted(folders - set(RANK)):
         print("src/%s has no place in the layer order" % missing)
         bad.append(missing)
-    print("layers: %d upward includes" % len(bad))
+    named = list(browsing_session_uses(root / "src"))
+    for path, number, line in named:
+        print("%s:%d names the browsing session: %s" % (path, number, line))
+    bad += named
+    print("layers: %d upward includes or uses of the browsing session" % len(bad))
     return 1 if bad else 0
 
 

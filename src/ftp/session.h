@@ -1,4 +1,4 @@
-// The one connection target of the run and its state.
+// One control connection and its state; the engine works on the session it is given.
 #pragma once
 #include <sys/socket.h>
 
@@ -57,7 +57,7 @@ struct ControlInput {
   std::size_t at = 0;  // the next byte to take
 };
 
-struct Site {
+struct Session {
   // Told what the engine does and asked what it needs to know; set at
   // start-up to the screen's, never null.
   EngineObserver* observer = &silent_observer;
@@ -84,6 +84,8 @@ struct Site {
   int server_kind = SK_UNKNOWN;
   ServerFeatures features;  // asked at every login
   int passive = 0;
+  int login_in_progress = 0;  // a lost connection is then not logged in to again
+  std::string firewall_user, firewall_password;  // what the firewall login uses
   // The server's addresses, or the firewall's, tried in turn at every
   // connect; the control connection goes to one of them.
   std::vector<sockaddr_storage> remote_addresses;
@@ -98,9 +100,3 @@ struct Site {
   double transfer_rate = 0;
 };
 
-extern Site site;
-extern int login_in_progress;
-extern std::string firewall_user, firewall_password;
-
-// The slot the remote panel shows.
-inline RemoteDir& current_dir() { return site.cache.current(); }

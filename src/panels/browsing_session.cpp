@@ -1,0 +1,3 @@
+#include "panels/browsing_session.h"
+
+Session site;
