@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/app.h"
 #include "core/commands.h"
@@ -12,6 +11,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "ui/edit_line.h"

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "core/command_line.h"
 
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "ftp/login.h"
 #include "ftp/netrc.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "transfer/dircache.h"

@@ -2,7 +2,6 @@
 // switches of the remote panel, and the quick search for everything else.
 #include <string>
 
-#include "panels/browsing_session.h"
 #include "bookmarks/bookmark_browser.h"
 #include "bookmarks/ftp_address.h"
 #include "config/messages.h"
@@ -18,6 +17,7 @@
 #include "ftp/login.h"
 #include "ftp/netrc.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"

@@ -1,9 +1,9 @@
 // The logoff question.
-#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include "config/messages.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "ui/dialog.h"
 
 int confirm_logoff() {

@@ -1,10 +1,10 @@
-#include "panels/browsing_session.h"
 #include "core/marks.h"
 
 #include <gtest/gtest.h>
 
 #include "ftp/remote_dir_test_util.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 
 namespace {
 void add_slot(const char* path, std::vector<std::pair<int, std::int64_t>> entries) {

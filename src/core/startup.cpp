@@ -1,5 +1,4 @@
 // Start-up in its fixed order, then the main loop.
-#include "panels/browsing_session.h"
 #include "core/startup.h"
 
 #include <signal.h>
@@ -22,6 +21,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"

@@ -1,10 +1,11 @@
-#include "panels/browsing_session.h"
 #include "ftp/cc_log.h"
-#include "ftp/session.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ftp/session.h"
+#include "panels/browsing_session.h"
 
 TEST(CcLog, MasksEveryPasswordCommand) {
   struct Case { const char* in; const char* out; };

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "ftp/conn.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 
 #include "ftp/session.h"
 #include "ftp/tls.h"
+#include "panels/browsing_session.h"
 
 namespace {
 

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "ftp/exchange.h"
 
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 
 #include "ftp/session.h"
 #include "ftp/site_test_util.h"
+#include "panels/browsing_session.h"
 
 namespace {
 

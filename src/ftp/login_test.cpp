@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "ftp/login.h"
 
 #include <arpa/inet.h>
@@ -13,6 +12,7 @@
 #include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "ftp/site_test_util.h"
+#include "panels/browsing_session.h"
 #include "term/keys.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "ftp/server_dir.h"
 
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include "ftp/exchange.h"
 #include "ftp/session.h"
 #include "ftp/site_test_util.h"
+#include "panels/browsing_session.h"
 
 namespace {
 

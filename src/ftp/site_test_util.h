@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "panels/browsing_session.h"
 #include "config/settings.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 
 class SiteTest : public ::testing::Test {
  protected:

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "panels/cc_view.h"
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "core/app.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "term/screen.h"
 #include "term/text_width.h"
 

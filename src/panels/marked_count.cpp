@@ -1,11 +1,11 @@
 // Counting marked files over the directory cache.
-#include "panels/browsing_session.h"
 #include "panels/marked_count.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "util/saturate.h"
 
 int dir_contains(const char* dir, const char* path) {

@@ -1,9 +1,9 @@
 #include <cstdlib>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
 

@@ -1,5 +1,4 @@
 // The quick search typed into the panels.
-#include "panels/browsing_session.h"
 #include "panels/quick_search.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/local_command.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"

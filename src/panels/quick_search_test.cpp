@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "panels/quick_search.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include "core/display.h"
 #include "ftp/remote_dir.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "term/test_utf8.h"
 
 namespace {

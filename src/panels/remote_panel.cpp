@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/app.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "term/text_width.h"

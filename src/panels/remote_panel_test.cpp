@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "panels/browsing_session.h"
 #include "core/display.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "panels/browsing_session.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 
 namespace {

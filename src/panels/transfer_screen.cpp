@@ -1,6 +1,5 @@
 // The transfer status screen: a frame drawn once per transfer, then numbers,
 // bars and times written over it while the data flows.
-#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/status_popup.h"
 #include "term/screen.h"
 #include "term/text_width.h"

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "core/display.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "ui/test_ui.h"
 
 TEST(TransferScreen, FormatTime) {

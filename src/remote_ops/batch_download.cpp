@@ -3,11 +3,11 @@
 #include <ctime>
 #include <string>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"

@@ -1,5 +1,4 @@
 // The shared parts of every batch: progress, per-file outcomes, the ending.
-#include "panels/browsing_session.h"
 #include "remote_ops/batch_progress.h"
 
 #include <cstdio>
@@ -12,13 +11,14 @@
 #include "ftp/cc_log.h"
 #include "ftp/server_dir.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
+#include "panels/transfer_screen.h"
 #include "remote_ops/remote_context.h"
 #include "term/keys.h"
 #include "term/layers.h"
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "transfer/file_transfer.h"
-#include "panels/transfer_screen.h"
 #include "ui/bell.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The command handler of the remote panel: one table row per command, saying
 // what the command needs (a site, or a listing already read) and what runs.
 // Commands it does not know go on to general_command.
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
 #include "ftp/transfer_mode.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "core/display.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"

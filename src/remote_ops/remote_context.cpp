@@ -1,10 +1,10 @@
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_context.h"
 
 #include <cstring>
 
 #include "core/app.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/quick_search.h"
 

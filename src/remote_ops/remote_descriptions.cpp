@@ -1,6 +1,5 @@
 // Index files: fetched when a directory is read or on request, and their
 // descriptions attached to the entries they describe.
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_descriptions.h"
 
 #include <memory>
@@ -12,6 +11,7 @@
 #include "core/app.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"

@@ -1,7 +1,6 @@
 // Deleting, creating and renaming on the server. Each command first makes
 // the directory it shows the server's current one and acts only when the
 // server agreed, so a refused CWD never lets it act on another directory.
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_edit.h"
 
 #include <arpa/inet.h>
@@ -15,6 +14,7 @@
 #include "ftp/exchange.h"
 #include "ftp/session.h"
 #include "ftp/site_address.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"

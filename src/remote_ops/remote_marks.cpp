@@ -1,5 +1,4 @@
 // Marking files and trees in the remote panel.
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_marks.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "config/debug_log.h"
 #include "config/messages.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/marked_count.h"
 #include "panels/panel.h"
 #include "panels/panel_marks.h"

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_marks.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "core/display.h"
 #include "ftp/remote_dir_test_util.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "remote_ops/remote_command.h"
 
 namespace {

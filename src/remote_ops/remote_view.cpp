@@ -1,5 +1,4 @@
 // Fetching remote files into memory and showing them.
-#include "panels/browsing_session.h"
 #include "remote_ops/remote_view.h"
 
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "core/display.h"
 #include "ftp/exchange.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/refresh.h"
 #include "remote_ops/remote_context.h"
 #include "term/screen.h"

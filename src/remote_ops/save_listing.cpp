@@ -1,6 +1,5 @@
 // Saving the listing: a header naming the site and directory, the lines as
 // the server sent them, and a footer with the count and the bytes in files.
-#include "panels/browsing_session.h"
 #include "remote_ops/save_listing.h"
 
 #include <cstdint>
@@ -8,6 +7,7 @@
 
 #include "config/messages.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "ui/dialog.h"
 #include "util/saturate.h"

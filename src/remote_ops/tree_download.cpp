@@ -2,10 +2,10 @@
 // tree locally or putting every file into the local panel's directory.
 #include <string>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/marked_count.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"

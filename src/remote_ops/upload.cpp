@@ -2,10 +2,10 @@
 // the cursor under a typed remote name.
 #include <string>
 
-#include "panels/browsing_session.h"
 #include "config/messages.h"
 #include "core/display.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/local_dir.h"
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"

@@ -1,6 +1,5 @@
 // An upload never replaces a file on the server unasked: a batch follows the
 // table downloads use, a single upload asks.
-#include "panels/browsing_session.h"
 #include "remote_ops/upload_check.h"
 
 #include <cinttypes>
@@ -10,6 +9,7 @@
 #include "config/messages.h"
 #include "ftp/exchange.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/panel.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/file_transfer.h"

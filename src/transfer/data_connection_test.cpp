@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "transfer/data_connection.h"
 
 #include <arpa/inet.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "term/keys.h"
 
 namespace {

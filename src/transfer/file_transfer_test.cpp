@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "transfer/file_transfer.h"
 
 #include <dirent.h>
@@ -16,6 +15,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "transfer/transfer_log.h"
 #include "util/scratch_dir_test_util.h"
 

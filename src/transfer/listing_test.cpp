@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "transfer/listing.h"
 
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cstdlib>
 
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "transfer/listing_test_util.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "transfer/reget_check.h"
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ftp/session.h"
+#include "panels/browsing_session.h"
 #include "panels/screen_observer.h"
 #include "term/key_codes.h"
 #include "transfer/file_transfer.h"

@@ -1,4 +1,3 @@
-#include "panels/browsing_session.h"
 #include "transfer/transfer2.h"
 
 #include <arpa/inet.h>
@@ -16,6 +15,7 @@
 #include "config/settings.h"
 #include "ftp/session.h"
 #include "ftp/site_test_util.h"
+#include "panels/browsing_session.h"
 #include "term/keys.h"
 #include "transfer/listing.h"
 
