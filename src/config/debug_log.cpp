@@ -13,13 +13,8 @@ void debug_log(const char* format, ...) {
   if (!debug_file || !settings.debug) return;
   va_list ap;
   va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  const int length = std::vsnprintf(nullptr, 0, format, ap);
+  const std::string line = formatted(format, ap);
   va_end(ap);
-  std::string line(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
-  va_end(again);
   // Names from a server may hold ESC and the like: never raw into the file.
   const std::string shown = printable(line, true);
   std::fwrite(shown.data(), 1, shown.size(), debug_file);

@@ -10,20 +10,10 @@
 #include "ftp/session.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
+#include "util/text.h"
 
 EngineObserver silent_observer;
 
-namespace {
-std::string formatted(const char* format, va_list ap) {
-  va_list again;
-  va_copy(again, ap);
-  const int length = std::vsnprintf(nullptr, 0, format, ap);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
-}  // namespace
 
 StopRequest stop_from_key(int key, int display_kind) {
   if (display_kind == DISPLAY_SCREEN && (key == 'Q' || key == 'q')) return STOP_HALT;

@@ -88,3 +88,13 @@ std::string printable(std::string_view text, bool keep_line_ends) {
   }
   return out;
 }
+
+std::string formatted(const char* format, va_list ap) {
+  va_list again;
+  va_copy(again, ap);
+  const int length = std::vsnprintf(nullptr, 0, format, ap);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}

@@ -1,5 +1,6 @@
 // Small text helpers shared across the program.
 #pragma once
+#include <cstdarg>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -27,3 +28,5 @@ int split_lines(char* text);
 // written to a log cannot move a terminal's cursor or change its state.
 // keep_line_ends keeps LF, tab and the CR of a CR LF.
 std::string printable(std::string_view text, bool keep_line_ends);
+// A printf format and its arguments as a string of any length.
+std::string formatted(const char* format, va_list ap);

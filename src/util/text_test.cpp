@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -115,4 +116,21 @@ TEST(TextTest, Printable) {
       {"\xc3\xa9t\xc3\xa9", false, "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays
   };
   for (const Case& c : cases) EXPECT_EQ(printable(c.in, c.keep_line_ends), c.out) << c.in;
+}
+
+namespace {
+std::string format_of(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = formatted(format, ap);
+  va_end(ap);
+  return text;
+}
+}  // namespace
+
+TEST(Formatted, AnyLengthAndNothing) {
+  const std::string long_name(5000, 'n');
+  EXPECT_EQ(format_of("%s: %d", long_name.c_str(), 7), long_name + ": 7");
+  EXPECT_EQ(format_of("%s", ""), "");
+  EXPECT_EQ(format_of("100%%"), "100%");
 }
