@@ -59,8 +59,14 @@ std::vector<std::string> marked_names(const RemoteDir& dir) {
 
 // What delete acts on: the marked files, else the entry under the cursor,
 // with the name the cursor goes to afterwards.
+// Taken by name before the server is asked anything: whatever the
+// exchange does to the listing, only what the user confirmed is deleted.
+struct DeleteTarget {
+  std::string name;
+  bool dir = false;
+};
 struct DeleteTargets {
-  std::vector<int> indices;
+  std::vector<DeleteTarget> targets;
   bool marked = false;
   std::string return_to;
 };
@@ -69,11 +75,12 @@ DeleteTargets delete_targets(const RemoteDir& dir) {
   DeleteTargets t;
   const int count = entries_held(dir);
   for (int i = 0; i < count; i++)
-    if ((dir.entries[i].flags & (FE_MARKED | FE_FILE)) == (FE_MARKED | FE_FILE)) t.indices.push_back(i);
-  t.marked = !t.indices.empty();
+    if ((dir.entries[i].flags & (FE_MARKED | FE_FILE)) == (FE_MARKED | FE_FILE))
+      t.targets.push_back({dir.entries[i].name, false});
+  t.marked = !t.targets.empty();
   if (t.marked || cursor_entry() == nullptr) return t;
   const int cursor = dir.cursor;
-  t.indices.push_back(cursor);
+  t.targets.push_back({dir.entries[cursor].name, (dir.entries[cursor].flags & FE_DIR) != 0});
   if (cursor + 1 < count)
     t.return_to = dir.entries[cursor + 1].name;
   else if (cursor > 0)
@@ -91,15 +98,15 @@ struct Refusals {
 Refusals delete_each(RemoteDir& dir, const DeleteTargets& t) {
   Refusals refused;
   dir.totals.forget();
-  for (int i : t.indices) {
-    FileEntry& entry = dir.entries[i];
-    const char* verb = !t.marked && (entry.flags & FE_DIR) ? "RMD" : "DELE";
-    if (reply_class_of(verb, entry.name) == 2) {
-      entry.flags &= ~FE_MARKED;
+  for (const DeleteTarget& target : t.targets) {
+    if (reply_class_of(target.dir ? "RMD" : "DELE", target.name.c_str()) != 2) {
+      refused.names.push_back(target.name);
+      refused.reply = last_reply();
       continue;
     }
-    refused.names.push_back(entry.name);
-    refused.reply = last_reply();
+    const int count = entries_held(dir);
+    for (int i = 0; i < count; i++)
+      if (target.name == dir.entries[i].name) dir.entries[i].flags &= ~FE_MARKED;
   }
   return refused;
 }
@@ -155,9 +162,9 @@ int delete_remote() {
   if (!message_box(MB_WARN | MB_YESNO, "%s", msg(M_REALLY_DELETE))) return NO_REDRAW;
   RemoteDir& dir = current_dir();
   const DeleteTargets targets = delete_targets(dir);
-  if (targets.indices.empty()) return NO_REDRAW;
+  if (targets.targets.empty()) return NO_REDRAW;
   std::vector<std::string> names;
-  for (int i : targets.indices) names.push_back(dir.entries[i].name);
+  for (const DeleteTarget& target : targets.targets) names.push_back(target.name);
   if (!enter_shown_dir()) {
     report_not_deleted(names);
     return REDRAW_ROWS;
