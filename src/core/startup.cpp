@@ -25,7 +25,6 @@
 #include "panels/local_command.h"
 #include "panels/local_dir.h"
 #include "panels/panel.h"
-#include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "panels/screen_observer.h"
 #include "remote_ops/batch.h"
@@ -79,7 +78,6 @@ static void crash_when_asked() {
   init_process_status(argc, argv, envp);
   open_terminal();
   init_panel_state();
-  site_reset_hook = reset_remote_panel;
   local_upload_hook = upload;
   command_key_hook = key_name_of;
   display_mode = DM_CONTROL;
@@ -88,21 +86,8 @@ static void crash_when_asked() {
   pool_failure_hook = restore_terminal;
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
-  // The directory cache reads listings; sorting them for the panel, fetching
-  // index files and the quick search are the business of layers above it.
-  // A listing read again (after a delete, a rename, a refresh) ends the
-  // quick search too: its letters may no longer lead anywhere.
-  listing_read_hook = [] {
-    quick_search.clear();
-    sort_remote_dir();
-    auto_fetch_descriptions();
-  };
-  site.observer = &screen_observer();
-  // Another directory: its names start at their first character.
-  dir_changed_hook = [] {
-    quick_search.clear();
-    remote_hscroll = 0;
-  };
+  // Index files named by a listing are fetched from the layer that knows them.
+  site.observer = &screen_observer(auto_fetch_descriptions);
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;

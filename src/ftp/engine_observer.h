@@ -61,6 +61,12 @@ struct EngineObserver {
   virtual void redraw_screen() {}
   // The control connection was lost and made again under the current view.
   virtual void connection_restored() {}
+  // A new site was set up on the session: what shows it starts afresh.
+  virtual void site_reset() {}
+  // The session's current cache slot holds a listing read anew.
+  virtual void listing_read() {}
+  // The session's cache shows another directory.
+  virtual void dir_changed() {}
 
   // A line about work in progress (the one-line popup).
   virtual void status(const char* /*text*/) {}

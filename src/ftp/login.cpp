@@ -26,7 +26,6 @@
 #include "ftp/tls_login.h"
 #include "ftp/transfer_mode.h"
 
-void (*site_reset_hook)() = nullptr;
 
 namespace {
 constexpr const char* BLANKS = "\n\r\t ";
@@ -55,7 +54,7 @@ void reset_site_state(Session& s) {
   s.server_kind = SK_UNKNOWN;
   s.features = ServerFeatures{};
   s.passive = settings.use_pasv_mode;
-  if (site_reset_hook != nullptr) site_reset_hook();
+  s.observer->site_reset();
   s.transfer_rate = 0;
   // Slot 0 is the placeholder shown until a directory has been entered.
   s.cache.reset(msg(M_HAVENT_BEEN_CONNECTED));

@@ -10,9 +10,6 @@ int ConnectSite(Session& s, const char* host, const char* user, const char* pass
 int setup_site(Session& s, const char* host, const char* user, const char* password, int port);
 int OpenControlConnection(Session& s);
 void DisconnectSite(Session& s);
-// Set at start-up by the panels: what a new site starts with beside its
-// connection (the remote panel's sort order). Null: nothing.
-extern void (*site_reset_hook)();
 
 void str_trim(std::string& text, const char* set);
 void str_lower(std::string& text);

@@ -7,6 +7,8 @@
 #include "core/display.h"
 #include "ftp/tls.h"
 #include "panels/cc_view.h"
+#include "panels/panel.h"
+#include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "panels/transfer_screen.h"
@@ -56,6 +58,21 @@ class ScreenObserver : public KeyboardObserver {
   void connection_restored() override {
     if (display_mode == DM_TRANSFER) redraw_layers();
   }
+  void site_reset() override { reset_remote_panel(); }
+  // A listing read again (after a delete, a rename, a refresh) ends the
+  // quick search: its letters may no longer lead anywhere.
+  void listing_read() override {
+    quick_search.clear();
+    sort_remote_dir();
+    if (after_listing != nullptr) after_listing();
+  }
+  // Another directory: its names start at their first character.
+  void dir_changed() override {
+    quick_search.clear();
+    remote_hscroll = 0;
+  }
+
+  void (*after_listing)() = nullptr;
 
   void status(const char* text) override { status_popup("%s", text); }
   void process_status(const char* text) override { set_process_status("%s", text); }
@@ -98,7 +115,8 @@ class ScreenObserver : public KeyboardObserver {
 
 }  // namespace
 
-EngineObserver& screen_observer() {
+EngineObserver& screen_observer(void (*after_listing)()) {
   static ScreenObserver observer;
+  if (after_listing != nullptr) observer.after_listing = after_listing;
   return observer;
 }

@@ -3,5 +3,6 @@
 #pragma once
 #include "ftp/engine_observer.h"
 
-// The one the program attaches to its site at start-up.
-EngineObserver& screen_observer();
+// The one the program attaches to its browsing session at start-up;
+// after_listing (none: nothing) runs when a listing has been read and sorted.
+EngineObserver& screen_observer(void (*after_listing)() = nullptr);

@@ -24,8 +24,6 @@
 #include "util/paths.h"
 #include "util/pool.h"
 
-void (*listing_read_hook)() = nullptr;
-void (*dir_changed_hook)() = nullptr;
 
 namespace {
 
@@ -200,7 +198,7 @@ int change_dir(Session& s, const char* target_text, std::string* refusal) {
   if (const int slot = s.cache.find(path); slot != 0) {
     s.cache.show(slot);
     show_current_in_status(s);
-    if (dir_changed_hook != nullptr) dir_changed_hook();
+    s.observer->dir_changed();
     return FTP_OK;
   }
   if (t.action == DT_PATH) {
@@ -213,7 +211,7 @@ int change_dir(Session& s, const char* target_text, std::string* refusal) {
   const int result = retrieve_dir(s, path.c_str(), -1);
   if (result != FTP_OK) s.cache.show(remembered);
   show_current_in_status(s);
-  if (dir_changed_hook != nullptr) dir_changed_hook();
+  s.observer->dir_changed();
   s.observer->redraw_screen();
   return result;
 }
@@ -257,7 +255,7 @@ int retrieve_dir(Session& s, const char* path, int slot) {
   if (parse_listing(s, s.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
     engine_fatal(s, " Internal error: wrong systemtype ");
   s.cache.current().path = keep_text(s.cache.current(), dir_path);
-  if (listing_read_hook != nullptr) listing_read_hook();
+  s.observer->listing_read();
   return FTP_OK;
 }
 

@@ -38,13 +38,6 @@ int walk_tree(Session& s, const char* directory, int* levels_cut = nullptr);
 // Reads the current directory's listing again into its slot.
 int reread_current_dir(Session& s);
 
-// Called each time a listing has been read into the current slot: the
-// panels put it in their order and index files are fetched from there. Set
-// at start-up by the layers above, none until then.
-extern void (*listing_read_hook)();
-// Called each time change_dir has moved the panel to another directory (the
-// quick search typed for the old one ends); set at start-up, none until then.
-extern void (*dir_changed_hook)();
 
 // What change_dir does with a target before it looks at the cache.
 enum DirTargetAction : int {
