@@ -70,10 +70,15 @@ def test_an_upload_onto_a_smaller_file_resumes(start_tarn, make_home, ftp_server
         assert ftp_server.args("APPE") == ["half.bin"] and ftp_server.args("STOR") == []
         assert ftp_server.args("REST") == []
         assert sent == [DATA[HALF:]]
+        # Without SIZE the server's listing tells what it holds.
+        after = [c.name for c in ftp_server.log()]
+        after = after[after.index("APPE"):]
+        assert "LIST" in after and "SIZE" not in after
     else:
         assert ftp_server.args("REST") == [str(HALF)]
         assert ftp_server.args("STOR") == ["half.bin"] and ftp_server.args("APPE") == []
         assert sent == [DATA if server_kind == "rest refused" else DATA[HALF:]]
+        assert "SIZE half.bin" in ftp_server.lines()
     if server_kind == "rest refused":
         assert log_line(messages, "M_RESP_REGET_ISNT_SUPPORTED") in log_of(tarn, messages)
 
@@ -119,6 +124,7 @@ def test_rename_sends_the_file_to_a_typed_name(start_tarn, make_home, ftp_server
     tarn.wait_for_text(question_line(messages, "M_UPLOAD_RESUME", -1))
     tarn.press("right", "right", "enter")  # rename
     tarn.wait_for_text(messages["M_ENTER_UPLOAD_AS"].strip())
+    tarn.press("right")  # keep the name, typing goes after it
     tarn.type("2")
     tarn.press("enter")
     finish(tarn, messages)
