@@ -7,6 +7,7 @@ import os
 import pytest
 
 import harness
+from ftpserver import listing_line, unix_listing
 from test_batch import (cc_text, end_text, finish, go_to, is_marked, local_panel, log_line, put, recent_minute,
                         shows, upload_marked)
 
@@ -96,6 +97,22 @@ def test_a_resumed_upload_the_server_does_not_hold_whole_has_failed(
     shows(tarn, lambda: is_marked(tarn, "half.bin"), "the failed file lost its mark")
     said = messages["M_RESP_UPLOAD_SIZE_MISMATCH"][3:].replace("%llu", "%d") % ("/half.bin", 1000, len(DATA))
     assert said[:70] in log_of(tarn, messages)  # the view's width
+
+
+def test_without_size_the_listing_after_appe_decides(start_tarn, make_home, ftp_server, messages):
+    ftp_server.refuse("FEAT", FEAT_WITHOUT_REST)
+    when = recent_minute()
+    put(ftp_server.root, "half.bin", DATA[:HALF], when)
+    tarn = start(start_tarn, make_home, ftp_server, {"half.bin": (DATA, when)})
+    # From now on the listing tells of fewer bytes than the server got.
+    ftp_server.raw_listing(unix_listing(listing_line("half.bin", len(DATA) - 1)))
+    local_panel(tarn, messages)
+    upload_marked(tarn, messages, "half.bin", end=end_text(messages, failed=1))
+    assert ftp_server.args("APPE") == ["half.bin"]
+    assert (ftp_server.root / "half.bin").read_bytes() == DATA
+    shows(tarn, lambda: is_marked(tarn, "half.bin"), "the failed file lost its mark")
+    said = messages["M_RESP_UPLOAD_SIZE_MISMATCH"][3:].replace("%llu", "%d") % ("/half.bin", len(DATA) - 1, len(DATA))
+    assert said[:70] in log_of(tarn, messages)
 
 
 def test_a_batch_resumes_a_smaller_remote_file_and_keeps_an_equal_one(
