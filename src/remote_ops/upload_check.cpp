@@ -1,9 +1,8 @@
 // An upload never replaces a file on the server unasked: a batch follows the
-// table downloads use, a single upload asks.
+// table downloads use, a single upload asks; a smaller remote file may be
+// resumed, or the upload sent to another name.
 #include "remote_ops/upload_check.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 #include "config/messages.h"

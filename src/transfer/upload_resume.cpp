@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <vector>

@@ -2,8 +2,6 @@
 // a whole upload: the check of the server's size, the file's time set there.
 #pragma once
 
-struct Session;
-struct ServerFeatures;
 #include <cstdint>
 #include <ctime>
 #include <string>
