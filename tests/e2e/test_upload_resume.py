@@ -84,6 +84,28 @@ def test_an_upload_onto_a_smaller_file_resumes(start_tarn, make_home, ftp_server
         assert log_line(messages, "M_RESP_REGET_ISNT_SUPPORTED") in log_of(tarn, messages)
 
 
+@pytest.mark.parametrize("case", ["ascii mode", "feat refused"])
+def test_no_resume_offered_where_it_cannot_work(start_tarn, make_home, ftp_server, messages, case):
+    if case == "feat refused":
+        ftp_server.refuse("FEAT", "500 Unknown command.")
+    put(ftp_server.root, "half.txt", b"line\n" * 100)
+    tarn = start(start_tarn, make_home, ftp_server, {"half.txt": (b"line\n" * 300, STAMP)})
+    if case == "ascii mode":
+        tarn.press("ctrl-t")
+        tarn.wait_for_text("Type: ASCII")
+    local_panel(tarn, messages)
+    upload_one(tarn, messages, "half.txt")
+    tarn.wait_for_text(question_line(messages, "M_UPLOAD_EXISTS", 2))
+    assert "Resume" not in tarn.text() and "Rename" not in tarn.text()
+    tarn.press("enter")  # overwrite, as ever
+    finish(tarn, messages)
+    assert (ftp_server.root / "half.txt").read_bytes() == b"line\n" * 300
+    assert ftp_server.args("STOR") == ["half.txt"]
+    assert ftp_server.args("REST") == [] and ftp_server.args("APPE") == []
+    if case == "feat refused":
+        assert ftp_server.args("MFMT") == []
+
+
 def test_a_resumed_upload_the_server_does_not_hold_whole_has_failed(
         start_tarn, make_home, ftp_server, messages):
     ftp_server.refuse("SIZE", "213 1000")  # whatever the file holds
