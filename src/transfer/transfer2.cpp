@@ -81,10 +81,6 @@ void keep_only(const ReceiveSink& local, std::uint64_t offset) {
   if (ftruncate(local.fd, static_cast<off_t>(offset)) != 0) debug_log("truncating the local file failed\n");
 }
 
-// The byte to start at: what the local file holds, when receiving a file and
-// the server agrees (REST); from_start when the file is to be written anew.
-// An ASCII file always starts anew: the local file's length (LF line ends)
-// is no offset into the server's data (CR LF).
 // REST at held: *offset is held when the server agrees (class 3), else 0
 // and the log says the file goes from its start.
 int ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
@@ -110,6 +106,11 @@ int agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset)
   return ask_restart(s, job.send_offset, offset);
 }
 
+// The byte to start at: what the local file holds, when receiving a file and
+// the server agrees (REST); from_start when the file is to be written anew.
+// An ASCII file always starts anew: the local file's length (LF line ends)
+// is no offset into the server's data (CR LF). A send starts where its job
+// says.
 int agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
                  std::uint64_t* offset) {
   *offset = 0;
