@@ -109,6 +109,7 @@ const SettingKey setting_keys[] = {
     number("options", "default-sort", 1, &Settings::default_sort),
     number("options", "default-dir-mode", 2, &Settings::default_dir_mode),
     flag("options", "preserve-timestamp", 1, &Settings::preserve_timestamp),
+    flag("options", "preserve-upload-times", 0, &Settings::preserve_upload_times),
     flag("options", "bmk-show-server-info", 1, &Settings::bmk_show_server_info),
     number("options", "default-local-sort", 1, &Settings::default_local_sort),
     number("options", "login-retry", 300, &Settings::login_retry),

@@ -25,6 +25,7 @@ struct Settings {
   int debug, transfer_bell, login_bell, transfer_pause, log_transfers;
   int save_bookmark_at_logoff, auto_switch_to_control;
   int default_sort, default_dir_mode, preserve_timestamp, bmk_show_server_info;
+  int preserve_upload_times;  // MFMT after an upload, where the server offers it
   int default_local_sort, login_retry, auto_fetch_descriptions;
   int desc_size_warn, desc_time_warn, dereference_links, show_dotted;
   int max_listing_size, max_view_size;  // MiB; see mib_limit()

@@ -60,6 +60,7 @@ Settings expected_defaults() {
   d.default_sort = 1;
   d.default_dir_mode = 2;
   d.preserve_timestamp = 1;
+  d.preserve_upload_times = 0;
   d.bmk_show_server_info = 1;
   d.default_local_sort = 1;
   d.login_retry = 300;
@@ -256,12 +257,15 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but three: it asks servers for
-  // TLS, turns passive mode on and sends a fixed anonymous password, while a
-  // file without the keys keeps plain FTP in active mode and makes one up.
+  // The shipped file states every default but four: it asks servers for
+  // TLS, turns passive mode on, sends a fixed anonymous password and sets
+  // the times of uploads, while a file without the keys keeps plain FTP in
+  // active mode, makes a password up and leaves the server's times alone.
   Settings shipped_values = expected_defaults();
   EXPECT_EQ(shipped_values.use_pasv_mode, 0);
+  EXPECT_EQ(shipped_values.preserve_upload_times, 0);
   shipped_values.use_pasv_mode = 1;
+  shipped_values.preserve_upload_times = 1;
   shipped_values.use_tls = "auto";
   shipped_values.anonymous_password = "anonymous@";
   EXPECT_TRUE(settings == shipped_values);

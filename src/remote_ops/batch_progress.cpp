@@ -100,9 +100,9 @@ Batch::Batch(std::uint64_t total, int files) {
 
 int Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
                     const char* local_name, const char* local_dir, std::int64_t size,
-                    const std::tm& time) {
+                    const std::tm& time, std::int64_t resume_at) {
   const int result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
-                                   time, &progress_, tally_.files, &done_);
+                                   time, &progress_, tally_.files, &done_, resume_at);
   tally_.count(result);
   return result;
 }

@@ -59,7 +59,7 @@ class Batch {
   // transfer_file with this batch's progress; returns its FtpResult.
   int transfer(int direction, const char* remote_name, const char* remote_dir,
                const char* local_name, const char* local_dir, std::int64_t size,
-               const std::tm& time);
+               const std::tm& time, std::int64_t resume_at = 0);
   // Files that were passed by, or that failed, without a transfer.
   void skip(int files) { tally_.skipped += files; }
   // One file that ended with result before any transfer began.

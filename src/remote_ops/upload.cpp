@@ -20,17 +20,19 @@ namespace {
 
 constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 
-// One local file stored as remote_name, unless a remote file of that name is
+// One local file stored as remote_name (or the name typed instead), whole
+// or after the part the server holds, unless a remote file of that name is
 // to stay. remote_dir: entered before the transfer; empty when it is current.
 int send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
               const char* remote_dir, bool unattended) {
-  const int checked = upload_check(entry, remote_name, unattended);
+  UploadPlan plan;
+  const int checked = upload_check(entry, remote_name, unattended, &plan);
   if (checked != FTP_OK) {
     batch.pass_by(checked);  // skipped or stopped at the question: counted as such
     return checked;
   }
-  return batch.transfer(TRANSFER_SEND, remote_name, remote_dir, entry.name, "", entry.size,
-                        entry.time);
+  return batch.transfer(TRANSFER_SEND, plan.remote_name.c_str(), remote_dir, entry.name, "", entry.size,
+                        entry.time, plan.resume_at);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // An upload never replaces a file on the server unasked: a batch follows the
-// table downloads use, a single upload asks.
+// table downloads use, a single upload asks; a smaller remote file may be
+// resumed, or the upload sent to another name.
 #include "remote_ops/upload_check.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <string>
 
 #include "config/messages.h"
@@ -13,14 +12,17 @@
 #include "panels/panel.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/file_transfer.h"
+#include "transfer/upload_resume.h"
 #include "ui/bell.h"
 #include "ui/dialog.h"
+#include "ui/edit_line.h"
 #include "util/paths.h"
 
 namespace {
 
 constexpr int ASK_FLAGS = 1;  // question in warning colours
 constexpr int BELL_QUESTION = 1;
+constexpr int UPLOAD_NAME_SIZE = 180;  // a typed remote name, NUL included
 
 // "213 <size>" from SIZE: the file exists with that size. Many servers
 // refuse SIZE in ASCII mode; there MDTM still tells whether it exists. A
@@ -28,16 +30,15 @@ constexpr int BELL_QUESTION = 1;
 int ask_server(const char* remote_name, RemoteTarget* target) {
   std::string path = current_dir().path;
   path_join(path, remote_name);
-  int code = 0;
-  std::string reply;
-  int result = SendToServer(site, &code, &reply, "SIZE %s", path.c_str());
+  std::int64_t size = 0;
+  int result = ask_remote_size(site, path.c_str(), &size);
   if (result != FTP_OK) return result;
-  long long size = 0;
-  if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &size) == 1 && size >= 0) {
+  if (size >= 0) {
     *target = RemoteTarget{true, size, std::time(nullptr)};
     return FTP_OK;
   }
   if (site.transfer_type != TYPE_ASCII) return FTP_OK;
+  int code = 0;
   result = SendToServer(site, &code, nullptr, "MDTM %s", path.c_str());
   if (result == FTP_OK && code == 2) *target = RemoteTarget{true, 0, std::time(nullptr), false};
   return result;
@@ -53,41 +54,62 @@ int find_target(const char* remote_name, RemoteTarget* target) {
   return ask_server(remote_name, target);
 }
 
-RegetAction ask_user(const char* remote_name, std::int64_t local_size, const RemoteTarget& target) {
+RegetAction ask_user(const char* remote_name, std::int64_t local_size, const RemoteTarget& target,
+                     bool resumable) {
   ring_bell(BELL_QUESTION);
-  const char* buttons = msg(M_UPLOAD_EXISTS_BUTTONS);
+  const char* buttons = msg(resumable ? M_REGET_RENAME_CANCEL5 : M_UPLOAD_EXISTS_BUTTONS);
   const int answer =
       target.size_known
-          ? ask_box(ASK_FLAGS, msg(M_UPLOAD_EXISTS), buttons, remote_name,
+          ? ask_box(ASK_FLAGS, msg(resumable ? M_UPLOAD_RESUME : M_UPLOAD_EXISTS), buttons, remote_name,
                     static_cast<unsigned long long>(local_size), static_cast<unsigned long long>(target.size))
           : ask_box(ASK_FLAGS, msg(M_UPLOAD_EXISTS_UNSIZED), buttons, remote_name);
-  return upload_answer_action(answer);
+  return upload_answer_action(resumable, answer);
+}
+
+// Only a remote file known to be smaller is resumed, and only where the
+// server can go on after its bytes.
+bool can_resume(const FileEntry& local, const RemoteTarget& target) {
+  return target.size_known && target.size < local.size && upload_resume_kind(site) != UR_NONE;
 }
 
 RegetAction decide(const FileEntry& local, const char* remote_name, const RemoteTarget& target,
                    bool unattended) {
-  if (!unattended) return ask_user(remote_name, local.size, target);
+  const bool resumable = can_resume(local, target);
+  if (!unattended) return ask_user(remote_name, local.size, target, resumable);
   // Without its size the remote file cannot be judged: it stays.
   if (!target.size_known) return RA_SKIP;
-  return upload_unattended_action(local.size, target.size, listed_time(local.time), target.time);
+  return upload_unattended_action(local.size, target.size, listed_time(local.time), target.time, resumable);
+}
+
+// The other remote name the upload goes to; false when the user gives up.
+bool ask_other_name(std::string& name) {
+  return entry_field(msg(M_ENTER_UPLOAD_AS), name, UPLOAD_NAME_SIZE, EF_FILE) != EDIT_CANCELLED && !name.empty();
 }
 
 }  // namespace
 
 RegetAction upload_unattended_action(std::int64_t local_size, std::int64_t remote_size,
-                                     std::time_t local_time, std::time_t remote_time) {
+                                     std::time_t local_time, std::time_t remote_time, bool can_resume) {
   const RegetAction action = unattended_action(remote_size, local_size, remote_time, local_time);
-  return action == RA_RESUME ? RA_OVERWRITE : action;
+  return action == RA_RESUME && !can_resume ? RA_OVERWRITE : action;
 }
 
-RegetAction upload_answer_action(int answer) {
+RegetAction upload_answer_action(bool resume_offered, int answer) {
+  if (resume_offered) return answer_action(true, answer);
   return answer == 1 ? RA_OVERWRITE : answer == 2 ? RA_SKIP : RA_ABORT;
 }
 
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended) {
-  RemoteTarget target;
-  const int result = find_target(remote_name, &target);
-  if (result != FTP_OK || !target.exists) return result;
-  const RegetAction action = decide(local, remote_name, target, unattended);
-  return action == RA_OVERWRITE ? FTP_OK : action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
+int upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan) {
+  *plan = UploadPlan{remote_name, 0};
+  for (;;) {
+    RemoteTarget target;
+    const int result = find_target(plan->remote_name.c_str(), &target);
+    if (result != FTP_OK || !target.exists) return result;
+    const RegetAction action = decide(local, plan->remote_name.c_str(), target, unattended);
+    if (action == RA_RESUME) plan->resume_at = target.size;
+    if (action == RA_RESUME || action == RA_OVERWRITE) return FTP_OK;
+    if (action != RA_RENAME) return action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
+    // The new name may be taken too: it is looked up and asked about in turn.
+    if (!ask_other_name(plan->remote_name)) return FTP_SKIPPED;
+  }
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "ftp/remote_dir.h"
 #include "transfer/reget_check.h"
@@ -14,18 +15,28 @@ struct RemoteTarget {
   bool size_known = true;  // false: the server told only that it exists
 };
 
+// Where an upload goes and from which byte.
+struct UploadPlan {
+  std::string remote_name;     // the name asked for, or the one typed instead (rename)
+  std::int64_t resume_at = 0;  // bytes on the server kept, the rest sent after them; 0 whole
+};
+
 // In a batch: the table downloads use, with the local file as the source and
-// the remote one as the target. Uploads cannot resume, so where a download
-// would resume the upload overwrites (the whole file is sent again).
+// the remote one as the target. Where a download would resume the upload
+// resumes too when can_resume, else it overwrites (the whole file is sent).
 RegetAction upload_unattended_action(std::int64_t local_size, std::int64_t remote_size,
-                                     std::time_t local_time, std::time_t remote_time);
-// The action of the answer (1-based button, 0 for Esc) to the question.
-RegetAction upload_answer_action(int answer);
+                                     std::time_t local_time, std::time_t remote_time, bool can_resume);
+// The action of the answer (1-based button, 0 for Esc) to the question:
+// with resume offered the download's four answers (resume, overwrite,
+// rename, skip), else overwrite and skip.
+RegetAction upload_answer_action(bool resume_offered, int answer);
 
 // Looks up remote_name in the shown listing, else asks the server (the
 // listing was read before the upload began, so the file may be new): SIZE,
 // and MDTM where SIZE is refused in ASCII mode. A file whose size is not
-// known is kept in a batch and asked about otherwise. Returns
-// FTP_OK to send the file, FTP_REFUSED to skip it, FTP_ABORTED on Esc, or the
-// error of the exchange.
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended);
+// known is kept in a batch and asked about otherwise. A smaller remote file
+// may be resumed (not in ASCII mode, nor where the server told nothing of
+// itself), or, asked, the upload may go to another name the user types,
+// which is checked in turn. Returns FTP_OK to send the file as *plan says,
+// FTP_SKIPPED to skip it, FTP_ABORTED on Esc, or the error of the exchange.
+int upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan);

@@ -17,14 +17,18 @@
 #include "ftp/session.h"
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
+#include "transfer/upload_resume.h"
 #include "util/paths.h"
 #include "util/text.h"
 
 namespace {
 
-int open_for_upload(Session& s, const char* path, int* fd) {
+// Opened at resume_at: the bytes before it are on the server already.
+int open_for_upload(Session& s, const char* path, int* fd, std::int64_t resume_at) {
   *fd = open_regular_file(path, O_RDONLY);
-  if (*fd >= 0) return FTP_OK;
+  if (*fd >= 0 && lseek(*fd, resume_at, SEEK_SET) == resume_at) return FTP_OK;
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
   cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
   return FTP_REFUSED;
 }
@@ -95,7 +99,7 @@ std::time_t listed_time(std::tm time) {
 int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done) {
+                  int* files_done, std::int64_t resume_at) {
   if (!is_safe_local_name(local_name)) {
     cc_log(s, msg(M_RESP_UNSAFE_NAME), local_name);
     return FTP_REFUSED;
@@ -106,7 +110,7 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
   int fd = -1;
   LocalStart start = LS_RESUME;
   int result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
-                       : open_for_upload(s, path.c_str(), &fd);
+                       : open_for_upload(s, path.c_str(), &fd, resume_at);
   if (result != FTP_OK) return result;
   s.observer->transfer_starting();
   result = enter_remote_dir(s, remote_dir);
@@ -116,12 +120,15 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
     return result;
   }
   const std::string shown = remote_file_path(remote_dir, remote_name);
-  const std::string command = std::string(receive ? "RETR " : "STOR ") + remote_name;
+  const UploadResume resume_kind = upload_resume_kind(s);
+  const std::string command = receive ? std::string("RETR ") + remote_name
+                                      : upload_command(resume_kind, resume_at, remote_name);
+  const int options = receive ? (start == LS_OVERWRITE ? TRANSFER_FROM_START : 0)
+                              : upload_options(resume_kind, resume_at);
   const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
   TransferProgress moved{};
   result = transfer2(s, direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
-                     files_in_batch, files_done, shown.c_str(),
-                     start == LS_OVERWRITE ? TRANSFER_FROM_START : 0, &moved);
+                     files_in_batch, files_done, shown.c_str(), options, &moved);
   if (receive && result == FTP_OK && resume_ignored(s, moved, size)) {
     // Left as it is for the user: the front part may be the old data twice.
     cc_log(s, msg(M_RESP_RESUME_IGNORED), shown.c_str(),
@@ -129,6 +136,8 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
            static_cast<unsigned long long>(size));
     result = FTP_FAILED;
   }
+  if (!receive && result == FTP_OK)
+    result = finish_upload(s, fd, remote_name, shown.c_str(), options != 0, moved);
   const bool kept = !receive || keep_received(path, fd, start, result);
   close(fd);
   // Only a whole download carries the server's time; an upload leaves the

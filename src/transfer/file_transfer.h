@@ -15,11 +15,13 @@ struct Session;
 // batch, files_in_batch and files_done are handed to transfer2. Returns an
 // FtpResult: 0 done, 3 refused or skipped, 4 aborted, others failed.
 // A local_name that could reach outside local_dir (see is_safe_local_name)
-// is refused with 3 and nothing is written.
+// is refused with 3 and nothing is written. resume_at: an upload keeps that
+// many bytes the server holds and sends the rest of the local file after
+// them (see upload_resume.h); 0 sends the whole file.
 int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done);
+                  int* files_done, std::int64_t resume_at = 0);
 
 // Decides what to do with an existing local file at path before a download
 // of remote_size bytes listed at remote_time. 0 with *fd open and positioned

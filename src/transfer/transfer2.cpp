@@ -81,25 +81,44 @@ void keep_only(const ReceiveSink& local, std::uint64_t offset) {
   if (ftruncate(local.fd, static_cast<off_t>(offset)) != 0) debug_log("truncating the local file failed\n");
 }
 
-// The byte to start at: what the local file holds, when receiving a file and
-// the server agrees (REST); from_start when the file is to be written anew.
-// An ASCII file always starts anew: the local file's length (LF line ends)
-// is no offset into the server's data (CR LF).
-int agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
-                 std::uint64_t* offset) {
-  *offset = 0;
-  if (job.direction != TRANSFER_RECEIVE || from_start || job.ascii || is_listing(command)) return FTP_OK;
-  const std::int64_t held = held_bytes(local);
-  if (held <= 0) return FTP_OK;
+// REST at held: *offset is held when the server agrees (class 3), else 0
+// and the log says the file goes from its start.
+int ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
   int code = 0;
-  const int result = SendToServer(s, &code, nullptr, "REST %" PRId64, held);
+  const int result = SendToServer(s, &code, nullptr, "REST %" PRIu64, held);
   if (result != FTP_OK) return result;
   if (code == 3) {
-    *offset = static_cast<std::uint64_t>(held);
+    *offset = held;
   } else {
     cc_log(s, "%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
   }
   return FTP_OK;
+}
+
+// A send goes on after the bytes the server holds: behind an agreed REST,
+// or at once when the command itself appends.
+int agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset) {
+  if (job.send_offset == 0) return FTP_OK;
+  if (!job.send_rest) {
+    *offset = job.send_offset;
+    return FTP_OK;
+  }
+  return ask_restart(s, job.send_offset, offset);
+}
+
+// The byte to start at: what the local file holds, when receiving a file and
+// the server agrees (REST); from_start when the file is to be written anew.
+// An ASCII file always starts anew: the local file's length (LF line ends)
+// is no offset into the server's data (CR LF). A send starts where its job
+// says.
+int agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
+                 std::uint64_t* offset) {
+  *offset = 0;
+  if (job.direction == TRANSFER_SEND) return agree_send_offset(s, job, offset);
+  if (from_start || job.ascii || is_listing(command)) return FTP_OK;
+  const std::int64_t held = held_bytes(local);
+  if (held <= 0) return FTP_OK;
+  return ask_restart(s, static_cast<std::uint64_t>(held), offset);
 }
 
 // The server's connection to our listening socket, from the server only.
@@ -277,9 +296,14 @@ int transfer2(Session& s, int direction, const char* command, ReceiveSink local,
   if (local.memory != nullptr ? direction != TRANSFER_RECEIVE : local.fd < 0) return FTP_FAILED;
   TransferProgress own_batch{0, 0, 0, time_now()};
   int own_done = 0;
-  const TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
-                        files_done ? files_done : &own_done, display_name ? display_name : "",
-                        file_out, false, limit};
+  TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
+                  files_done ? files_done : &own_done, display_name ? display_name : "",
+                  file_out, false, limit};
+  if (direction == TRANSFER_SEND && (options & (TRANSFER_SEND_REST | TRANSFER_SEND_APPEND)) != 0) {
+    const off_t here = lseek(local.fd, 0, SEEK_CUR);
+    job.send_offset = here > 0 ? static_cast<std::uint64_t>(here) : 0;
+    job.send_rest = (options & TRANSFER_SEND_REST) != 0;
+  }
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
   for (;;) {

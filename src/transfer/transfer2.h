@@ -22,6 +22,13 @@ constexpr int TRANSFER_RECEIVE = 1, TRANSFER_SEND = 2;
 // and empty the local file only once the server has agreed to send, so that
 // a refused command leaves the old contents as they were.
 constexpr int TRANSFER_FROM_START = 1;
+// Options of transfer2 for a send that goes on after the bytes the server
+// holds already, as many as the local file's position when transfer2 is
+// called: REST with that offset before the command (a refusal sends the
+// whole file from its start, and the log says so), or a command that
+// appends (APPE), sent as it is.
+constexpr int TRANSFER_SEND_REST = 2;
+constexpr int TRANSFER_SEND_APPEND = 4;
 
 // The local end of a transfer: a file (read for a send, written for a
 // receive, spliced into where it can be) or, for a receive, memory the data
@@ -67,6 +74,8 @@ struct TransferJob {
   // A file in ASCII mode: line ends converted, counted as on the wire.
   bool ascii = false;
   std::uint64_t limit = 0;  // a receive stops once past this many bytes; 0 none
+  std::uint64_t send_offset = 0;  // a send resumed after this many bytes; 0 whole
+  bool send_rest = false;         // ... behind REST (else the command appends)
 };
 
 // How the copying of the data ended.

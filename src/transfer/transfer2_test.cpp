@@ -136,7 +136,7 @@ class FakeServer {
         reply(command_reply);
         if (command_reply[0] == '1') {
           int sock = data_connection();
-          if (word == "STOR")
+          if (word == "STOR" || word == "APPE")
             stored = read_all(sock);
           else
             send_all(sock, data);
@@ -321,6 +321,50 @@ TEST_F(TransferTest, SendsTheWholeFileFromItsStart) {
   EXPECT_EQ(server.stored, data);
   EXPECT_EQ(done, 1);
   for (const std::string& line : server.commands) EXPECT_NE(line.rfind("REST", 0), 0u);
+}
+
+// An upload that goes on after the bytes the server holds: behind REST
+// (refused: the whole file), or by a command that appends.
+TEST_F(TransferTest, SendsAfterTheBytesTheServerHolds) {
+  const std::string data = sample_data(70000);
+  struct Case {
+    const char* name;
+    const char* command;
+    int options;
+    const char* rest_reply;
+    std::string stored, rest;
+  };
+  const Case cases[] = {
+      {"REST agreed", "STOR f", TRANSFER_SEND_REST, "350 Restarting", data.substr(1000), "REST 1000"},
+      {"REST refused", "STOR f", TRANSFER_SEND_REST, "502 Not here", data, "REST 1000"},
+      {"APPE", "APPE f", TRANSFER_SEND_APPEND, "", data.substr(1000), ""},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.rest_reply = c.rest_reply;
+    connect_to(server, true);
+    int fd = local_file(data);
+    lseek(fd, 1000, SEEK_SET);
+    TransferProgress file{};
+    int done = 0;
+    EXPECT_EQ(transfer2(site, TRANSFER_SEND, c.command, fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f",
+                        c.options, &file),
+              0)
+        << c.name;
+    close(fd);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    EXPECT_EQ(server.stored, c.stored) << c.name;
+    EXPECT_EQ(file.resumed + file.transferred, data.size()) << c.name;
+    std::string rest;
+    for (const std::string& line : server.commands)
+      if (line.rfind("REST", 0) == 0) rest = line;
+    EXPECT_EQ(rest, c.rest) << c.name;
+    // The REST goes just before the command it is for.
+    if (!c.rest.empty()) {
+      EXPECT_EQ(server.commands[server.commands.size() - 2], c.rest) << c.name;
+    }
+  }
 }
 
 TEST_F(TransferTest, CopyEnds) {

@@ -1,0 +1,135 @@
+// An upload resumed after what the server holds is checked before it counts
+// as done: a server that took APPE or REST but kept the wrong bytes must not
+// leave a file that only looks whole.
+#include "transfer/upload_resume.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "config/debug_log.h"
+#include "config/messages.h"
+#include "config/settings.h"
+#include "ftp/cc_log.h"
+#include "ftp/exchange.h"
+#include "ftp/features.h"
+#include "ftp/session.h"
+#include "transfer/listing.h"
+
+namespace {
+
+constexpr std::int64_t NO_SIZE = -1;
+
+// The size the current directory's listing gives remote_name, or NO_SIZE.
+// Read afresh: the panel's listing was read before the upload.
+std::int64_t listed_size(Session& s, const char* remote_name) {
+  std::string text;
+  TransferProgress batch;
+  batch.start = time_now();
+  int files_done = 0;
+  ListingLineCutter lines;
+  const int result = transfer2(s, TRANSFER_RECEIVE, "LIST", ReceiveSink(text, &lines), 0, DISPLAY_POPUP, &batch,
+                               1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
+                               mib_limit(settings.max_listing_size));
+  if (result != FTP_OK) return NO_SIZE;
+  const std::time_t now_seconds = std::time(nullptr);
+  std::tm now{};
+  localtime_r(&now_seconds, &now);
+  std::vector<FileEntry> entries;
+  ListingStore store;
+  if (read_listing(s.server_kind, std::move(text), "", now, entries, store) != 0) return NO_SIZE;
+  for (const FileEntry& entry : entries)
+    if ((entry.flags & FE_FILE) && std::strcmp(entry.name, remote_name) == 0) return entry.size;
+  return NO_SIZE;
+}
+
+// What the server holds of remote_name now: SIZE where offered, else the
+// listing. NO_SIZE when neither tells.
+std::int64_t size_on_server(Session& s, const char* remote_name) {
+  if (s.features.size) {
+    std::int64_t size = NO_SIZE;
+    if (ask_remote_size(s, remote_name, &size) == FTP_OK && size >= 0) return size;
+  }
+  // A path has no row of its own in the current directory's listing.
+  if (std::strchr(remote_name, '/') != nullptr) return NO_SIZE;
+  return listed_size(s, remote_name);
+}
+
+// Whole means the server holds the local file's size, and that many bytes
+// were kept and sent (the local file may have changed since it was listed).
+FtpResult check_resumed_size(Session& s, int fd, const char* remote_name, const char* shown, std::uint64_t sent) {
+  struct stat st{};
+  const std::int64_t local = fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : NO_SIZE;
+  const std::int64_t held = size_on_server(s, remote_name);
+  if (held < 0 || local < 0) {
+    cc_log(s, msg(M_RESP_UPLOAD_SIZE_UNKNOWN), shown);
+    return FTP_FAILED;
+  }
+  if (held == local && sent == static_cast<std::uint64_t>(local)) return FTP_OK;
+  cc_log(s, msg(M_RESP_UPLOAD_SIZE_MISMATCH), shown, static_cast<unsigned long long>(held),
+         static_cast<unsigned long long>(local));
+  return FTP_FAILED;
+}
+
+// The server's copy gets the local file's modification time; a refusal
+// (or a file without a time) costs the upload nothing.
+void send_file_time(Session& s, int fd, const char* remote_name) {
+  if (!s.features.mfmt || !settings.preserve_upload_times) return;
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return;
+  const std::string when = mfmt_time(st.st_mtime);
+  if (when.empty()) return;
+  int code = 0;
+  const auto result = SendToServer(s, &code, nullptr, "MFMT %s %s", when.c_str(), remote_name);
+  if (result != FTP_OK || code != 2) debug_log("MFMT %s %s: not set\n", when.c_str(), remote_name);
+}
+
+}  // namespace
+
+UploadResume upload_resume_kind(int transfer_type, const ServerFeatures& features) {
+  if (transfer_type == TYPE_ASCII || features.names.empty()) return UR_NONE;
+  return features.rest_stream ? UR_REST : UR_APPEND;
+}
+
+UploadResume upload_resume_kind(const Session& s) { return upload_resume_kind(s.transfer_type, s.features); }
+
+std::string upload_command(UploadResume kind, std::int64_t resume_at, const char* remote_name) {
+  return std::string(resume_at > 0 && kind == UR_APPEND ? "APPE " : "STOR ") + remote_name;
+}
+
+int upload_options(UploadResume kind, std::int64_t resume_at) {
+  if (resume_at <= 0 || kind == UR_NONE) return 0;
+  return kind == UR_REST ? TRANSFER_SEND_REST : TRANSFER_SEND_APPEND;
+}
+
+FtpResult ask_remote_size(Session& s, const char* path, std::int64_t* size) {
+  *size = NO_SIZE;
+  int code = 0;
+  std::string reply;
+  const auto result = SendToServer(s, &code, &reply, "SIZE %s", path);
+  if (result != FTP_OK) return static_cast<FtpResult>(result);
+  long long value = 0;
+  if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &value) == 1 && value >= 0) *size = value;
+  return FTP_OK;
+}
+
+std::string mfmt_time(std::time_t seconds) {
+  std::tm t{};
+  if (gmtime_r(&seconds, &t) == nullptr || t.tm_year + 1900 < 0 || t.tm_year + 1900 > 9999) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+FtpResult finish_upload(Session& s, int fd, const char* remote_name, const char* shown, bool resumed,
+                        const TransferProgress& moved) {
+  if (resumed) {
+    const FtpResult checked = check_resumed_size(s, fd, remote_name, shown, moved.resumed + moved.transferred);
+    if (checked != FTP_OK) return checked;
+  }
+  send_file_time(s, fd, remote_name);
+  return FTP_OK;
+}
