@@ -17,6 +17,7 @@
 #include "core/command_line.h"
 #include "core/dispatch.h"
 #include "core/display.h"
+#include "core/keepalive_task.h"
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
@@ -98,6 +99,7 @@ static void crash_when_asked() {
     auto_fetch_descriptions();
   };
   site.observer = &screen_observer();
+  set_idle_task(keepalive_task);
   // Another directory: its names start at their first character.
   dir_changed_hook = [] {
     quick_search.clear();
@@ -116,7 +118,7 @@ static void crash_when_asked() {
   // the next key is waited for.
   for (;;) {
     redraw_pending();
-    const int key = get_key();
+    const int key = get_idle_key();
     crash_when_asked();
     dispatch_key(key);
   }

@@ -54,6 +54,7 @@ void reset_site_state(Session& s) {
   s.unattended = 0;
   s.server_kind = SK_UNKNOWN;
   s.features = ServerFeatures{};
+  s.mlsd_refused = false;
   s.passive = settings.use_pasv_mode;
   if (site_reset_hook != nullptr) site_reset_hook();
   s.transfer_rate = 0;

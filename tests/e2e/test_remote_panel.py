@@ -3,6 +3,8 @@ keep the cursor on its file, cursor movement and scrolling, the views, the
 transfer type, and moving between directories by keys."""
 import time
 
+import pytest
+
 import harness
 from ftpserver import listing_line, unix_listing
 
@@ -82,6 +84,7 @@ def test_status_line_and_transfer_type(start_tarn, ftp_server):
     assert [a for a in ftp_server.args("TYPE")] == ["I", "A", "I"]
 
 
+@pytest.mark.list_only
 def test_moving_through_a_long_listing(start_tarn, ftp_server):
     ftp_server.raw_listing(unix_listing(
         *[listing_line("file%02d" % i, i, date="Jan  1  2020") for i in range(40)]))
