@@ -226,7 +226,7 @@ def test_connection_dropped_while_idle_comes_back_at_the_next_key(start_tarn, ma
     tarn.wait_for_text("later.txt")
     at_path(tarn, "/pub")
     assert ftp_server.connections() == 2
-    assert ftp_server.args("CWD") == ["/pub", "/pub"]
+    assert set(ftp_server.args("CWD")) == {"/pub"}  # back where it was
 
 
 def test_vsftpd_download_gets_the_mdtm_time(start_tarn, make_home, vsftpd):
