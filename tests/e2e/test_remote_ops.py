@@ -299,6 +299,7 @@ def save_as(tarn, messages, path):
     tarn.press("enter")
 
 
+@pytest.mark.list_only
 def test_save_listing_and_a_failed_write(start_tarn, ftp_server, messages, tmp_path):
     pub = ftp_server.root / "pub"
     make_files(pub, "a.txt", size=100)

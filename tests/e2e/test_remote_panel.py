@@ -49,6 +49,7 @@ def small_listing(server):
     ))
 
 
+@pytest.mark.list_only
 def test_sort_orders_keep_the_cursor_on_its_file(start_tarn, ftp_server):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])
@@ -73,6 +74,7 @@ def test_sort_orders_keep_the_cursor_on_its_file(start_tarn, ftp_server):
         assert cursor_name(tarn) == "b.c", (key, tarn.dump())
 
 
+@pytest.mark.list_only
 def test_status_line_and_transfer_type(start_tarn, ftp_server):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])
@@ -114,6 +116,7 @@ def test_moving_through_a_long_listing(start_tarn, ftp_server):
     shows(tarn, lambda: cursor_name(tarn) == ".." and "file00" in tarn.text())
 
 
+@pytest.mark.list_only
 def test_views_and_the_control_connection(start_tarn, ftp_server, messages):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])
