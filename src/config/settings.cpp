@@ -131,6 +131,8 @@ const SettingKey setting_keys[] = {
     number("network", "default-port", 21, &Settings::default_port),
     number("network", "network-timeout", 300, &Settings::network_timeout),
     text("network", "use-TLS", "no", 4, &Settings::use_tls),
+    text("network", "use-MLSD", "auto", 4, &Settings::use_mlsd),
+    number("network", "keepalive", 0, &Settings::keepalive),
 
     number("firewalling", "firewall-type", 0, &Settings::firewall_type),
     flag("firewalling", "use-PASV-mode", 0, &Settings::use_pasv_mode),
@@ -281,12 +283,14 @@ namespace {
 // the reverse order. A view: 1 raw lines, 2 columns.
 constexpr int SORT_SETTING_MAX = 4;
 constexpr int PORT_MAX = 65535;
+constexpr int KEEPALIVE_MAX = 86400;  // a day; no server keeps an idle login longer
 const SettingRange setting_ranges[] = {
     {"default-sort", &Settings::default_sort, -SORT_SETTING_MAX, SORT_SETTING_MAX, 1},
     {"default-local-sort", &Settings::default_local_sort, -SORT_SETTING_MAX, SORT_SETTING_MAX, 1},
     {"default-dir-mode", &Settings::default_dir_mode, 1, 2, 2},
     {"default-port", &Settings::default_port, 1, PORT_MAX, 21},
     {"firewall-port", &Settings::firewall_port, 1, PORT_MAX, 21},
+    {"keepalive", &Settings::keepalive, 0, KEEPALIVE_MAX, 0},
 };
 }  // namespace
 

@@ -35,6 +35,8 @@ struct Settings {
   std::string anonymous_name, anonymous_password;
   int default_port, network_timeout;
   std::string use_tls;  // "auto", "yes" or "no": AUTH TLS at every login
+  std::string use_mlsd;  // "auto" or "no": MLSD listings where the server offers them
+  int keepalive;         // seconds between NOOPs while the user is idle; 0 none
   // [firewalling]
   int firewall_type, use_pasv_mode;
   std::string firewall_host, firewall_login, firewall_password;

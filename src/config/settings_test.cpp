@@ -81,6 +81,8 @@ Settings expected_defaults() {
   d.default_port = 21;
   d.network_timeout = 300;
   d.use_tls = "no";
+  d.use_mlsd = "auto";
+  d.keepalive = 0;
   d.firewall_type = 0;
   d.use_pasv_mode = 0;
   d.firewall_host = d.firewall_login = d.firewall_password = "";
@@ -257,10 +259,11 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but four: it asks servers for
-  // TLS, turns passive mode on, sends a fixed anonymous password and sets
-  // the times of uploads, while a file without the keys keeps plain FTP in
-  // active mode, makes a password up and leaves the server's times alone.
+  // The shipped file states every default but five: it asks servers for
+  // TLS, turns passive mode on, sends a fixed anonymous password, sets the
+  // times of uploads and keeps idle connections alive, while a file without
+  // the keys keeps plain FTP in active mode, makes a password up, leaves the
+  // server's times alone and sends no NOOPs.
   Settings shipped_values = expected_defaults();
   EXPECT_EQ(shipped_values.use_pasv_mode, 0);
   EXPECT_EQ(shipped_values.preserve_upload_times, 0);
@@ -268,6 +271,7 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   shipped_values.preserve_upload_times = 1;
   shipped_values.use_tls = "auto";
   shipped_values.anonymous_password = "anonymous@";
+  shipped_values.keepalive = 60;
   EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.
@@ -326,12 +330,14 @@ TEST(SettingRanges, OutOfRangeIsReportedAndReplaced) {
       {&Settings::default_port, 65535, nullptr, 65535},
       {&Settings::default_port, 0, "default-port=0 1..65535", 21},
       {&Settings::firewall_port, 70000, "firewall-port=70000 1..65535", 21},
+      {&Settings::keepalive, -5, "keepalive=-5 0..86400", 0},
   };
   for (const Case& c : cases) {
     settings.default_sort = settings.default_local_sort = 1;
     settings.default_dir_mode = 2;
     settings.default_port = settings.firewall_port = 21;
     settings.network_timeout = 300;
+    settings.keepalive = 0;
     settings.*c.member = c.value;
     range_reports.clear();
     EXPECT_EQ(fix_setting_ranges(record_range), c.report ? 1 : 0) << c.value;

@@ -17,6 +17,7 @@
 #include "core/command_line.h"
 #include "core/dispatch.h"
 #include "core/display.h"
+#include "core/keepalive_task.h"
 #include "core/keymap.h"
 #include "ftp/cc_log.h"
 #include "ftp/login.h"
@@ -88,6 +89,7 @@ static void crash_when_asked() {
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // Index files named by a listing are fetched from the layer that knows them.
   site.observer = &screen_observer(auto_fetch_descriptions);
+  set_idle_task(keepalive_task);
   if (args.size() == 1 && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
@@ -101,7 +103,7 @@ static void crash_when_asked() {
   // the next key is waited for.
   for (;;) {
     redraw_pending();
-    const int key = get_key();
+    const int key = get_idle_key();
     crash_when_asked();
     dispatch_key(key);
   }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/debug_log.h"
 #include "ftp/session.h"
 
 int cc_count = 0;
@@ -43,6 +44,10 @@ void cc_log(Session& s, const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
   cc_mask_password(line);
+  if (s.quiet) {
+    debug_log("CC (quiet): %s\n", line);
+    return;
+  }
   if (cc_count < kHeld) {
     ring[(oldest + cc_count++) % kHeld] = line;
   } else {

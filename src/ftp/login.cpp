@@ -53,6 +53,7 @@ void reset_site_state(Session& s) {
   s.unattended = 0;
   s.server_kind = SK_UNKNOWN;
   s.features = ServerFeatures{};
+  s.mlsd_refused = false;
   s.passive = settings.use_pasv_mode;
   s.observer->site_reset();
   s.transfer_rate = 0;

@@ -36,11 +36,17 @@ struct FileEntry {
   char rights[11] = "";           // such as "drwxr-xr-x"
   int flags = 0;                  // FE_* bits
   std::int64_t size = 0;          // bytes; 64-bit so that files of 4 GiB and more keep their size
-  std::tm time{};                 // modification time as listed, local time
+  std::tm time{};                 // modification time as listed, local time (see exact_time())
   const char* raw_line = "";      // the directory's ListingStore, at most LISTING_LINE_MAX characters
   std::shared_ptr<std::string> contents;  // the file's data once fetched; null while not in memory
   const char* description = nullptr;      // the directory's ListingStore, or none
 };
+
+// Whether a listed time is exact: a machine listing (MLSD) gives the instant
+// to the second, kept as local time with its zone and offset (tm_zone,
+// tm_gmtoff) as localtime_r fills them; the column readers give the clock
+// fields alone and leave the zone unset, so their instant is a guess.
+inline bool exact_time(const std::tm& t) { return t.tm_zone != nullptr; }
 
 // The counts of a panel's status line: entries that are not directories,
 // and those of them that are marked.
@@ -74,6 +80,7 @@ struct RemoteDir {
   int cursor = 0;                   // entry under the panel's cursor
   int first = 0;                    // entry on the panel's first file row
   mutable TotalsCache totals;       // see panel_totals()
+  int form = 0;                     // the ListingForm its text is read in
 };
 
 // The cache of listings of one connection. Slot 0 is the placeholder shown

@@ -83,6 +83,11 @@ struct Session {
   int port = 21;
   int server_kind = SK_UNKNOWN;
   ServerFeatures features;  // asked at every login
+  // An MLSD listing failed on this site: it lists with LIST from then on.
+  bool mlsd_refused = false;
+  // Set around an exchange nobody asked to see (a keepalive NOOP): its lines
+  // go to the debug log, not to the control-connection log.
+  bool quiet = false;
   int passive = 0;
   int login_in_progress = 0;  // a lost connection is then not logged in to again
   std::string firewall_user, firewall_password;  // what the firewall login uses

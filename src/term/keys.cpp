@@ -19,6 +19,7 @@
 namespace {
 
 KeySource key_source = nullptr;
+IdleTask idle_task = nullptr;
 // Keys typed while the screen is too small to draw in; they wait for it.
 std::deque<KeyCode> held_keys;
 
@@ -112,3 +113,13 @@ KeyCode read_key(int delay) {
 KeyCode get_key() { return read_key(-1); }
 
 KeyCode poll_key() { return read_key(0); }
+
+void set_idle_task(IdleTask task) { idle_task = task; }
+
+KeyCode get_idle_key() {
+  for (;;) {
+    const int wait = idle_task != nullptr ? idle_task() : -1;
+    const KeyCode key = read_key(wait);
+    if (key != 0 || wait < 0) return key;
+  }
+}

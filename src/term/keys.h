@@ -15,3 +15,12 @@ KeyCode key_from_name(const char* name);  // -1 when unknown
 // The source is called with the same delay read_key() would wait.
 using KeySource = KeyCode (*)(int delay);
 void set_key_source(KeySource source);
+
+// A chore for a user who is idle at a panel or a view (the keepalive):
+// called before each wait for a key, it does what is due and returns the
+// milliseconds until it wants to be called again, -1 for not until a key.
+using IdleTask = int (*)();
+void set_idle_task(IdleTask task);
+// get_key() for the waits where no exchange with a server is under way
+// (the main loop, the viewer): the idle task runs while it waits.
+KeyCode get_idle_key();

@@ -93,6 +93,30 @@ TEST(KeyDecoder, KeySourceReplacesTheTerminal) {
   set_key_source(nullptr);
 }
 
+// The idle task runs before every wait and sets how long it lasts; a wait
+// that ends without a key is only a turn for the task, never a key.
+TEST(KeyDecoder, IdleKeyRunsTheIdleTaskUntilAKeyComes) {
+  static int calls;
+  static std::vector<int> waits;
+  calls = 0;
+  waits.clear();
+  set_idle_task([] { return ++calls < 3 ? 250 : -1; });
+  set_key_source([](int delay) -> KeyCode {
+    waits.push_back(delay);
+    return delay < 0 ? 'x' : 0;
+  });
+  EXPECT_EQ(get_idle_key(), 'x');
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(waits, (std::vector<int>{250, 250, -1}));
+  EXPECT_EQ(get_key(), 'x');  // plain waits leave the task alone
+  EXPECT_EQ(calls, 3);
+  set_idle_task(nullptr);
+  waits.clear();
+  EXPECT_EQ(get_idle_key(), 'x');
+  EXPECT_EQ(waits, std::vector<int>{-1});
+  set_key_source(nullptr);
+}
+
 TEST(KeyTerminal, ReadsKeysFromARealTerminal) {
   PtyScreen pty;
   if (!pty.ok()) GTEST_SKIP() << "no xterm terminal description";

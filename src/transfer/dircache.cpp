@@ -3,6 +3,7 @@
 #include "transfer/dircache.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "transfer/listing.h"
+#include "transfer/listing_mlsd.h"
 #include "transfer/transfer2.h"
 #include "util/paths.h"
 #include "util/pool.h"
@@ -92,10 +94,40 @@ int list_with_fallback(Session& s, std::string& text) {
   return list_into(s, text, "LIST");
 }
 
+// MLSD where the server offers it, the settings allow it and it has not
+// failed on this site.
+bool mlsd_wanted(const Session& s) {
+  if (!s.features.mlst || s.mlsd_refused) return false;
+  for (const char* never : {"no", "off", "0"})
+    if (strcasecmp(settings.use_mlsd.c_str(), never) == 0) return false;
+  return true;
+}
+
+// Whether an MLSD listing failed in a way LIST may not: the server refused
+// the command for good, or sent something that is no machine listing.
+bool mlsd_failed(int result, const std::string& text) {
+  if (result == FTP_REFUSED) return reply_class(last_reply()) == 5;
+  return result == FTP_OK && !mlsd_readable(text);
+}
+
+// The listing by MLSD, falling back to LIST (for the rest of the session)
+// when MLSD fails; *machine tells which form text is in.
+FtpResult list_any(Session& s, std::string& text, bool* machine) {
+  *machine = mlsd_wanted(s);
+  if (!*machine) return static_cast<FtpResult>(list_with_fallback(s, text));
+  const int result = list_into(s, text, "MLSD");
+  if (!mlsd_failed(result, text)) return static_cast<FtpResult>(result);
+  s.mlsd_refused = true;
+  cc_log(s, "%s", msg(M_RESP_MLSD_REFUSED));
+  text.clear();
+  *machine = false;
+  return static_cast<FtpResult>(list_with_fallback(s, text));
+}
+
 // Receives the listing into text. Returns an FtpResult; on failure text is
 // empty and its memory given back.
-int receive_listing(Session& s, std::string& text) {
-  const int result = list_with_fallback(s, text);
+int receive_listing(Session& s, std::string& text, bool* machine) {
+  const int result = list_any(s, text, machine);
   debug_log("directory contents transferred\n");
   if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
@@ -237,7 +269,8 @@ int retrieve_dir(Session& s, const char* path, int slot) {
   if (slot != -1 && slot != s.cache.current_slot()) engine_fatal(s, "retrieve_dir: slot %d isn't current", slot);
   report_status(s, "%s", msg(M_RETRIEVING_FILELIST));
   std::string text;
-  const int result = receive_listing(s, text);
+  bool machine = false;
+  const int result = receive_listing(s, text, &machine);
   if (result == FTP_TOO_LARGE && s.observer->user_present())
     report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
@@ -245,14 +278,15 @@ int retrieve_dir(Session& s, const char* path, int slot) {
   // listing is cached.
   if (text.capacity() - text.size() > text.size() / 8) text.shrink_to_fit();
   // Some Windows NT servers list in Unix style, owner and group included.
-  if (s.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
+  if (!machine && s.server_kind == SK_WINDOWS_NT && text.find("owner") != std::string::npos &&
       text.find("group") != std::string::npos)
     s.server_kind = SK_NT_UNIX;
 
   // The path may live in the slot that the parser reloads.
   const std::string dir_path = path;
   // The text becomes the storage of the rows, so it is handed over, not copied.
-  if (parse_listing(s, s.server_kind, std::move(text), slot, dir_path.c_str()) != 0)
+  const int form = machine ? LISTING_MLSD : listing_form(s.server_kind);
+  if (parse_listing_in_form(s, form, std::move(text), slot, dir_path.c_str()) != 0)
     engine_fatal(s, " Internal error: wrong systemtype ");
   s.cache.current().path = keep_text(s.cache.current(), dir_path);
   s.observer->listing_read();

@@ -140,6 +140,19 @@ TEST_F(DirCacheSlots, FindTakeRereadAndReset) {
   EXPECT_EQ(cache.count(), 3);
   EXPECT_EQ(cache.current_slot(), 1);
   EXPECT_EQ(cache.current().count, 3);  // "..", and a.txt twice
+  EXPECT_EQ(cache.current().form, LISTING_UNIX);
+
+  // Each slot keeps the form its listing came in, also when read again.
+  const std::string machine = "type=file;size=5;modify=20200101000000; m.txt\r\n";
+  ASSERT_EQ(parse_listing_in_form(site, LISTING_MLSD, machine, -1, "/mlsd"), 0);
+  EXPECT_EQ(cache.current().form, LISTING_MLSD);
+  EXPECT_EQ(cache.current().count, 2);
+  ASSERT_EQ(parse_listing_in_form(site, LISTING_MLSD, machine + machine, cache.current_slot(), "/mlsd"), 0);
+  EXPECT_EQ(cache.current().form, LISTING_MLSD);
+  EXPECT_STREQ(cache.current().entries[2].name, "m.txt");
+  EXPECT_EQ(parse_listing_in_form(site, LISTING_MLSD + 1, machine, cache.current_slot(), "/mlsd"), -1);
+  EXPECT_EQ(cache.count(), 4);
+  cache.show(1);
 
   // A reset keeps nothing but the placeholder.
   std::vector<std::weak_ptr<ListingStore>> stores;

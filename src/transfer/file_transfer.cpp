@@ -18,6 +18,7 @@
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
 #include "transfer/upload_resume.h"
+#include "transfer/remote_time.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -41,18 +42,8 @@ int enter_remote_dir(Session& s, const char* dir) {
   return code == 2 ? FTP_OK : FTP_REFUSED;
 }
 
-void log_timestamp(int step, const std::tm& t) {
-  debug_log("%d timestamp %d sec, %d min, %d hour, %d mday, %d mon, %d year, %d wday, %d yday\n",
-            step, t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday,
-            t.tm_yday);
-}
-
-void preserve_timestamp(const char* path, const std::tm& listed) {
-  std::tm t = listed;
-  log_timestamp(1, t);
-  t.tm_isdst = -1;
-  const std::time_t seconds = std::mktime(&t);
-  log_timestamp(2, t);
+void preserve_timestamp(const char* path, std::time_t seconds) {
+  debug_log("timestamp %lld\n", static_cast<long long>(seconds));
   const utimbuf times{seconds, seconds};
   if (utime(path, &times) != 0) debug_log("setting the time of the local file failed\n");
 }
@@ -92,6 +83,11 @@ std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
 }
 
 std::time_t listed_time(std::tm time) {
+  // An exact time names its offset from UTC: no guess about daylight saving.
+  if (exact_time(time)) {
+    const long offset = time.tm_gmtoff;  // timegm() sets it to 0
+    return timegm(&time) - offset;
+  }
   time.tm_isdst = -1;
   return std::mktime(&time);
 }
@@ -143,7 +139,7 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
   // Only a whole download carries the server's time; an upload leaves the
   // local file's times alone.
   if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
-    preserve_timestamp(path.c_str(), time);
+    preserve_timestamp(path.c_str(), download_time(s, remote_name, time));
   if (result == FTP_OK)
     log_transfer(s, "%s", transfer_record(moved.resumed + moved.transferred,
                                        measured_rate(moved.transferred, moved.start, moved.end),

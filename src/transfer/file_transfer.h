@@ -37,6 +37,7 @@ std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
 // Appends one dated line to the transfer log when `log-transfers` is on.
 void log_transfer(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The calendar time of a time as listed (local time, minutes at most);
-// whether daylight saving applies is left to the system for that date.
+// The calendar time of a time as listed: an exact one (see exact_time())
+// as it is; otherwise local time, minutes at most, and whether daylight
+// saving applies is left to the system for that date.
 std::time_t listed_time(std::tm time);

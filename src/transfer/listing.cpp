@@ -14,6 +14,7 @@
 #include "config/debug_log.h"
 #include "config/messages.h"
 #include "ftp/session.h"
+#include "transfer/listing_mlsd.h"
 #include "util/pool.h"
 
 namespace {
@@ -30,6 +31,7 @@ LineReader reader_of(int form) {
     case LISTING_OS2: return read_os2_line;
     case LISTING_OS2B: return read_os2b_line;
     case LISTING_NT: return read_nt_line;
+    case LISTING_MLSD: return read_mlsd_line;
     default: return read_unisys_line;
   }
 }
@@ -82,6 +84,9 @@ void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got, Lis
   e.ext_offset = ext_offset_of(got.name);
 }
 
+// Forms whose panel starts with "..", made up unless the server lists its own.
+bool has_parent_row(int form) { return form == LISTING_UNIX || form == LISTING_MLSD; }
+
 bool only_blanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Whether the name rules of the frame drop an entry of this form.
@@ -91,7 +96,7 @@ bool drop_by_name(int form, std::string_view name, const char* dir_path) {
   if (name == ".") return true;
   // ".." leads nowhere at a drive root such as C:/
   bool drive_root = dir_path != nullptr && std::strlen(dir_path) == 3;
-  return form != LISTING_UNIX && drive_root && name == "..";
+  return !has_parent_row(form) && drive_root && name == "..";
 }
 
 // Some servers put the day first; a first date field above 12 betrays them,
@@ -130,7 +135,11 @@ RemoteDir* listing_slot(Session& s, int slot) {
 void show_cache_full(Session& s) { report_notice(s, NOTICE_INFO, msg(M_CACHE_FULL), DIR_CACHE_SLOTS - 1); }
 
 int parse_listing(Session& s, int server_kind, std::string text, int slot, const char* dir_path) {
-  if (listing_form(server_kind) < 0) return -1;
+  return parse_listing_in_form(s, listing_form(server_kind), std::move(text), slot, dir_path);
+}
+
+int parse_listing_in_form(Session& s, int form, std::string text, int slot, const char* dir_path) {
+  if (form < LISTING_UNIX || form > LISTING_MLSD) return -1;
   report_status(s, "%s", msg(M_PARSING_LISTING));
   std::time_t now_seconds = std::time(nullptr);
   std::tm now{};
@@ -148,8 +157,9 @@ int parse_listing(Session& s, int server_kind, std::string text, int slot, const
   // the caller's to set again.
   auto store = std::make_shared<ListingStore>();
   const bool replaced = dir->store != nullptr;
-  read_listing(server_kind, std::move(text), dir_path, now, dir->entries, *store);
+  read_listing_in_form(form, std::move(text), dir_path, now, dir->entries, *store);
   dir->store = std::move(store);
+  dir->form = form;
   // The old listing's rows and text were freed, but the allocator keeps
   // freed blocks inside its heap for itself: give their pages back, or
   // rereading a large directory grows the process each time.
@@ -164,8 +174,12 @@ int parse_listing(Session& s, int server_kind, std::string text, int slot, const
 
 int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
                  std::vector<FileEntry>& entries, ListingStore& store) {
-  int form = listing_form(server_kind);
-  if (form < 0) return -1;
+  return read_listing_in_form(listing_form(server_kind), std::move(text), dir_path, now, entries, store);
+}
+
+int read_listing_in_form(int form, std::string text, const char* dir_path, const std::tm& now,
+                         std::vector<FileEntry>& entries, ListingStore& store) {
+  if (form < LISTING_UNIX || form > LISTING_MLSD) return -1;
   if (form == LISTING_UNISYS) debug_log("Unisys parser entered\n");
   // The rows point into the text itself, which the store keeps: no line or
   // name is copied, each kept line is only terminated where it is cut.
@@ -178,7 +192,7 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
   std::vector<FileEntry>().swap(entries);  // the old rows give their memory back
   entries.reserve(static_cast<std::size_t>(count_lines(all, size)) + 2);
   use_huge_pages(entries.data(), entries.capacity() * sizeof(FileEntry));
-  if (form == LISTING_UNIX) entries.push_back(parent_entry());
+  if (has_parent_row(form)) entries.push_back(parent_entry());
   const bool numeric_dates = form == LISTING_OS2 || form == LISTING_NT || form == LISTING_UNISYS;
   std::vector<std::pair<int, int>> dates;  // beside each entry, for the day-first switch
 
@@ -193,7 +207,7 @@ int read_listing(int server_kind, std::string text, const char* dir_path, const 
     if (drop_by_name(form, parsed.name, dir_path)) continue;
 
     all[start + line.size()] = '\0';  // the line end, or where the line is cut
-    if (form == LISTING_UNIX && parsed.name == "..") {
+    if (has_parent_row(form) && parsed.name == "..") {
       // The server's own ".." replaces the made-up one.
       entries[0] = FileEntry{};
       fill_entry(entries[0], line, parsed, store);

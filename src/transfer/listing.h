@@ -20,6 +20,7 @@ enum ListingForm : int {
   LISTING_OS2B = 2,    // kind 5: NeoLogic and Hethmon servers on OS/2
   LISTING_NT = 3,      // kind 7
   LISTING_UNISYS = 4,  // kind 9
+  LISTING_MLSD = 5,    // machine listings (MLSD), from any kind of server
 };
 
 // The form a server kind lists in; -1 for a kind outside 0 to 9.
@@ -47,6 +48,10 @@ class ListingLineCutter {
 // the program with status 1. Returns 0, or -1 for a server kind outside 0 to
 // 9 (nothing changed; the caller reports it).
 int parse_listing(Session& s, int server_kind, std::string text, int slot, const char* dir_path);
+// The same for a listing in form (a ListingForm), which the slot keeps, so
+// that the listing's text is always read the way it was received. Returns
+// -1 for an unknown form.
+int parse_listing_in_form(Session& s, int form, std::string text, int slot, const char* dir_path);
 
 // Tells the user that the cache holds as many directories as it can.
 void show_cache_full(Session& s);
@@ -61,6 +66,9 @@ RemoteDir* listing_slot(Session& s, int slot);
 // -1 for a server kind outside 0 to 9 (entries and store untouched).
 int read_listing(int server_kind, std::string text, const char* dir_path, const std::tm& now,
                  std::vector<FileEntry>& entries, ListingStore& store);
+// The same by listing form: -1 for a form outside ListingForm.
+int read_listing_in_form(int form, std::string text, const char* dir_path, const std::tm& now,
+                         std::vector<FileEntry>& entries, ListingStore& store);
 
 // The size of an entry whose listing gave none that can be believed.
 constexpr std::int64_t SIZE_UNKNOWN = -1;

@@ -122,7 +122,22 @@ int read_mlsd_line(std::string_view line, const std::tm& /*now*/, ListingLine& o
   return 1;
 }
 
-bool mlsd_time(std::string_view value, std::tm& out) {
+bool mlsd_readable(std::string_view text) {
+  bool any_line = false;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.empty()) continue;
+    any_line = true;
+    const std::size_t blank = line.find(' ');
+    if (blank != std::string_view::npos && line.substr(0, blank).find('=') != std::string_view::npos)
+      return true;
+  }
+  return !any_line;
+}
+
+bool machine_time(std::string_view value, std::time_t& out) {
   constexpr std::size_t kWhole = 14;  // YYYYMMDDHHMMSS
   if (value.size() < kWhole || !all_of(value.substr(0, kWhole), kDigits)) return false;
   const std::string_view fraction = value.substr(kWhole);
@@ -142,8 +157,14 @@ bool mlsd_time(std::string_view value, std::tm& out) {
   const std::time_t seconds = timegm(&utc);
   // A day the month does not have (31 April) moved into the next month.
   if (utc.tm_mon != wanted.tm_mon || utc.tm_mday != wanted.tm_mday) return false;
+  out = seconds;
+  return true;
+}
+
+bool mlsd_time(std::string_view value, std::tm& out) {
+  std::time_t seconds;
   std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return false;
+  if (!machine_time(value, seconds) || localtime_r(&seconds, &local) == nullptr) return false;
   out = local;
   return true;
 }

@@ -142,4 +142,59 @@ TEST_F(ListingMlsd, OddLines) {
   });
 }
 
+// A whole MLSD listing through the reader every listing goes through: the
+// same rows a LIST listing gives (".." first, made up), the directory and
+// its parent dropped, the raw lines kept as the server sent them.
+TEST_F(ListingMlsd, WholeListingByForm) {
+  const std::string text =
+      "type=cdir;modify=20200701123456;UNIX.mode=0755; /pub\r\n"
+      "type=pdir;modify=20200701123456; ..\r\n"
+      "type=file;size=123;modify=20200701123456;UNIX.mode=0644; notes.txt\r\n"
+      "type=dir;modify=20191231230000;perm=el; old dir\r\n"
+      "type=OS.unix=slink:/etc;modify=20200101000000; etc\r\n"
+      "type=file;size=7; undated\r\n"
+      "type=file;size=1; cut";  // no line end: not read, as with LIST
+  std::vector<FileEntry> entries;
+  ListingStore& store = test_listing_stores().emplace_back();
+  ASSERT_EQ(read_listing_in_form(LISTING_MLSD, text, "/pub", listing_test_now(), entries, store), 0);
+  const std::vector<ExpectedEntry> want = {
+      {"..", FE_DIR | FE_NO_DATE, -1, -1, -1, -1, -1, -1, "drwxr-xr-x"},
+      {"notes.txt", FE_FILE, 123, 2020, 6, 1, 14, 34, "-rw-r--r--"},
+      {"old dir", FE_DIR, 0, 2020, 0, 1, 1, 0, "dr-xr-xr-x"},
+      {"etc", FE_LINK, 0, 2020, 0, 1, 2, 0, "lrw-rw-rw-"},
+      {"undated", FE_FILE | FE_NO_DATE, 7, -1, -1, -1, -1, -1},
+  };
+  ASSERT_EQ(entries.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(want[i].name);
+    expect_entry(entries[i], want[i]);
+    EXPECT_EQ(entries[i].index, static_cast<int>(i));
+  }
+  EXPECT_STREQ(entries[1].raw_line, "type=file;size=123;modify=20200701123456;UNIX.mode=0644; notes.txt");
+  EXPECT_EQ(entries[1].time.tm_sec, 56);
+  // The dated rows carry the exact instant; the undated one and the made-up
+  // parent do not.
+  EXPECT_TRUE(exact_time(entries[1].time));
+  EXPECT_FALSE(exact_time(entries[4].time));
+  EXPECT_FALSE(exact_time(entries[0].time));
+  EXPECT_EQ(read_listing_in_form(LISTING_MLSD + 1, text, "/", listing_test_now(), entries, store), -1);
+}
+
+TEST_F(ListingMlsd, ReadableTexts) {
+  struct Case {
+    const char* text;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"", true},  // an empty directory
+      {"\r\n\r\n", true},
+      {"type=file;size=1; a\r\n", true},
+      {"garbage line\r\ntype=dir; b\r\n", true},
+      {"-rw-r--r--   1 ftp ftp 5 Jul  1 12:34 a=b\r\n", false},
+      {"total 0\r\ndrwxr-xr-x 2 ftp ftp 4096 Jul  1  2020 dir\r\n", false},
+      {"no-blank=at-all\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mlsd_readable(c.text), c.readable) << c.text;
+}
+
 }  // namespace

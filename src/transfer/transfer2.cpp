@@ -61,7 +61,9 @@ void settle_control_connection(Session& s) {
   CloseControlConnection(s);
 }
 
-bool is_listing(const char* command) { return std::strncmp(command, "LIST", 4) == 0; }
+bool is_listing(const char* command) {
+  return std::strncmp(command, "LIST", 4) == 0 || std::strncmp(command, "MLSD", 4) == 0;
+}
 
 // What the local end holds already: the file's size, or the bytes in memory.
 std::int64_t held_bytes(const ReceiveSink& local) {

@@ -105,6 +105,7 @@ class TwoSessions : public ScratchDirTest {
     settings.use_tls = "no";
     settings.use_pasv_mode = 1;
     settings.use_list_options = 0;
+    settings.use_mlsd = "no";  // the log is checked for LIST
     cc_log_clear();
     lines_taken = 0;
     a_.observer = &seen_a_;

@@ -107,7 +107,7 @@ void text_viewer(const char* const* lines, int count, const char* title) {
     do {
       draw_text();
       screen_update();
-    } while (!viewer_key(v, get_key()));
+    } while (!viewer_key(v, get_idle_key()));
   }
   restore_whole_screen(saved);
 }

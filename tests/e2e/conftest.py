@@ -3,6 +3,9 @@
 ftp_server  - a started FtpServer (ftpserver.py) on 127.0.0.1, stopped after.
 messages    - {M_NAME: text} of the shipped language file.
 make_home   - make_home(**kw) -> a private HOME under the test's tmp dir.
+              In a test marked list_only its tarn.ini says use-MLSD = no
+              (unless the test sets use-MLSD itself): for tests about LIST
+              and its listings against pyftpdlib, which offers MLSD.
 start_tarn  - start_tarn(home=None, args=(), **kw) -> a running Tarn, killed after.
 """
 import itertools
@@ -25,11 +28,30 @@ def messages():
     return harness.read_messages(harness.SOURCE_DIR / "nls" / "english.nls")
 
 
+LIST_ONLY = {"network": {"use-MLSD": "no"}}
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "list_only: the test's tarn lists with LIST, never MLSD")
+
+
+def with_list_only(overrides):
+    """overrides with use-MLSD = no added, unless they name use-MLSD."""
+    merged = {section: dict(keys) for section, keys in (overrides or {}).items()}
+    network = merged.setdefault("network", {})
+    if not any(key.lower() == "use-mlsd" for key in network):
+        network.update(LIST_ONLY["network"])
+    return merged
+
+
 @pytest.fixture
-def make_home(tmp_path):
+def make_home(tmp_path, request):
     counter = itertools.count()
+    list_only = request.node.get_closest_marker("list_only") is not None
 
     def make(**kwargs):
+        if list_only and kwargs.get("ini") is not False:
+            kwargs["overrides"] = with_list_only(kwargs.get("overrides"))
         return harness.make_home(tmp_path / ("h%d" % next(counter)), **kwargs)
     return make
 

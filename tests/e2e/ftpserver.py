@@ -249,6 +249,14 @@ class _Handler(ScriptedFaults, FTPHandler):
             return path
         return super().ftp_LIST(path)
 
+    def ftp_MLSD(self, path):
+        raw = self.state._raw_mlsd
+        payload = raw.get(self.fs.fs2ftp(path), raw.get(None))
+        if payload is not None:
+            self.push_dtp_data(payload, cmd="MLSD")
+            return path
+        return super().ftp_MLSD(path)
+
 
 class _TlsHandler(_Handler, TLS_FTPHandler):
     """The same server over TLS (AUTH TLS); `implicit` starts TLS on connect."""
@@ -300,6 +308,7 @@ class FtpServer(FaultOptions):
         self._drops = []
         self._multiline = {}
         self._raw = {}
+        self._raw_mlsd = {}
         self._aborts = 0
         self._reset_faults()
         self._refused = {}
@@ -349,6 +358,17 @@ class FtpServer(FaultOptions):
         function that returns an iterator of byte blocks, called for each
         LIST: the listing is then made as it is sent, of any size."""
         self._raw[path] = payload if callable(payload) else bytes(payload)
+
+    def drop_idle_after(self, seconds):
+        """Connections made from now on are closed, with pyftpdlib's own
+        "421 Control connection timed out.", after this long without a
+        command, as servers do."""
+        self._server.handler.timeout = seconds
+
+    def raw_machine_listing(self, payload, path=None):
+        """MLSD sends these bytes instead of the real listing, for every
+        directory or only for the given one."""
+        self._raw_mlsd[path] = bytes(payload)
 
     def abort_list(self, partial=b"", times=1):
         """The next LIST sends partial, then closes the data connection and

@@ -4,6 +4,8 @@ server and a real local directory."""
 import os
 import time
 
+import pytest
+
 import harness
 from ftpserver import listing_line, unix_listing
 
@@ -309,6 +311,7 @@ def test_download_all_dirs_flat_skips_a_second_file_of_the_same_name(
     shows(tarn, lambda: is_marked(tarn, "top.txt") and not is_marked(tarn, "deep.txt"))
 
 
+@pytest.mark.list_only
 def test_a_hostile_name_in_a_tree_writes_nothing_outside(start_tarn, make_home, ftp_server, messages):
     put(ftp_server.root, "pub/t/ok.txt", b"fine")
     ftp_server.raw_listing(unix_listing(

@@ -5,9 +5,14 @@ resident memory is read from /proc while it works."""
 import os
 import time
 
+import pytest
+
 import harness
 from ftpserver import listing_line, unix_listing
 from test_local_panel import status_counts
+
+# About LIST and its listings: pyftpdlib offers MLSD, which these tarns do not use.
+pytestmark = pytest.mark.list_only
 
 MIB = 1 << 20
 # The sanitizer build holds freed memory back for a while before reusing it;

@@ -9,6 +9,9 @@ import pytest
 import harness
 from ftpserver import listing_line, unix_listing
 
+# About LIST and its listings: pyftpdlib offers MLSD, which these tarns do not use.
+pytestmark = pytest.mark.list_only
+
 
 def address(server, path="/"):
     return "ftp://127.0.0.1:%d%s" % (server.port, path)

@@ -266,6 +266,7 @@ def test_the_bookmark_form_lines_up_with_its_window(start_tarn, make_home, messa
     ("a\u2066b\u2069c.txt", "a\ufffdb\ufffdc.txt"),  # an isolate and its end
     ("zero\u200bwidth\ufeff.txt", "zero\ufffdwidth\ufffd.txt"),
 ])
+@pytest.mark.list_only
 def test_format_characters_from_the_server_show_as_replacements(start_tarn, ftp_server, name, shown):
     ftp_server.raw_listing(("%s\r\n%s\r\n" % (listing_line("plain.txt", 1), listing_line(name, 2)))
                            .encode("utf-8"))

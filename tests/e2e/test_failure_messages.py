@@ -50,6 +50,7 @@ REMOTE_CASES = [
 ]
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("act, expected, never", [c[1:] for c in REMOTE_CASES],
                          ids=[c[0] for c in REMOTE_CASES])
 def test_remote_failures_say_why(start_tarn, ftp_server, messages, act, expected, never):

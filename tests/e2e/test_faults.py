@@ -113,6 +113,7 @@ LISTING_FAULTS = [
 ]
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("passive,fault,lists,reconnects,shown",
                          [f[1:] for f in LISTING_FAULTS], ids=[f[0] for f in LISTING_FAULTS])
 def test_listing_faults(start_tarn, make_home, ftp_server, messages,
@@ -139,6 +140,7 @@ def test_listing_faults(start_tarn, make_home, ftp_server, messages,
     reread_works(tarn, ftp_server)
 
 
+@pytest.mark.list_only
 def test_a_listing_without_end_stops_at_esc(start_tarn, make_home, ftp_server, messages):
     tarn = session(start_tarn, make_home, ftp_server)
     ftp_server.data_fault("LIST", b"", "endless")
@@ -154,6 +156,7 @@ def test_a_listing_without_end_stops_at_esc(start_tarn, make_home, ftp_server, m
     reread_works(tarn, ftp_server)
 
 
+@pytest.mark.list_only
 def test_a_full_disk_does_not_stop_a_listing(start_tarn, make_home, ftp_server, messages):
     # A listing is received into memory: a disk that takes no more leaves it whole.
     limit = 64 * 1024

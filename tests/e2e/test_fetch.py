@@ -125,6 +125,7 @@ def test_resume_answer_sends_rest_and_completes_the_file(start_tarn, make_home, 
     assert ftp_server.args("REST") == ["1000"]
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("existing", [b"precious", None])
 def test_refused_retr_leaves_the_local_side_as_it_was(start_tarn, make_home, ftp_server, messages, existing):
     (ftp_server.root / "pub").mkdir()
@@ -144,6 +145,7 @@ def test_refused_retr_leaves_the_local_side_as_it_was(start_tarn, make_home, ftp
         assert not local.exists()
 
 
+@pytest.mark.list_only
 def test_hostile_names_write_nothing_and_send_nothing_extra(start_tarn, make_home, ftp_server, messages):
     (ftp_server.root / "pub").mkdir()
     victim = ftp_server.root / "victim"

@@ -31,6 +31,7 @@ def data_commands(server):
     return [names[i - 1] for i, name in enumerate(names) if name == "LIST"]
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("pasv, command", [("yes", "EPSV"), ("no", "EPRT")])
 def test_listing_over_ipv6(start_tarn, make_home, ftp6_server, pasv, command):
     make_tree(ftp6_server)
@@ -75,6 +76,7 @@ def test_login_prompt_takes_the_bracket_form(start_tarn, make_home, ftp6_server,
     assert ftp6_server.connections() == 2
 
 
+@pytest.mark.list_only
 def test_ipv4_server_without_pasv_lists_through_epsv(start_tarn, make_home, ftp_server):
     make_tree(ftp_server)
     ftp_server.refuse("PASV", "502 Command not implemented.")

@@ -7,6 +7,9 @@ import pytest
 import harness
 from test_browse import address, make_tree
 
+# About LIST and its listings: pyftpdlib offers MLSD, which these tarns do not use.
+pytestmark = pytest.mark.list_only
+
 
 def at_path(tarn, path):
     want = "127.0.0.1:" + path

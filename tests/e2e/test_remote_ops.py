@@ -101,6 +101,7 @@ def temporary_files(tarn):
 # ---------------------------------------------------------------------------
 # Marking
 
+@pytest.mark.list_only
 def test_marking_a_tree_walks_it_counts_and_unmarks(start_tarn, ftp_server, messages):
     tree = ftp_server.root / "tree"
     make_files(tree, "top.txt")
@@ -143,6 +144,7 @@ def test_marking_a_tree_walks_it_counts_and_unmarks(start_tarn, ftp_server, mess
     answer_box(tarn, statistics, "enter")
 
 
+@pytest.mark.list_only
 def test_esc_stops_the_tree_walk(start_tarn, ftp_server, messages):
     top = ftp_server.root / "tree" / "top"
     for n in range(4):
@@ -191,6 +193,7 @@ def really_delete(tarn, messages):
     answer_box(tarn, text_of(messages, "M_REALLY_DELETE"), "enter")
 
 
+@pytest.mark.list_only
 def test_delete_marked_files_the_cursor_entry_and_a_directory(start_tarn, ftp_server, messages):
     pub = ftp_server.root / "pub"
     make_files(pub, "a.txt", "b.txt", "c.txt", "d.txt")
@@ -296,6 +299,7 @@ def save_as(tarn, messages, path):
     tarn.press("enter")
 
 
+@pytest.mark.list_only
 def test_save_listing_and_a_failed_write(start_tarn, ftp_server, messages, tmp_path):
     pub = ftp_server.root / "pub"
     make_files(pub, "a.txt", size=100)

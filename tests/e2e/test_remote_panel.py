@@ -3,6 +3,8 @@ keep the cursor on its file, cursor movement and scrolling, the views, the
 transfer type, and moving between directories by keys."""
 import time
 
+import pytest
+
 import harness
 from ftpserver import listing_line, unix_listing
 
@@ -47,6 +49,7 @@ def small_listing(server):
     ))
 
 
+@pytest.mark.list_only
 def test_sort_orders_keep_the_cursor_on_its_file(start_tarn, ftp_server):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])
@@ -71,6 +74,7 @@ def test_sort_orders_keep_the_cursor_on_its_file(start_tarn, ftp_server):
         assert cursor_name(tarn) == "b.c", (key, tarn.dump())
 
 
+@pytest.mark.list_only
 def test_status_line_and_transfer_type(start_tarn, ftp_server):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])
@@ -82,6 +86,7 @@ def test_status_line_and_transfer_type(start_tarn, ftp_server):
     assert [a for a in ftp_server.args("TYPE")] == ["I", "A", "I"]
 
 
+@pytest.mark.list_only
 def test_moving_through_a_long_listing(start_tarn, ftp_server):
     ftp_server.raw_listing(unix_listing(
         *[listing_line("file%02d" % i, i, date="Jan  1  2020") for i in range(40)]))
@@ -111,6 +116,7 @@ def test_moving_through_a_long_listing(start_tarn, ftp_server):
     shows(tarn, lambda: cursor_name(tarn) == ".." and "file00" in tarn.text())
 
 
+@pytest.mark.list_only
 def test_views_and_the_control_connection(start_tarn, ftp_server, messages):
     small_listing(ftp_server)
     tarn = start_tarn(args=[address(ftp_server)])

@@ -74,6 +74,7 @@ def test_remote_panel_keeps_the_cursor_in_view(in_pub):
     assert "60 files" in tarn.lines()[0]
 
 
+@pytest.mark.list_only
 def test_local_panel_and_control_view_follow(in_pub, messages):
     tarn = in_pub
     tarn.press("tab")

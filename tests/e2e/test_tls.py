@@ -284,6 +284,7 @@ def test_a_silent_server_cannot_hold_the_handshake(start_tarn, make_home, messag
         assert tarn.alive()
 
 
+@pytest.mark.list_only
 def test_a_data_connection_without_tls_fails_in_one_line(start_tarn, make_home, tls_servers,
                                                          certificate, messages):
     server = tls_servers(plain_data=True)

@@ -57,6 +57,7 @@ def every_row_fills_the_width(tarn):
     return all(width(line) == tarn.cols for line in tarn.lines())
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("offset", [0, 2, 5])
 def test_parsed_view_lines_up_at_every_offset(tarn, offset):
     tarn.press(*["right"] * offset)
@@ -71,6 +72,7 @@ def test_parsed_view_lines_up_at_every_offset(tarn, offset):
     shows(tarn, lined_up, "names not shown by characters at offset %d" % offset)
 
 
+@pytest.mark.list_only
 @pytest.mark.parametrize("offset", [0, 3])
 def test_raw_view_shows_the_lines_by_characters(tarn, offset):
     tarn.press("ctrl-p")
@@ -83,6 +85,7 @@ def test_raw_view_shows_the_lines_by_characters(tarn, offset):
     shows(tarn, shown, "raw lines not shown by characters at offset %d" % offset)
 
 
+@pytest.mark.list_only
 def test_quick_search_finds_a_utf8_name(tarn):
     tarn.write("中".encode())
     row, _ = tarn.wait_for_text("中文名.txt")
