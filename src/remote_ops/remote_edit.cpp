@@ -99,7 +99,7 @@ Refusals delete_each(RemoteDir& dir, const DeleteTargets& t) {
       continue;
     }
     refused.names.push_back(entry.name);
-    refused.reply = last_reply();
+    refused.reply = last_reply(site);
   }
   return refused;
 }

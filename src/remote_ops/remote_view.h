@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
 
 // Above this size the user is asked before a file is fetched for viewing.
@@ -14,7 +15,7 @@ constexpr long long VIEW_SIZE_WARN = 512000;
 // cannot be fetched or stored; 3 when the server refused to enter the slot's
 // directory; else the transfer's own result. The file goes straight into
 // memory: no temporary file is made.
-int fetch_file(int slot, int index, std::uint64_t limit, std::string& data);
+FtpResult fetch_file(int slot, int index, std::uint64_t limit, std::string& data);
 // Before fetching entry: 1 when it fits the `max-view-size` setting or the
 // user chooses to take its beginning, 0 when the user cancels.
 int confirm_fetch_start(const FileEntry& entry);

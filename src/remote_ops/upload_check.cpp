@@ -25,12 +25,12 @@ constexpr int BELL_QUESTION = 1;
 // "213 <size>" from SIZE: the file exists with that size. Many servers
 // refuse SIZE in ASCII mode; there MDTM still tells whether it exists. A
 // file the listing did not show is new on the server: its time counts as now.
-int ask_server(const char* remote_name, RemoteTarget* target) {
+FtpResult ask_server(const char* remote_name, RemoteTarget* target) {
   std::string path = current_dir().path;
   path_join(path, remote_name);
   int code = 0;
   std::string reply;
-  int result = SendToServer(site, &code, &reply, "SIZE %s", path.c_str());
+  FtpResult result = SendToServer(site, &code, &reply, "SIZE %s", path.c_str());
   if (result != FTP_OK) return result;
   long long size = 0;
   if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &size) == 1 && size >= 0) {
@@ -43,7 +43,7 @@ int ask_server(const char* remote_name, RemoteTarget* target) {
   return result;
 }
 
-int find_target(const char* remote_name, RemoteTarget* target) {
+FtpResult find_target(const char* remote_name, RemoteTarget* target) {
   *target = RemoteTarget{};
   if (const FileEntry* entry = listed_entry(remote_name)) {
     // STOR onto a directory fails on the server, which says so.
@@ -84,9 +84,9 @@ RegetAction upload_answer_action(int answer) {
   return answer == 1 ? RA_OVERWRITE : answer == 2 ? RA_SKIP : RA_ABORT;
 }
 
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended) {
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended) {
   RemoteTarget target;
-  const int result = find_target(remote_name, &target);
+  const FtpResult result = find_target(remote_name, &target);
   if (result != FTP_OK || !target.exists) return result;
   const RegetAction action = decide(local, remote_name, target, unattended);
   return action == RA_OVERWRITE ? FTP_OK : action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;

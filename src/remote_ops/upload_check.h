@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
 #include "transfer/reget_check.h"
 
@@ -28,4 +29,4 @@ RegetAction upload_answer_action(int answer);
 // known is kept in a batch and asked about otherwise. Returns
 // FTP_OK to send the file, FTP_REFUSED to skip it, FTP_ABORTED on Esc, or the
 // error of the exchange.
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended);
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended);

@@ -22,17 +22,17 @@
 
 namespace {
 
-int open_for_upload(Session& s, const char* path, int* fd) {
+FtpResult open_for_upload(Session& s, const char* path, int* fd) {
   *fd = open_regular_file(path, O_RDONLY);
   if (*fd >= 0) return FTP_OK;
   cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
   return FTP_REFUSED;
 }
 
-int enter_remote_dir(Session& s, const char* dir) {
+FtpResult enter_remote_dir(Session& s, const char* dir) {
   if (dir[0] == '\0') return FTP_OK;
   int code = 0;
-  const int result = ChangeServerDir(s, &code, dir);
+  const FtpResult result = ChangeServerDir(s, &code, dir);
   if (result != FTP_OK) return result;
   return code == 2 ? FTP_OK : FTP_REFUSED;
 }
@@ -55,7 +55,7 @@ void preserve_timestamp(const char* path, const std::tm& listed) {
 
 // A file this call created that got nothing from a failed transfer goes
 // again. Returns false when it was removed.
-bool keep_received(const std::string& path, int fd, LocalStart start, int result) {
+bool keep_received(const std::string& path, int fd, LocalStart start, FtpResult result) {
   if (start != LS_CREATED || result == FTP_OK || fd_size(fd) != 0) return true;
   unlink(path.c_str());
   return false;
@@ -92,10 +92,10 @@ std::time_t listed_time(std::tm time) {
   return std::mktime(&time);
 }
 
-int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
-                  const char* local_name, const char* local_dir, std::int64_t size,
-                  const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done) {
+FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
+                        const char* local_name, const char* local_dir, std::int64_t size,
+                        const std::tm& time, TransferProgress* batch, int files_in_batch,
+                        int* files_done) {
   if (!is_safe_local_name(local_name)) {
     cc_log(s, msg(M_RESP_UNSAFE_NAME), local_name);
     return FTP_REFUSED;
@@ -105,7 +105,7 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
   const bool receive = direction == TRANSFER_RECEIVE;
   int fd = -1;
   LocalStart start = LS_RESUME;
-  int result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
+  FtpResult result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
                        : open_for_upload(s, path.c_str(), &fd);
   if (result != FTP_OK) return result;
   s.observer->transfer_starting();

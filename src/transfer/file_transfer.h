@@ -6,25 +6,26 @@ struct Session;
 #include <ctime>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "transfer/transfer2.h"
 
 // direction: TRANSFER_RECEIVE (download) or TRANSFER_SEND (upload).
 // remote_dir: made current with CWD first; empty uses the server's current
 // directory. local_dir: empty means the working directory. size and time:
 // the remote entry's for a download, the local file's for an upload.
-// batch, files_in_batch and files_done are handed to transfer2. Returns an
-// FtpResult: 0 done, 3 refused or skipped, 4 aborted, others failed.
-// A local_name that could reach outside local_dir (see is_safe_local_name)
-// is refused with 3 and nothing is written.
-int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
-                  const char* local_name, const char* local_dir, std::int64_t size,
-                  const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done);
+// batch, files_in_batch and files_done are handed to transfer2. Returns
+// FTP_OK done, FTP_REFUSED refused or skipped, FTP_ABORTED aborted, others
+// failed. A local_name that could reach outside local_dir (see
+// is_safe_local_name) is refused with FTP_REFUSED and nothing is written.
+FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
+                        const char* local_name, const char* local_dir, std::int64_t size,
+                        const std::tm& time, TransferProgress* batch, int files_in_batch,
+                        int* files_done);
 
 // Decides what to do with an existing local file at path before a download
 // of remote_size bytes listed at remote_time. 0 with *fd open and positioned
 // for writing, 3 skip, 4 abort.
-int reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
+FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
 // The transfer log's record of one file (after the date stamp): its bytes,
 // the rate, host:path with the remote path whole and control characters

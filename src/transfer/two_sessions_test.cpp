@@ -151,7 +151,7 @@ class TwoSessions : public ScratchDirTest {
     }
   }
 
-  int connect(Session& s) {
+  FtpResult connect(Session& s) {
     return ConnectSite(s, "127.0.0.1", "anonymous", "guest@example.org", static_cast<int>(port_));
   }
 
