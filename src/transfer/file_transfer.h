@@ -23,8 +23,9 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
                         int* files_done);
 
 // Decides what to do with an existing local file at path before a download
-// of remote_size bytes listed at remote_time. 0 with *fd open and positioned
-// for writing, 3 skip, 4 abort.
+// of remote_size bytes listed at remote_time. FTP_OK with *fd open and
+// positioned for writing, FTP_SKIPPED skip, FTP_ABORTED abort, FTP_REFUSED
+// when the local file cannot be opened.
 FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
 // The transfer log's record of one file (after the date stamp): its bytes,
