@@ -102,7 +102,7 @@ const FileEntry* find_fetchable(const std::string& name) {
 }
 
 // The outcome of a download in the control-connection log.
-void log_outcome(int result, const std::string& name, const TransferProgress& batch) {
+void log_outcome(FtpResult result, const std::string& name, const TransferProgress& batch) {
   if (result != FTP_OK) {
     // Each of these texts takes the file name.
     const MessageId failure = result == FTP_SKIPPED   ? M_RESP_TRANSFER_SKIPPED
@@ -117,8 +117,8 @@ void log_outcome(int result, const std::string& name, const TransferProgress& ba
 }
 
 // Downloads the entry called name of the current remote directory into
-// the working directory. Returns an FtpResult.
-int download_entry(const std::string& name) {
+// the working directory.
+FtpResult download_entry(const std::string& name) {
   const FileEntry* entry = find_fetchable(name);
   if (entry == nullptr) {
     fetch_box(M_FILE_NOT_FOUND, name.c_str());
@@ -127,8 +127,8 @@ int download_entry(const std::string& name) {
   TransferProgress batch{static_cast<std::uint64_t>(std::max<std::int64_t>(entry->size, 0)), 0, 0,
                          time_now()};
   int done = 0;
-  const int result = transfer_file(site, TRANSFER_RECEIVE, entry->name, current_dir().path, entry->name,
-                                   "", entry->size, entry->time, &batch, 1, &done);
+  const FtpResult result = transfer_file(site, TRANSFER_RECEIVE, entry->name, current_dir().path,
+                                         entry->name, "", entry->size, entry->time, &batch, 1, &done);
   log_outcome(result, name, batch);
   return result;
 }
@@ -148,7 +148,7 @@ int download_entry(const std::string& name) {
 int fetch_file(const Address& a, const std::string& dir, const std::string& name) {
   std::string user, password;
   command_line_credentials(a.host, nullptr, user, password);
-  int result = ConnectSite(site, a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
+  FtpResult result = ConnectSite(site, a.host.c_str(), user.c_str(), password.c_str(), a.port, a.implicit_tls);
   const bool entered = result == FTP_OK && enter_fetch_dir(dir);
   // Logged in, then lost for good: a refused login still says so in its box.
   if (ends_after_fetch && result == FTP_OK && !site.connected) give_up_fetch(name);
@@ -174,8 +174,8 @@ void fetch_from_command_line(const std::string& option, const std::string& addre
   std::string name = a.path.substr(slash + 1);
   interactive = 0;
   ends_after_fetch = option[1] == 'F';
-  const int result = fetch_file(a, dir, name);
-  if (ends_after_fetch) end_fetch(result == 0 ? 0 : 1);
+  const int status = fetch_file(a, dir, name);
+  if (ends_after_fetch) end_fetch(status);
   // The fetched file belongs in the local panel the user continues with.
   read_local_dir(nullptr);
   display_mode = DM_REMOTE;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config/settings.h"
+#include "panels/browsing_session.h"
 #include "panels/refresh.h"
 #include "term/screen.h"
 
@@ -17,6 +18,7 @@ int edit_inifile() {
   // and its wait for a key then use the plain terminal, and the reopened
   // screen is painted afresh over them.
   load_settings();
+  site.list_options_refused = false;  // the reloaded settings list with options again
   screen_open();
   return REDRAW_ALL;
 }

@@ -164,7 +164,10 @@ int change_directory() {
 
 // Says which way it went: the switch itself changes nothing on the screen.
 int switch_list_options() {
-  settings.use_list_options = !settings.use_list_options;
+  // What the user sees is what the browsing session does: a switch after a
+  // refusal turns the options on again.
+  settings.use_list_options = !list_options_wanted(site);
+  site.list_options_refused = false;
   if (settings.use_list_options) {
     cc_log(site, msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());
     status_popup(msg(M_RESP_LIST_OPTIONS_ON), settings.list_options.c_str());

@@ -25,9 +25,6 @@
 #include "util/clock.h"
 
 namespace {
-std::string last_reply_line;
-std::vector<std::string> last_reply_all;
-
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
 constexpr int MAX_REPEATS = 5;
@@ -46,16 +43,12 @@ constexpr int RECONNECT_TRIES_UNATTENDED = 5;  // tries of a fetch nobody watche
 // the first ones up to this many, and the last.
 constexpr std::size_t REPLY_LINES_KEPT = 1024;
 
-void keep_reply_line(const std::string& line) {
-  if (last_reply_all.size() < REPLY_LINES_KEPT)
-    last_reply_all.push_back(line);
+void keep_reply_line(Session& s, const std::string& line) {
+  if (s.reply_lines.size() < REPLY_LINES_KEPT)
+    s.reply_lines.push_back(line);
   else
-    last_reply_all.back() = line;
+    s.reply_lines.back() = line;
 }
-
-// Set when the user gave up waiting for a reply: the exchange then ends
-// without reconnecting.
-bool reply_abandoned = false;
 
 Conn control_conn(Session& s) { return Conn{s.control_socket, s.control_tls}; }
 
@@ -92,11 +85,11 @@ int next_control_byte(Session& s, char* byte, double deadline) {
 
 // A reply that did not come whole: the connection is closed, since what
 // the server sends later would answer the wrong command.
-int reply_broken(Session& s, int why) {
+FtpResult reply_broken(Session& s, int why) {
   if (why == DW_TIMED_OUT) cc_log(s, msg(M_RESP_REPLY_TIMEOUT), network_timeout_seconds());
   if (why == DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_REPLY_ABORTED));
   if (why == REPLY_TOO_LONG) cc_log(s, "%s", msg(M_RESP_REPLY_TOO_LONG));
-  reply_abandoned = why == DW_ESCAPE;
+  s.reply_abandoned = why == DW_ESCAPE;
   CloseControlConnection(s);
   s.observer->control_log_changed();
   return FTP_LOST;
@@ -127,7 +120,7 @@ bool drop_stray_replies(Session& s) {
       CloseControlConnection(s);
       return false;
     }
-    ReadControlConnection(s, nullptr);
+    ReadControlConnection(s, nullptr, nullptr);
     if (!s.connected) return false;
     cc_log(s, "%s", msg(M_RESP_UNEXPECTED_REPLY));
   }
@@ -136,7 +129,7 @@ bool drop_stray_replies(Session& s) {
 
 // The reply read cannot answer the command sent: the replies are out of
 // step, and reading on would give every later command an earlier one's reply.
-int out_of_step(Session& s, const char* command) {
+FtpResult out_of_step(Session& s, const char* command) {
   const std::string verb(command_verb(command));
   cc_log(s, msg(M_RESP_OUT_OF_STEP), verb.c_str());
   CloseControlConnection(s);
@@ -147,7 +140,7 @@ int out_of_step(Session& s, const char* command) {
 // second up to RECONNECT_DELAY_MAX (and never above `login-retry`) that
 // any key ends early and Esc ends for good. Without `login-retry`, and
 // after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
-int wait_before_reconnect(Session& s, int tries) {
+FtpResult wait_before_reconnect(Session& s, int tries) {
   const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
   const bool nobody_watches = !s.observer->user_present();
   if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
@@ -160,18 +153,20 @@ int wait_before_reconnect(Session& s, int tries) {
   return FTP_OK;
 }
 
-bool is_dropped(int cls, const std::string& last) {
-  if (cls == 0 || cls == FTP_LOST) return true;
-  return cls == 4 && find_nocase(last, "timeout") != std::string::npos &&
+// The connection went, or the server says it is closing it for idleness:
+// the command is worth repeating on a new connection.
+bool is_dropped(FtpResult read, int cls, const std::string& last) {
+  if (read == FTP_LOST || (read == FTP_OK && cls == 0)) return true;
+  return read == FTP_OK && cls == 4 && find_nocase(last, "timeout") != std::string::npos &&
          find_nocase(last, "clos") != std::string::npos;
 }
 }  // namespace
 
-int SendToServer(Session& s, int* code, std::string* reply, const char* format, ...) {
+FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* format, ...) {
   EngineObserver& shown = *s.observer;
   const int saved_view = shown.current_view();
   debug_log("SendToServer() entered\n");
-  last_reply_line.clear();
+  s.reply_line.clear();
   char command[COMMAND_BUFFER];
   if (format) {
     va_list ap;
@@ -187,24 +182,25 @@ int SendToServer(Session& s, int* code, std::string* reply, const char* format, 
   }
   int cls = 0;
   std::string last;
-  reply_abandoned = false;
+  s.reply_abandoned = false;
   for (int attempt = 0;; attempt++) {
     debug_log("at again: label\n");
     if (settings.auto_switch_to_control && !shown.control_view_shown()) shown.enter_control_view(true);
     if (format) {
-      int result = WriteControlConnection(s, command);
-      if (result != 0) {
+      const FtpResult result = WriteControlConnection(s, command);
+      if (result != FTP_OK) {
         shown.set_view(saved_view);
         return result;
       }
     }
-    cls = ReadControlConnection(s, &last);
-    debug_log("ReadControlConnection() returned %d\n", cls);
+    const FtpResult read = ReadControlConnection(s, &cls, &last);
+    debug_log("ReadControlConnection() returned %s, class %d\n", ftp_result_name(read), cls);
     if (format && s.connected && !reply_fits(command, last)) {
-      cls = out_of_step(s, command);
+      out_of_step(s, command);
+      cls = 0;
       break;
     }
-    if (reply_abandoned || !is_dropped(cls, last)) break;
+    if (s.reply_abandoned || !is_dropped(read, cls, last)) break;
     CloseControlConnection(s);
     // A transfer command needs the data connection prepared on the lost
     // connection: its caller prepares a new one instead.
@@ -218,15 +214,15 @@ int SendToServer(Session& s, int* code, std::string* reply, const char* format, 
   if (format) note_server_dir(s, command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;
-  last_reply_line = last;
-  if (reply_abandoned) return FTP_ABORTED;
+  s.reply_line = last;
+  if (s.reply_abandoned) return FTP_ABORTED;
   return s.connected ? FTP_OK : FTP_FAILED;
 }
 
-const std::string& last_reply() { return last_reply_line; }
-const std::vector<std::string>& last_reply_lines() { return last_reply_all; }
+const std::string& last_reply(const Session& s) { return s.reply_line; }
+const std::vector<std::string>& last_reply_lines(const Session& s) { return s.reply_lines; }
 
-int WriteControlConnection(Session& s, const char* line) {
+FtpResult WriteControlConnection(Session& s, const char* line) {
   if (!s.set_up) engine_fatal(s, "internal error. site isn't set up in WCC");
   const size_t length = std::strlen(line);
   for (int attempt = 0;; attempt++) {
@@ -234,11 +230,11 @@ int WriteControlConnection(Session& s, const char* line) {
       if (s.login_in_progress) return FTP_ABORTED;
       if (std::strncmp(line, "QUIT", 4) == 0) return FTP_FAILED;
       if (attempt >= MAX_REPEATS) return FTP_FAILED;
-      int result = RestoreControlConnection(s);
-      if (result != 0) return result;
+      const FtpResult result = RestoreControlConnection(s);
+      if (result != FTP_OK) return result;
     }
     if (!drop_stray_replies(s)) {
-      if (reply_abandoned) return FTP_ABORTED;
+      if (s.reply_abandoned) return FTP_ABORTED;
       continue;
     }
     if (strncasecmp(line, "PASS ", 5) == 0)
@@ -258,12 +254,13 @@ int WriteControlConnection(Session& s, const char* line) {
   return FTP_OK;
 }
 
-int ReadControlConnection(Session& s, std::string* reply) {
+FtpResult ReadControlConnection(Session& s, int* cls, std::string* reply) {
   if (!s.set_up) engine_fatal(s, "site isn't set up in RCC");
+  if (cls) *cls = 0;
   if (!s.connected) return s.login_in_progress ? FTP_ABORTED : FTP_LOST;
   const double deadline = deadline_after(network_timeout_seconds());
   ReplyReader reader;
-  last_reply_all.clear();
+  s.reply_lines.clear();
   for (std::size_t taken = 1;; taken++) {
     char byte;
     const int got = taken > REPLY_BYTES_MAX ? REPLY_TOO_LONG : next_control_byte(s, &byte, deadline);
@@ -271,12 +268,13 @@ int ReadControlConnection(Session& s, std::string* reply) {
     if (!reader.feed(byte)) continue;
     cc_log(s, "%s", reader.line().c_str());
     debug_log("CC: received [%s]\n", reader.line().c_str());
-    keep_reply_line(reader.line());
+    keep_reply_line(s, reader.line());
     if (!reader.continuing()) break;
   }
   if (reply) *reply = reader.line();
   s.observer->control_log_changed();
-  return reply_class(reader.line());
+  if (cls) *cls = reply_class(reader.line());
+  return FTP_OK;
 }
 
 void CloseControlConnection(Session& s) {
@@ -305,8 +303,8 @@ bool ControlInputPending(Session& s) {
          input.bytes.find_first_not_of("\r\n", input.at) != std::string::npos;
 }
 
-int RestoreControlConnection(Session& s) {
-  int result;
+FtpResult RestoreControlConnection(Session& s) {
+  FtpResult result;
   for (int tries = 1; (result = OpenControlConnection(s)) == FTP_CONNECT_FAILED; tries++) {
     result = wait_before_reconnect(s, tries);
     if (result != FTP_OK) return result;

@@ -7,26 +7,33 @@ struct Session;
 #include <string_view>
 #include <vector>
 
+#include "ftp/ftp_result.h"
+
 constexpr int COMMAND_BUFFER = 16384;  // command + CR LF + NUL
 constexpr int REPLY_LINE_MAX = 8191;
 
 // Sends the formatted command (none: only reads a reply), reads the whole
 // reply, logs both, and reconnects and repeats the command after a dropped
-// connection. code receives the reply class, reply the last reply line.
-int SendToServer(Session& s, int* code, std::string* reply, const char* format, ...)
+// connection. code receives the reply class (0: no reply), reply the last
+// reply line.
+FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 // The last reply line SendToServer read, for showing the server's own words
 // when it refuses something.
-const std::string& last_reply();
+const std::string& last_reply(const Session& s);
 // Every line of the reply read last, first to last.
-const std::vector<std::string>& last_reply_lines();
-int WriteControlConnection(Session& s, const char* line);
-int ReadControlConnection(Session& s, std::string* reply);
+const std::vector<std::string>& last_reply_lines(const Session& s);
+FtpResult WriteControlConnection(Session& s, const char* line);
+// Reads one whole reply. FTP_OK with the reply's class in *cls (1 to 5, 0
+// for a line without a code) and its last line in *reply; otherwise no
+// reply was read and *cls is 0: FTP_LOST (the connection is closed),
+// FTP_ABORTED (not connected while logging in).
+FtpResult ReadControlConnection(Session& s, int* cls, std::string* reply);
 void CloseControlConnection(Session& s);
 // Reply bytes have arrived and wait to be read (a socket that shows
 // nothing may still have them).
 bool ControlInputPending(Session& s);
-int RestoreControlConnection(Session& s);
+FtpResult RestoreControlConnection(Session& s);
 
 // Position of word in text ignoring case, or npos.
 std::size_t find_nocase(const std::string& text, const std::string& word);

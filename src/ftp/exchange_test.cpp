@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "ftp/session.h"
 #include "ftp/site_test_util.h"
@@ -14,6 +15,11 @@
 namespace {
 
 using SendToServerTest = PairedSiteTest;
+
+// The user asks to stop at every look.
+struct HaltingObserver : EngineObserver {
+  StopRequest stop_requested(int) override { return STOP_HALT; }
+};
 
 }  // namespace
 
@@ -35,7 +41,7 @@ TEST_F(SendToServerTest, SendsOnlyWholeSingleLines) {
   for (const Case& c : cases) {
     if (c.sent) answer_next("226 ok\r\n");
     int code = 0;
-    const int result = SendToServer(site, &code, nullptr, "STOR %s", c.name.c_str());
+    const FtpResult result = SendToServer(site, &code, nullptr, "STOR %s", c.name.c_str());
     EXPECT_EQ(result, c.sent ? FTP_OK : FTP_FAILED) << c.label;
     EXPECT_EQ(received(), c.sent ? "STOR " + c.name + "\r\n" : "") << c.label;
     EXPECT_EQ(code, c.sent ? 2 : 0) << c.label;
@@ -118,10 +124,11 @@ TEST_F(SendToServerTest, AReplyThatCannotAnswerTheCommandClosesTheConnection) {
     site.connected = 1;
     answer_next(c.answer + "\r\n");
     int code = 0;
-    const int result = SendToServer(site, &code, nullptr, "%s", c.command);
+    const FtpResult result = SendToServer(site, &code, nullptr, "%s", c.command);
     EXPECT_EQ(received(), std::string(c.command) + "\r\n") << c.command << " / " << c.answer;
     EXPECT_EQ(result, c.fits ? FTP_OK : FTP_FAILED) << c.command << " / " << c.answer;
-    EXPECT_EQ(code, c.fits ? reply_class(c.answer) : FTP_LOST) << c.command << " / " << c.answer;
+    // Out of step: no reply answers the command, so there is no class.
+    EXPECT_EQ(code, c.fits ? reply_class(c.answer) : 0) << c.command << " / " << c.answer;
     EXPECT_EQ(site.connected, c.fits ? 1 : 0) << c.command << " / " << c.answer;
     if (!c.fits) {
       // The pair's end was closed with the connection: a fresh one.
@@ -141,9 +148,80 @@ TEST_F(SendToServerTest, AReplyThatNeverEndsIsBoundedInTimeAndSize) {
   ASSERT_EQ(write(pair_[1], "220-Hello\r\n220-and", 18), 18);
   int code = 0;
   EXPECT_EQ(SendToServer(site, &code, nullptr, nullptr), FTP_FAILED);
-  EXPECT_EQ(code, FTP_LOST);
+  EXPECT_EQ(code, 0);  // no reply came whole
   EXPECT_EQ(site.connected, 0);
   site.login_in_progress = saved_login;
+}
+
+TEST_F(SendToServerTest, AServerRefusalOfClassFourIsToldApartFromTheUsersAbort) {
+  // The server's 4yz is a reply: read whole, the class beside the result.
+  answer_next("450-Busy\r\n450 Try later\r\n");
+  int code = -1;
+  std::string reply;
+  EXPECT_EQ(SendToServer(site, &code, &reply, "RETR f"), FTP_OK);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(reply, "450 Try later");
+  EXPECT_EQ(site.connected, 1);
+  EXPECT_FALSE(site.reply_abandoned);
+  // Esc while the reply is awaited: an abort, and no reply, so no class.
+  HaltingObserver halting;
+  site.observer = &halting;
+  EXPECT_EQ(SendToServer(site, &code, &reply, "RETR g"), FTP_ABORTED);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(site.reply_abandoned);
+  EXPECT_EQ(site.connected, 0);
+  EXPECT_EQ(last_reply(site), "");
+}
+
+TEST_F(SendToServerTest, ReadControlConnectionGivesTheResultAndTheClassApart) {
+  struct Case {
+    const char* label;
+    std::string waiting;
+    bool connected, logging_in, halted;
+    FtpResult result;
+    int cls;
+  };
+  const Case cases[] = {
+      {"a refusal for now", "421 Busy\r\n", true, false, false, FTP_OK, 4},
+      {"a lasting refusal", "550 No\r\n", true, false, false, FTP_OK, 5},
+      {"a line without a code", "hello\r\n", true, false, false, FTP_OK, 0},
+      {"Esc before the reply", "", true, false, true, FTP_LOST, 0},
+      {"not connected", "", false, false, false, FTP_LOST, 0},
+      {"not connected while logging in", "", false, true, false, FTP_ABORTED, 0},
+  };
+  HaltingObserver halting;
+  for (const Case& c : cases) {
+    if (!c.waiting.empty())
+      ASSERT_EQ(write(pair_[1], c.waiting.data(), c.waiting.size()), static_cast<ssize_t>(c.waiting.size()));
+    site.connected = c.connected ? 1 : 0;
+    site.login_in_progress = c.logging_in ? 1 : 0;
+    site.reply_abandoned = false;
+    site.observer = c.halted ? static_cast<EngineObserver*>(&halting) : &keyboard_observer_;
+    int cls = -1;
+    EXPECT_EQ(ReadControlConnection(site, &cls, nullptr), c.result) << c.label;
+    EXPECT_EQ(cls, c.cls) << c.label;
+    EXPECT_EQ(site.reply_abandoned, c.halted) << c.label;
+  }
+  site.login_in_progress = 0;
+}
+
+TEST_F(SendToServerTest, EachSessionKeepsItsOwnLastReply) {
+  int other_pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, other_pair), 0);
+  Session other;
+  other.set_up = other.connected = 1;
+  other.control_socket = other_pair[0];
+  answer_next("257 \"/here\"\r\n");
+  ASSERT_EQ(SendToServer(site, nullptr, nullptr, "PWD"), FTP_OK);
+  const std::string features = "211-Features:\r\n MDTM\r\n211 End\r\n";
+  ASSERT_EQ(write(other_pair[1], features.data(), features.size()), static_cast<ssize_t>(features.size()));
+  ASSERT_EQ(SendToServer(other, nullptr, nullptr, nullptr), FTP_OK);
+  EXPECT_EQ(last_reply(site), "257 \"/here\"");
+  EXPECT_EQ(last_reply_lines(site), std::vector<std::string>{"257 \"/here\""});
+  EXPECT_EQ(last_reply(other), "211 End");
+  EXPECT_EQ(last_reply_lines(other), (std::vector<std::string>{"211-Features:", " MDTM", "211 End"}));
+  CloseControlConnection(other);
+  close(other_pair[1]);
 }
 
 TEST(ReplyFits, OnlyTheirOwnCommandsTakeOwnedReplies) {

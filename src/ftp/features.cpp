@@ -101,17 +101,17 @@ ServerFeatures parse_features(const std::vector<std::string>& lines) {
 }
 
 namespace {
-int exchange_features(Session& s) {
+FtpResult exchange_features(Session& s) {
   int cls = 0;
-  int result = SendToServer(s, &cls, nullptr, "FEAT");
+  FtpResult result = SendToServer(s, &cls, nullptr, "FEAT");
   if (result != FTP_OK || cls != 2) return result;
-  s.features = parse_features(last_reply_lines());
+  s.features = parse_features(last_reply_lines(s));
   if (!s.features.utf8) return FTP_OK;
   return SendToServer(s, nullptr, nullptr, "OPTS UTF8 ON");
 }
 }  // namespace
 
-int ask_features(Session& s) {
+FtpResult ask_features(Session& s) {
   s.features = ServerFeatures{};
   return exchange_features(s);
 }

@@ -6,6 +6,8 @@ struct Session;
 #include <string_view>
 #include <vector>
 
+#include "ftp/ftp_result.h"
+
 // One fact of the MLST feature ("size*" is the fact size, sent unasked).
 struct MlstFact {
   std::string name;  // lower case
@@ -47,4 +49,4 @@ std::vector<MlstFact> parse_mlst_facts(std::string_view params);
 // Asks FEAT and keeps the answer in the site's features; when the server
 // offers UTF8, asks it to use it (OPTS UTF8 ON). A refusal of either is no
 // failure and says nothing: only a lost connection or an abort is returned.
-int ask_features(Session& s);
+FtpResult ask_features(Session& s);

@@ -18,9 +18,9 @@ FtpResult noop_exchange(Session& s) {
   if (conn_send(control, kNoop, std::strlen(kNoop), false) < 0) return FTP_FAILED;
   // A reply the server sent on its own while idle ("421 Timeout") is read
   // here as the answer, and rightly counts as a failure.
-  std::string reply;
-  const int cls = ReadControlConnection(s, &reply);
-  return cls == 2 ? FTP_OK : FTP_FAILED;
+  int cls = 0;
+  const FtpResult read = ReadControlConnection(s, &cls, nullptr);
+  return read == FTP_OK && cls == 2 ? FTP_OK : FTP_FAILED;
 }
 
 }  // namespace

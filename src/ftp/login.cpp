@@ -61,7 +61,7 @@ void reset_site_state(Session& s) {
   s.cache.reset(msg(M_HAVENT_BEEN_CONNECTED));
 }
 
-int resolve_firewall(Session& s) {
+FtpResult resolve_firewall(Session& s) {
   if (settings.firewall_host.empty()) {
     engine_fatal(s, "%s", msg(M_PROXY_ISNT_SPECIFIED));
   }
@@ -92,7 +92,7 @@ void resolve_numeric_ipv4(Session& s, const char* host) {
   if (found != nullptr) cc_log(s, msg(M_RESP_FOUND), found->h_name);
 }
 
-int resolve_host(Session& s, const char* host) {
+FtpResult resolve_host(Session& s, const char* host) {
   cc_log(s, "[-] ");
   cc_log(s, msg(M_RESP_LOOKING_UP), host);
   std::string trimmed = host;
@@ -126,7 +126,7 @@ int resolve_host(Session& s, const char* host) {
 
 // Tries each address of the site in turn, each bounded by `network-timeout`
 // and Esc; the socket connected, or -1 with the result in *result.
-int connect_any_address(Session& s, int* result) {
+int connect_any_address(Session& s, FtpResult* result) {
   const int port = settings.firewall_type != FW_NONE ? settings.firewall_port : s.port;
   std::vector<sockaddr_storage> targets = s.remote_addresses;
   if (targets.empty()) targets.push_back(s.remote_address);
@@ -160,8 +160,8 @@ int connect_any_address(Session& s, int* result) {
 }
 
 // Opens the TCP connection and reads the greeting.
-int connect_control(Session& s) {
-  int result = FTP_OK;
+FtpResult connect_control(Session& s) {
+  FtpResult result = FTP_OK;
   const int sock = connect_any_address(s, &result);
   if (sock < 0) return result;
   cc_log(s, msg(M_RESP_CONNECTED), s.port);
@@ -190,9 +190,9 @@ int connect_control(Session& s) {
 }
 
 // USER and, on 3, PASS with the firewall's own credentials.
-int firewall_login(Session& s) {
+FtpResult firewall_login(Session& s) {
   int cls = 0;
-  int result = SendToServer(s, &cls, nullptr, "USER %s", s.firewall_user.c_str());
+  FtpResult result = SendToServer(s, &cls, nullptr, "USER %s", s.firewall_user.c_str());
   if (result != FTP_OK) return result;
   if (cls != 2 && cls != 3) return FTP_FAILED;
   if (cls == 3) {
@@ -203,7 +203,7 @@ int firewall_login(Session& s) {
   return FTP_OK;
 }
 
-int ask_firewall_credentials(Session& s) {
+FtpResult ask_firewall_credentials(Session& s) {
   std::string user = cut(s.firewall_user.c_str(), 31), password;
   EngineObserver& asked = *s.observer;
   if (!asked.ask_text(msg(M_ENTER_FIREWALL_USERID), user, 32, TEXT_PLAIN) ||
@@ -216,12 +216,12 @@ int ask_firewall_credentials(Session& s) {
   return FTP_OK;
 }
 
-int firewall_dialogue(Session& s) {
+FtpResult firewall_dialogue(Session& s) {
   if (s.firewall_user.empty()) s.firewall_user = cut(settings.firewall_login.c_str(), 31);
   if (s.firewall_password.empty()) s.firewall_password = cut(settings.firewall_password.c_str(), 31);
   const int kind = settings.firewall_type;
   if ((kind == FW_LOGIN_SITE || kind == FW_LOGIN_USERHOST) && s.firewall_password.empty()) {
-    int result = ask_firewall_credentials(s);
+    FtpResult result = ask_firewall_credentials(s);
     if (result != FTP_OK) return result;
   }
   switch (kind) {
@@ -229,7 +229,7 @@ int firewall_dialogue(Session& s) {
     case FW_USERHOST:
       return FTP_OK;
     case FW_LOGIN_SITE: {
-      int result = firewall_login(s);
+      FtpResult result = firewall_login(s);
       if (result != FTP_OK) return result;
       return SendToServer(s, nullptr, nullptr, "SITE %s", s.host.c_str());
     }
@@ -245,7 +245,7 @@ int firewall_dialogue(Session& s) {
 enum LoginOutcome { LOGGED_IN, RETRY, GIVE_UP };
 
 // USER, then PASS when asked; result in *result for GIVE_UP.
-LoginOutcome user_login(Session& s, int* result) {
+LoginOutcome user_login(Session& s, FtpResult* result) {
   int cls = 0;
   const int kind = settings.firewall_type;
   if (kind == FW_LOGIN_USERHOST || kind == FW_USERHOST)
@@ -270,7 +270,7 @@ LoginOutcome user_login(Session& s, int* result) {
 }
 
 // Waits login-retry seconds for a key; FTP_OK to try again.
-int wait_before_retry(Session& s) {
+FtpResult wait_before_retry(Session& s) {
   CloseControlConnection(s);
   if (settings.login_retry <= 0) return FTP_ABORTED;
   cc_log(s, " ");
@@ -283,10 +283,10 @@ int wait_before_retry(Session& s) {
   return FTP_OK;
 }
 
-int detect_server_kind(Session& s) {
+FtpResult detect_server_kind(Session& s) {
   int cls = 0;
   std::string reply;
-  int result = SendToServer(s, &cls, &reply, "SYST");
+  FtpResult result = SendToServer(s, &cls, &reply, "SYST");
   if (result != FTP_OK) return result;
   if (reply.size() > SYST_REPLY_MAX) reply.resize(SYST_REPLY_MAX);
   if (cls != 2) {
@@ -297,16 +297,17 @@ int detect_server_kind(Session& s) {
   s.server_kind = server_kind_from_syst(reply);
   if (s.server_kind == SK_UNKNOWN && s.observer->user_present())
     report_notice(s, NOTICE_INFO, msg(M_UNKNOWN_SERVER_OS), reply.c_str());
-  if (reply.find("os/2") != std::string::npos) settings.use_list_options = 0;
+  if (reply.find("os/2") != std::string::npos) s.list_options_refused = true;
   return FTP_OK;
 }
 }  // namespace
 
-int ConnectSite(Session& s, const char* host, const char* user, const char* password, int port, bool implicit_tls) {
+FtpResult ConnectSite(Session& s, const char* host, const char* user, const char* password, int port,
+                      bool implicit_tls) {
   s.observer->enter_control_view(false);
   s.observer->redraw_screen();
   if (s.connected) CloseControlConnection(s);
-  int result = setup_site(s, host, user, password, port);
+  FtpResult result = setup_site(s, host, user, password, port);
   if (result != FTP_OK) return result;
   if (implicit_tls) s.tls_mode = TLS_IMPLICIT;
   result = OpenControlConnection(s);
@@ -315,7 +316,7 @@ int ConnectSite(Session& s, const char* host, const char* user, const char* pass
   return FTP_OK;
 }
 
-int setup_site(Session& s, const char* host, const char* user, const char* password, int port) {
+FtpResult setup_site(Session& s, const char* host, const char* user, const char* password, int port) {
   debug_log("Setup_site entered; hostname = [%s]\n", host ? host : "");
   std::string typed = cut(password, 63);
   if (typed.empty() && !s.observer->ask_text(msg(M_ENTER_PASSWORD), typed, 64, TEXT_SECRET))
@@ -329,13 +330,13 @@ int setup_site(Session& s, const char* host, const char* user, const char* passw
   str_trim(s.host, BLANKS);
   str_trim(s.user, BLANKS);
   if (s.host.empty()) engine_fatal(s, "empty hostname in setup_site");
-  int result = settings.firewall_type != FW_NONE ? resolve_firewall(s) : resolve_host(s, host);
+  FtpResult result = settings.firewall_type != FW_NONE ? resolve_firewall(s) : resolve_host(s, host);
   if (result != FTP_OK) return result;
   s.set_up = 1;
   return FTP_OK;
 }
 
-int OpenControlConnection(Session& s) {
+FtpResult OpenControlConnection(Session& s) {
   const int saved_view = s.observer->current_view();
   s.observer->enter_control_view(false);
   s.login_in_progress = 1;
@@ -343,7 +344,7 @@ int OpenControlConnection(Session& s) {
     debug_log("begin OpenControlConnection(s)\n");
     CloseControlConnection(s);
     report_process_status(s, msg(M_CONNECTING), s.host.c_str());
-    int result = connect_control(s);
+    FtpResult result = connect_control(s);
     if (result != FTP_OK) return result;
     result = firewall_dialogue(s);
     if (result != FTP_OK) return result;
@@ -357,7 +358,7 @@ int OpenControlConnection(Session& s) {
   // The steps after the password are still the login: a connection lost
   // here fails it, as at USER, instead of logging in again from inside this
   // login (a server that drops every SYST would have no end of them).
-  int result = protect_data_connections(s);
+  FtpResult result = protect_data_connections(s);
   if (result == FTP_OK) result = detect_server_kind(s);
   if (result != FTP_OK) return result;
   if (s.server_kind == SK_OS2) s.passive = 0;

@@ -4,11 +4,13 @@
 struct Session;
 #include <string>
 
+#include "ftp/ftp_result.h"
+
 // implicit_tls: TLS from the first byte (an ftps:// address).
-int ConnectSite(Session& s, const char* host, const char* user, const char* password, int port,
-                bool implicit_tls = false);
-int setup_site(Session& s, const char* host, const char* user, const char* password, int port);
-int OpenControlConnection(Session& s);
+FtpResult ConnectSite(Session& s, const char* host, const char* user, const char* password, int port,
+                      bool implicit_tls = false);
+FtpResult setup_site(Session& s, const char* host, const char* user, const char* password, int port);
+FtpResult OpenControlConnection(Session& s);
 void DisconnectSite(Session& s);
 
 void str_trim(std::string& text, const char* set);

@@ -89,7 +89,7 @@ TEST_F(LoginTest, EachAddressIsTriedInTurn) {
   site.user = "anonymous";
   site.port = static_cast<int>(address_port(local));
   site.remote_addresses = {address_of("127.0.0.1"), address_of("::1")};
-  EXPECT_EQ(OpenControlConnection(site), 0);
+  EXPECT_EQ(OpenControlConnection(site), FTP_OK);
   server.join();
   close(listener);
   EXPECT_TRUE(same_host(site.remote_address, address_of("::1")));

@@ -41,7 +41,7 @@ void note_server_dir(Session& s, const char* command, int cls) {
 
 void forget_server_dir(Session& s) { s.server_dir.clear(); }
 
-int ChangeServerDir(Session& s, int* code, const char* path) {
+FtpResult ChangeServerDir(Session& s, int* code, const char* path) {
   if (s.connected && !s.server_dir.empty() && s.server_dir == path) {
     *code = 2;
     return FTP_OK;

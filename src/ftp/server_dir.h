@@ -4,6 +4,8 @@
 // one per file.
 #pragma once
 
+#include "ftp/ftp_result.h"
+
 struct Session;
 
 // After the reply (class cls) to command, as sent: a CWD to an absolute
@@ -15,4 +17,4 @@ void forget_server_dir(Session& s);
 // Sends "CWD path" unless the server is known to be in path already.
 // code receives the reply class (2 when nothing was sent). Returns an
 // FtpResult.
-int ChangeServerDir(Session& s, int* code, const char* path);
+FtpResult ChangeServerDir(Session& s, int* code, const char* path);

@@ -7,19 +7,8 @@
 
 #include "ftp/engine_observer.h"
 #include "ftp/features.h"
+#include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
-
-// Result of every operation of the FTP layer.
-enum FtpResult : int {
-  FTP_OK = 0,
-  FTP_CONNECT_FAILED = 1,
-  FTP_FAILED = 2,       // failed, or not connected
-  FTP_REFUSED = 3,      // refused by the server, or skipped
-  FTP_ABORTED = 4,      // aborted by the user, or not allowed now
-  FTP_TOO_LARGE = 5,    // a receive passed the size its caller allows; stopped
-  FTP_SKIPPED = 6,      // skipped by the user (S) or by the unattended answers
-  FTP_LOST = 7,         // connection lost while reading a reply (as a class)
-};
 
 // Decided from the SYST reply; selects the listing reader.
 enum ServerKind : int {
@@ -74,6 +63,16 @@ struct Session {
   // ticket is good for one data connection only.
   std::vector<ssl_session_st*> tls_tickets;
   ControlInput control_input;
+  // The reply read last: its last line, and its lines first to last (the
+  // first ones up to a bound, and the last).
+  std::string reply_line;
+  std::vector<std::string> reply_lines;
+  // Set when the user gave up waiting for a reply: the exchange then ends
+  // without reconnecting.
+  bool reply_abandoned = false;
+  // The server refused LIST with options (or never takes them): this
+  // session lists without them until the user switches them on again.
+  bool list_options_refused = false;
   int transfer_type = TYPE_UNKNOWN;
   // The type last asked for on this site: every login of it sets it again,
   // so that a reconnection does not fall back to binary unseen.

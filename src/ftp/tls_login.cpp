@@ -17,7 +17,7 @@
 
 namespace {
 
-int fail(Session& s) {
+FtpResult fail(Session& s) {
   CloseControlConnection(s);
   return FTP_FAILED;
 }
@@ -34,7 +34,7 @@ void drop_line_end(int fd) {
 }
 
 // Handshake and certificate on the control connection.
-int secure_control(Session& s) {
+FtpResult secure_control(Session& s) {
   if (s.tls_mode != TLS_IMPLICIT) drop_line_end(s.control_socket);
   std::string reason;
   ssl_st* tls = nullptr;
@@ -52,12 +52,12 @@ int secure_control(Session& s) {
 
 }  // namespace
 
-int start_implicit_tls(Session& s) { return s.tls_mode == TLS_IMPLICIT ? secure_control(s) : FTP_OK; }
+FtpResult start_implicit_tls(Session& s) { return s.tls_mode == TLS_IMPLICIT ? secure_control(s) : FTP_OK; }
 
-int request_tls(Session& s) {
+FtpResult request_tls(Session& s) {
   if (s.tls_mode != TLS_AUTO && s.tls_mode != TLS_REQUIRED) return FTP_OK;
   int cls = 0;
-  int result = SendToServer(s, &cls, nullptr, "AUTH TLS");
+  FtpResult result = SendToServer(s, &cls, nullptr, "AUTH TLS");
   if (result != FTP_OK) return result;
   if (cls == 2) return secure_control(s);
   if (s.tls_mode == TLS_REQUIRED) {
@@ -68,10 +68,10 @@ int request_tls(Session& s) {
   return FTP_OK;
 }
 
-int protect_data_connections(Session& s) {
+FtpResult protect_data_connections(Session& s) {
   if (!s.control_tls) return FTP_OK;
   int cls = 0;
-  int result = SendToServer(s, &cls, nullptr, "PBSZ 0");
+  FtpResult result = SendToServer(s, &cls, nullptr, "PBSZ 0");
   if (result == FTP_OK && cls == 2) result = SendToServer(s, &cls, nullptr, "PROT P");
   if (result != FTP_OK) return result;
   if (cls == 2) {

@@ -5,7 +5,7 @@
 #include "ftp/session.h"
 
 // The command is sent every time, also when the type does not change.
-int SetTransferMode(Session& s, int mode) {
+FtpResult SetTransferMode(Session& s, int mode) {
   if (mode == TYPE_BINARY) {
     s.transfer_type = s.chosen_type = TYPE_BINARY;
     return SendToServer(s, nullptr, nullptr, "TYPE I");

@@ -3,4 +3,6 @@
 
 struct Session;
 
-int SetTransferMode(Session& s, int mode);
+#include "ftp/ftp_result.h"
+
+FtpResult SetTransferMode(Session& s, int mode);

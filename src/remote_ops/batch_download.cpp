@@ -23,7 +23,7 @@ namespace {
 // One file of the current directory, under typed_name or else its own
 // name (transfer_file refuses a name that could reach outside the local
 // directory).
-int fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
+FtpResult fetch_entry(Batch& batch, const FileEntry& entry, const char* typed_name) {
   return batch.transfer(TRANSFER_RECEIVE, entry.name, current_dir().path,
                         typed_name != nullptr ? typed_name : entry.name, "", entry.size,
                         entry.time);
@@ -72,7 +72,7 @@ BatchTally download_marked(const char* local_name) {
     if (local_name != nullptr && i != current_dir().cursor) continue;
     FileEntry& entry = current_dir().entries[i];
     if (!is_batch_file(entry)) continue;
-    const int result = fetch_entry(batch, entry, local_name);
+    const FtpResult result = fetch_entry(batch, entry, local_name);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
   return end_batch(batch);
@@ -110,7 +110,7 @@ BatchTally download_by_name(const char* remote_path, const char* local_name) {
   std::tm local{};
   localtime_r(&now, &local);
   // A relative path is taken from the current directory: only there.
-  int result = FTP_FAILED;
+  FtpResult result = FTP_FAILED;
   if (enter_remote_dir(current_dir().path))
     result = batch.transfer(TRANSFER_RECEIVE, remote_path, current_dir().path, local_name, "", 0,
                             local);

@@ -25,7 +25,7 @@ namespace {
 
 // What one file's result means for the log, its mark and the batch.
 struct OutcomeRule {
-  int result;
+  FtpResult result;
   MessageId message;   // logged with the file's name; M_NONE for a done file
   bool unmark_marked;  // MARKED_BATCH clears the mark
   bool unmark_tree;    // TREE_BATCH clears the mark
@@ -39,9 +39,9 @@ constexpr OutcomeRule OUTCOME_RULES[] = {
     {FTP_ABORTED, M_RESP_TRANSFER_CANCELLED, false, false, true},
 };
 // Every other result: the file failed.
-constexpr OutcomeRule FAILED_RULE = {-1, M_RESP_TRANSFER_ERROR, false, false, false};
+constexpr OutcomeRule FAILED_RULE = {FTP_FAILED, M_RESP_TRANSFER_ERROR, false, false, false};
 
-const OutcomeRule& outcome_rule(int result) {
+const OutcomeRule& outcome_rule(FtpResult result) {
   for (const OutcomeRule& rule : OUTCOME_RULES)
     if (rule.result == result) return rule;
   return FAILED_RULE;
@@ -55,7 +55,7 @@ void append_count(std::string& text, int n, MessageId one, MessageId many) {
 
 }  // namespace
 
-void BatchTally::count(int result) {
+void BatchTally::count(FtpResult result) {
   if (result == FTP_OK)
     ++done;
   else if (result == FTP_SKIPPED)
@@ -98,21 +98,21 @@ Batch::Batch(std::uint64_t total, int files) {
   tally_.files = files;
 }
 
-int Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
-                    const char* local_name, const char* local_dir, std::int64_t size,
-                    const std::tm& time, std::int64_t resume_at) {
-  const int result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
-                                   time, &progress_, tally_.files, &done_, resume_at);
+FtpResult Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
+                          const char* local_name, const char* local_dir, std::int64_t size,
+                          const std::tm& time, std::int64_t resume_at) {
+  const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
+                                         time, &progress_, tally_.files, &done_, resume_at);
   tally_.count(result);
   return result;
 }
 
-void log_outcome(int result, const char* name) {
+void log_outcome(FtpResult result, const char* name) {
   const OutcomeRule& rule = outcome_rule(result);
   if (rule.message != M_NONE) cc_log(site, msg(rule.message), name);
 }
 
-int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name) {
+int file_outcome(BatchKind kind, FtpResult result, FileEntry& entry, const char* name) {
   const OutcomeRule& rule = outcome_rule(result);
   log_outcome(result, name);
   if (kind == MARKED_BATCH ? rule.unmark_marked : rule.unmark_tree) entry.flags &= ~FE_MARKED;

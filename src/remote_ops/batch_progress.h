@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
 #include "panels/panel.h"
 #include "transfer/transfer2.h"
@@ -39,7 +40,7 @@ struct BatchTally {
   int done = 0, failed = 0, skipped = 0, stopped = 0;
   int dirs_failed = 0;  // local directories that could not be made
   // One file's FtpResult.
-  void count(int result);
+  void count(FtpResult result);
   // Files never tried: those after a stop.
   int untried() const;
   bool complete() const { return done == files && failed + skipped + stopped + dirs_failed == 0; }
@@ -57,13 +58,13 @@ class Batch {
  public:
   Batch(std::uint64_t total, int files);
   // transfer_file with this batch's progress; returns its FtpResult.
-  int transfer(int direction, const char* remote_name, const char* remote_dir,
-               const char* local_name, const char* local_dir, std::int64_t size,
-               const std::tm& time, std::int64_t resume_at = 0);
+  FtpResult transfer(int direction, const char* remote_name, const char* remote_dir,
+                     const char* local_name, const char* local_dir, std::int64_t size,
+                     const std::tm& time, std::int64_t resume_at = 0);
   // Files that were passed by, or that failed, without a transfer.
   void skip(int files) { tally_.skipped += files; }
   // One file that ended with result before any transfer began.
-  void pass_by(int result) { tally_.count(result); }
+  void pass_by(FtpResult result) { tally_.count(result); }
   void fail(int files) { tally_.failed += files; }
   // A local directory that could not be made, and its files.
   void fail_dir(int files) {
@@ -90,9 +91,9 @@ enum BatchKind : int {
 // entry as kind says. Returns 1 when the batch ends here (the user aborted).
 // A refusal by the server is a failure; a skip is the user's or the
 // rules' choice.
-int file_outcome(BatchKind kind, int result, FileEntry& entry, const char* name);
+int file_outcome(BatchKind kind, FtpResult result, FileEntry& entry, const char* name);
 // Logs the outcome of the one file of a batch that has no entry.
-void log_outcome(int result, const char* name);
+void log_outcome(FtpResult result, const char* name);
 
 // CWD to path; true only when the server answered with class 2.
 bool enter_remote_dir(const char* path);

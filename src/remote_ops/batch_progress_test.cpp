@@ -30,7 +30,7 @@ TEST(BatchOutcome, LogsUnmarksAndEndsByResult) {
   set_message(M_RESP_TRANSFER_ERROR, "failed %s");
   struct Case {
     BatchKind kind;
-    int result;
+    FtpResult result;
     bool marked_after, ends;
     const char* log;
   };
@@ -95,7 +95,7 @@ TEST(BatchTally, CountsEachKindAndSaysSoInWords) {
   set_message(M_TRANSFER_STOPPED, "Stopped: %s.");
   struct Case {
     int files;
-    std::vector<int> results;
+    std::vector<FtpResult> results;
     int dirs_failed;
     const char* line;
   };
@@ -117,7 +117,7 @@ TEST(BatchTally, CountsEachKindAndSaysSoInWords) {
   for (const Case& c : cases) {
     BatchTally tally;
     tally.files = c.files;
-    for (int result : c.results) tally.count(result);
+    for (FtpResult result : c.results) tally.count(result);
     tally.dirs_failed = c.dirs_failed;
     EXPECT_EQ(tally_end_line(tally), c.line) << c.line;
     EXPECT_EQ(tally.complete(), std::string(c.line) == "Completed.") << c.line;

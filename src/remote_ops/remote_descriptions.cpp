@@ -44,13 +44,13 @@ bool index_is_large(std::int64_t size) {
 
 }  // namespace
 
-int attach_descriptions(int i, std::uint64_t limit, bool take_start) {
+FtpResult attach_descriptions(int i, std::uint64_t limit, bool take_start) {
   const int slot = site.cache.current_slot();
   debug_log("attaching descriptions from %s\n", site.cache.slot(slot).entries[i].name);
   std::shared_ptr<std::string> contents = site.cache.slot(slot).entries[i].contents;
   if (contents == nullptr) {
     contents = std::make_shared<std::string>();
-    const int result = fetch_file(slot, i, limit, *contents);
+    const FtpResult result = fetch_file(slot, i, limit, *contents);
     if (result == FTP_TOO_LARGE && !take_start) return result;
     if (result != FTP_OK && result != FTP_TOO_LARGE) return result;
     // Only a whole file is kept for later.
@@ -64,7 +64,7 @@ int attach_descriptions(int i, std::uint64_t limit, bool take_start) {
     const std::string description = index.describe(entry.name, static_cast<std::uint64_t>(entry.size));
     if (!description.empty()) entry.description = keep_text(dir, description);
   }
-  return 0;
+  return FTP_OK;
 }
 
 int offer_descriptions() {
@@ -85,9 +85,9 @@ int offer_descriptions() {
     if (answer == ANSWER_ESC || answer == ANSWER_NOT_NOW || answer == ANSWER_NEVER) return 0;
   }
   const std::string name = entry.name;
-  const int result = attach_descriptions(i, AUTO_INDEX_MAX, false);
+  const FtpResult result = attach_descriptions(i, AUTO_INDEX_MAX, false);
   if (result == FTP_TOO_LARGE) cc_log(site, msg(M_RESP_INDEX_TOO_LARGE), name.c_str());
-  return result == 0;
+  return result == FTP_OK;
 }
 
 void auto_fetch_descriptions() {

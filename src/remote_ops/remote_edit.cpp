@@ -101,7 +101,7 @@ Refusals delete_each(RemoteDir& dir, const DeleteTargets& t) {
   for (const DeleteTarget& target : t.targets) {
     if (reply_class_of(target.dir ? "RMD" : "DELE", target.name.c_str()) != 2) {
       refused.names.push_back(target.name);
-      refused.reply = last_reply();
+      refused.reply = last_reply(site);
       continue;
     }
     const int count = entries_held(dir);

@@ -72,7 +72,7 @@ bool select_tree(int slot) {
   if (walk) {
     if (!message_box(MB_YESNO, msg(M_WALK_TREE), tree.c_str())) return false;
     const std::string name = entry().name;
-    const int result = walk_tree(site, name.c_str(), &levels_cut);
+    const FtpResult result = walk_tree(site, name.c_str(), &levels_cut);
     site.cache.show(slot);  // the walk ends where it began; the panel must too
     if (result != FTP_OK) return false;
     ring_bell(WALK_DONE_BELL);

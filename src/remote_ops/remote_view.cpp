@@ -40,14 +40,14 @@ bool write_all(int fd, const std::string& data) {
 
 // Receives entry index of slot into data, from the slot's own directory
 // only, stopping once past limit bytes.
-int receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
+FtpResult receive_file(std::string& data, int slot, int index, std::uint64_t limit) {
   const RemoteDir& dir = site.cache.slot(slot);
   const std::string path = dir.path, name = dir.entries[index].name;
   // An unknown (negative) size is no size to expect.
   const std::uint64_t size =
       static_cast<std::uint64_t>(std::max<std::int64_t>(dir.entries[index].size, 0));
   int code = 0;
-  const int result = SendToServer(site, &code, nullptr, "CWD %s", path.c_str());
+  const FtpResult result = SendToServer(site, &code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_REFUSED;
   TransferProgress progress;
@@ -100,10 +100,10 @@ int confirm_fetch_start(const FileEntry& entry) {
                  static_cast<unsigned long long>(entry.size), mib) == 1;
 }
 
-int fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
+FtpResult fetch_file(int slot, int index, std::uint64_t limit, std::string& data) {
   debug_log("fetching file %s\n", site.cache.slot(slot).entries[index].name);
   std::string received;
-  const int result = receive_file(received, slot, index, limit);
+  const FtpResult result = receive_file(received, slot, index, limit);
   if (result != FTP_OK && result != FTP_TOO_LARGE) return result;
   // The receive stops a block past the limit at most: only the limit is kept.
   if (result == FTP_TOO_LARGE && received.size() > limit) received.resize(limit);
@@ -123,7 +123,7 @@ int view_remote(int internal) {
     if (!confirm_view_size(*entry)) return NO_REDRAW;
     const std::uint64_t limit = mib_limit(settings.max_view_size);
     auto data = std::make_shared<std::string>();
-    const int result = fetch_file(slot, index, limit, *data);
+    const FtpResult result = fetch_file(slot, index, limit, *data);
     display_mode = saved_mode;
     if (result != FTP_OK && result != FTP_TOO_LARGE) return REDRAW_ALL;
     show_site_status();

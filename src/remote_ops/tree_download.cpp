@@ -65,8 +65,8 @@ class TreeDownload {
       batch_.skip(1);
       return 0;
     }
-    const int result = batch_.transfer(TRANSFER_RECEIVE, entry.name, path.c_str(), entry.name,
-                                       local_dir.c_str(), entry.size, entry.time);
+    const FtpResult result = batch_.transfer(TRANSFER_RECEIVE, entry.name, path.c_str(), entry.name,
+                                             local_dir.c_str(), entry.size, entry.time);
     return file_outcome(TREE_BATCH, result, entry, entry.name);
   }
 

@@ -23,10 +23,10 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 // One local file stored as remote_name (or the name typed instead), whole
 // or after the part the server holds, unless a remote file of that name is
 // to stay. remote_dir: entered before the transfer; empty when it is current.
-int send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
+FtpResult send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
               const char* remote_dir, bool unattended) {
   UploadPlan plan;
-  const int checked = upload_check(entry, remote_name, unattended, &plan);
+  const FtpResult checked = upload_check(entry, remote_name, unattended, &plan);
   if (checked != FTP_OK) {
     batch.pass_by(checked);  // skipped or stopped at the question: counted as such
     return checked;
@@ -41,7 +41,7 @@ BatchTally upload_one(const char* remote_name) {
   if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return {};
   const FileEntry& entry = local_dir.entries[local_dir.cursor];
   Batch batch(static_cast<std::uint64_t>(entry.size), 1);
-  const int result = send_file(batch, entry, remote_name, current_dir().path, false);
+  const FtpResult result = send_file(batch, entry, remote_name, current_dir().path, false);
   log_outcome(result, entry.name);
   return end_batch(batch);
 }
@@ -58,7 +58,7 @@ BatchTally upload_marked() {
     FileEntry& entry = local_dir.entries[i];
     if (!is_batch_file(entry)) continue;
     // The directory entered above: no second CWD, and the log names it.
-    const int result = send_file(batch, entry, entry.name, current_dir().path, true);
+    const FtpResult result = send_file(batch, entry, entry.name, current_dir().path, true);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
   return end_batch(batch);

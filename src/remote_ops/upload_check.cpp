@@ -27,11 +27,11 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // a typed remote name, NUL included
 // "213 <size>" from SIZE: the file exists with that size. Many servers
 // refuse SIZE in ASCII mode; there MDTM still tells whether it exists. A
 // file the listing did not show is new on the server: its time counts as now.
-int ask_server(const char* remote_name, RemoteTarget* target) {
+FtpResult ask_server(const char* remote_name, RemoteTarget* target) {
   std::string path = current_dir().path;
   path_join(path, remote_name);
   std::int64_t size = 0;
-  int result = ask_remote_size(site, path.c_str(), &size);
+  FtpResult result = ask_remote_size(site, path.c_str(), &size);
   if (result != FTP_OK) return result;
   if (size >= 0) {
     *target = RemoteTarget{true, size, std::time(nullptr)};
@@ -44,7 +44,7 @@ int ask_server(const char* remote_name, RemoteTarget* target) {
   return result;
 }
 
-int find_target(const char* remote_name, RemoteTarget* target) {
+FtpResult find_target(const char* remote_name, RemoteTarget* target) {
   *target = RemoteTarget{};
   if (const FileEntry* entry = listed_entry(remote_name)) {
     // STOR onto a directory fails on the server, which says so.
@@ -99,11 +99,11 @@ RegetAction upload_answer_action(bool resume_offered, int answer) {
   return answer == 1 ? RA_OVERWRITE : answer == 2 ? RA_SKIP : RA_ABORT;
 }
 
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan) {
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan) {
   *plan = UploadPlan{remote_name, 0};
   for (;;) {
     RemoteTarget target;
-    const int result = find_target(plan->remote_name.c_str(), &target);
+    const FtpResult result = find_target(plan->remote_name.c_str(), &target);
     if (result != FTP_OK || !target.exists) return result;
     const RegetAction action = decide(local, plan->remote_name.c_str(), target, unattended);
     if (action == RA_RESUME) plan->resume_at = target.size;

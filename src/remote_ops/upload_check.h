@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
 #include "transfer/reget_check.h"
 
@@ -39,4 +40,4 @@ RegetAction upload_answer_action(bool resume_offered, int answer);
 // itself), or, asked, the upload may go to another name the user types,
 // which is checked in turn. Returns FTP_OK to send the file as *plan says,
 // FTP_SKIPPED to skip it, FTP_ABORTED on Esc, or the error of the exchange.
-int upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan);
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan);

@@ -43,9 +43,9 @@ bool unknown_command(const std::string& reply) {
 }
 
 // PASV; the reply goes to *reply for the caller to judge a refusal.
-int pasv_exchange(Session& s, in_addr* address, unsigned* port, std::string* reply) {
+FtpResult pasv_exchange(Session& s, in_addr* address, unsigned* port, std::string* reply) {
   int code = 0;
-  int result = SendToServer(s, &code, reply, "PASV");
+  FtpResult result = SendToServer(s, &code, reply, "PASV");
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
   if (reply->size() > PASV_REPLY_MAX) reply->resize(PASV_REPLY_MAX);
@@ -55,21 +55,21 @@ int pasv_exchange(Session& s, in_addr* address, unsigned* port, std::string* rep
   return result;
 }
 
-int get_epsv_port(Session& s, unsigned* port) {
+FtpResult get_epsv_port(Session& s, unsigned* port) {
   int code = 0;
   std::string reply;
-  const int result = SendToServer(s, &code, &reply, "EPSV");
+  const FtpResult result = SendToServer(s, &code, &reply, "EPSV");
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
   return parse_epsv_reply(reply, port);
 }
 
 // The port the server listens on for this transfer.
-int passive_port(Session& s, const sockaddr_storage& peer, unsigned* port) {
+FtpResult passive_port(Session& s, const sockaddr_storage& peer, unsigned* port) {
   if (needs_extended_commands(peer)) return get_epsv_port(s, port);
   in_addr offered{};
   std::string reply;
-  const int result = pasv_exchange(s, &offered, port, &reply);
+  const FtpResult result = pasv_exchange(s, &offered, port, &reply);
   if (result == FTP_FAILED && unknown_command(reply)) return get_epsv_port(s, port);
   in_addr peer4{};
   if (result == FTP_OK && ipv4_address(peer, &peer4) && offered.s_addr != peer4.s_addr)
@@ -79,7 +79,7 @@ int passive_port(Session& s, const sockaddr_storage& peer, unsigned* port) {
 
 }  // namespace
 
-int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port) {
+FtpResult parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port) {
   size_t at = 4;
   while (at < reply.size() && !is_digit(reply[at])) ++at;
   if (at >= reply.size()) return FTP_FAILED;
@@ -96,7 +96,7 @@ int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigne
   return *port == 0 ? FTP_FAILED : FTP_OK;
 }
 
-int parse_epsv_reply(const std::string& reply, unsigned* port) {
+FtpResult parse_epsv_reply(const std::string& reply, unsigned* port) {
   const size_t open = reply.find('(', 3);
   if (open == std::string::npos || open + 4 >= reply.size()) return FTP_FAILED;
   const char d = reply[open + 1];
@@ -115,7 +115,7 @@ std::string eprt_argument(const sockaddr_storage& address, unsigned port) {
   return std::string("|") + family + "|" + address_text(address) + "|" + std::to_string(port) + "|";
 }
 
-int get_pasv_address(Session& s, in_addr* address, unsigned* port) {
+FtpResult get_pasv_address(Session& s, in_addr* address, unsigned* port) {
   std::string reply;
   return pasv_exchange(s, address, port, &reply);
 }
@@ -137,7 +137,7 @@ int data_socket(Session& s) {
   return sock;
 }
 
-int open_listener(Session& s, int sock, unsigned* port) {
+FtpResult open_listener(Session& s, int sock, unsigned* port) {
   sockaddr_storage local{};
   socklen_t length = sizeof local;
   // The wildcard address of the socket's own family, any port.
@@ -186,10 +186,10 @@ int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int t
   }
 }
 
-int connect_passive(Session& s, int sock, int timeout) {
+DataResult connect_passive(Session& s, int sock, int timeout) {
   const sockaddr_storage peer = control_peer_address(s);
   unsigned port = 0;
-  const int result = passive_port(s, peer, &port);
+  const FtpResult result = passive_port(s, peer, &port);
   if (result != FTP_OK) return result;
   sockaddr_storage target = peer;
   set_address_port(target, port);
@@ -197,12 +197,13 @@ int connect_passive(Session& s, int sock, int timeout) {
   if (outcome == DW_OK) return FTP_OK;
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
   cc_log(s, "%s", msg(M_RESP_CANNOT_CONNECT));
-  return outcome == DW_TIMED_OUT ? FTP_FAILED : DATA_RETRY;
+  if (outcome == DW_TIMED_OUT) return FTP_FAILED;
+  return DATA_RETRY;
 }
 
-int offer_port(Session& s, int sock) {
+FtpResult offer_port(Session& s, int sock) {
   unsigned port = 0;
-  int result = open_listener(s, sock, &port);
+  FtpResult result = open_listener(s, sock, &port);
   if (result != FTP_OK) return result;
   int code = 0;
   const sockaddr_storage& local = s.local_address;

@@ -6,20 +6,26 @@
 struct Session;
 #include <sys/socket.h>
 
+#include <optional>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "ftp/site_address.h"
 
-// An attempt whose connection failed in a way that a new attempt may mend.
-constexpr int DATA_RETRY = -1;
+// The outcome of a step that may end in "try again": an FtpResult, or none
+// (DATA_RETRY) when its connection failed in a way that a new attempt may
+// mend.
+using DataResult = std::optional<FtpResult>;
+inline constexpr std::nullopt_t DATA_RETRY = std::nullopt;
 
 // Reads the six numbers of a PASV reply ("227 ... (h1,h2,h3,h4,p1,p2)").
-// Returns 0 with the address bytes in network order and the port, or 2 for
-// a reply that does not hold them in that form.
-int parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port);
+// Returns FTP_OK with the address bytes in network order and the port, or
+// FTP_FAILED for a reply that does not hold them in that form.
+FtpResult parse_pasv_reply(const std::string& reply, unsigned char address[4], unsigned* port);
 // Reads the port of an EPSV reply ("229 ... (|||port|)", any delimiter
-// between "!" and "~"). Returns 0, or 2 for a reply not of that form.
-int parse_epsv_reply(const std::string& reply, unsigned* port);
+// between "!" and "~"). Returns FTP_OK, or FTP_FAILED for a reply not of
+// that form.
+FtpResult parse_epsv_reply(const std::string& reply, unsigned* port);
 // The argument of EPRT for a listener on port at address: "|1|a.b.c.d|port|"
 // or "|2|ipv6 address|port|".
 std::string eprt_argument(const sockaddr_storage& address, unsigned port);
@@ -30,8 +36,9 @@ sockaddr_storage control_peer_address(Session& s);
 int data_socket(Session& s);
 
 // Binds sock to any local address of its family and a free port, listens on
-// it and gives the port. Returns 0, or 2 after logging what failed.
-int open_listener(Session& s, int sock, unsigned* port);
+// it and gives the port. Returns FTP_OK, or FTP_FAILED after logging what
+// failed.
+FtpResult open_listener(Session& s, int sock, unsigned* port);
 // Waits for a connection from peer on the listening socket; connections from
 // any other address are closed and the wait goes on. Bounded by timeout
 // seconds and Esc.
@@ -41,7 +48,7 @@ int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int t
 // the server does not know PASV) and connects sock to it on the control
 // peer; the address a PASV reply names is not trusted. An FtpResult, or
 // DATA_RETRY when the connect failed.
-int connect_passive(Session& s, int sock, int timeout);
+DataResult connect_passive(Session& s, int sock, int timeout);
 // Active: listens on sock and tells the server where (EPRT over IPv6, else
-// PORT). An FtpResult; 3 when the server refuses.
-int offer_port(Session& s, int sock);
+// PORT). FTP_REFUSED when the server refuses.
+FtpResult offer_port(Session& s, int sock);

@@ -63,34 +63,34 @@ class DataConnectionTest : public ::testing::Test {
 TEST(PasvReply, ParsesOnlyWellFormedReplies) {
   struct Case {
     const char* reply;
-    int result;
+    FtpResult result;
     const char* address;
     unsigned port;
   };
   const std::vector<Case> cases = {
-      {"227 Entering Passive Mode (10,0,0,1,4,1)", 0, "10.0.0.1", 1025},
-      {"227 Entering Passive Mode (10,0,0,1,4,1", 0, "10.0.0.1", 1025},
-      {"227 =127,0,0,1,255,255", 0, "127.0.0.1", 65535},
-      {"227 (0010,0,0,1,4,1).", 0, "10.0.0.1", 1025},
-      {"227 Entering Passive Mode (10,0,0,1,4)", 2, "", 0},
-      {"227 Entering Passive Mode (10,0,0,1,4,", 2, "", 0},
-      {"227 Entering Passive Mode (10,0,0,256,4,1)", 2, "", 0},
-      {"227 Entering Passive Mode (10,0,0,1,4,1000)", 2, "", 0},
-      {"227 (99999999999999999999999,0,0,1,4,1)", 2, "", 0},
-      {"227 (10,0,0,1,4,99999999999999999999999)", 2, "", 0},
-      {"227 Entering Passive Mode", 2, "", 0},
-      {"227 (10,,0,0,1,4,1)", 2, "", 0},
-      {"227 (10, 0, 0, 1, 4, 1)", 2, "", 0},
-      {"227 (1,2,3,4,0,0)", 2, "", 0},
-      {"2271,2,3,4,5,6", 2, "", 0},
-      {"227", 2, "", 0},
-      {"", 2, "", 0},
+      {"227 Entering Passive Mode (10,0,0,1,4,1)", FTP_OK, "10.0.0.1", 1025},
+      {"227 Entering Passive Mode (10,0,0,1,4,1", FTP_OK, "10.0.0.1", 1025},
+      {"227 =127,0,0,1,255,255", FTP_OK, "127.0.0.1", 65535},
+      {"227 (0010,0,0,1,4,1).", FTP_OK, "10.0.0.1", 1025},
+      {"227 Entering Passive Mode (10,0,0,1,4)", FTP_FAILED, "", 0},
+      {"227 Entering Passive Mode (10,0,0,1,4,", FTP_FAILED, "", 0},
+      {"227 Entering Passive Mode (10,0,0,256,4,1)", FTP_FAILED, "", 0},
+      {"227 Entering Passive Mode (10,0,0,1,4,1000)", FTP_FAILED, "", 0},
+      {"227 (99999999999999999999999,0,0,1,4,1)", FTP_FAILED, "", 0},
+      {"227 (10,0,0,1,4,99999999999999999999999)", FTP_FAILED, "", 0},
+      {"227 Entering Passive Mode", FTP_FAILED, "", 0},
+      {"227 (10,,0,0,1,4,1)", FTP_FAILED, "", 0},
+      {"227 (10, 0, 0, 1, 4, 1)", FTP_FAILED, "", 0},
+      {"227 (1,2,3,4,0,0)", FTP_FAILED, "", 0},
+      {"2271,2,3,4,5,6", FTP_FAILED, "", 0},
+      {"227", FTP_FAILED, "", 0},
+      {"", FTP_FAILED, "", 0},
   };
   for (const Case& c : cases) {
     unsigned char bytes[4] = {};
     unsigned port = 0;
     EXPECT_EQ(parse_pasv_reply(c.reply, bytes, &port), c.result) << c.reply;
-    if (c.result != 0) continue;
+    if (c.result != FTP_OK) continue;
     char text[INET_ADDRSTRLEN];
     inet_ntop(AF_INET, bytes, text, sizeof text);
     EXPECT_STREQ(text, c.address) << c.reply;
@@ -101,30 +101,30 @@ TEST(PasvReply, ParsesOnlyWellFormedReplies) {
 TEST(EpsvReply, ParsesOnlyWellFormedReplies) {
   struct Case {
     const char* reply;
-    int result;
+    FtpResult result;
     unsigned port;
   };
   const std::vector<Case> cases = {
-      {"229 Entering Extended Passive Mode (|||6446|)", 0, 6446},
-      {"229 (!!!65535!)", 0, 65535},
-      {"229 Entering Extended Passive Mode (|||6446|", 0, 6446},
-      {"229 Entering Extended Passive Mode (|||65536|)", 2, 0},
-      {"229 Entering Extended Passive Mode (|||0|)", 2, 0},
-      {"229 Entering Extended Passive Mode (||6446|)", 2, 0},
-      {"229 Entering Extended Passive Mode (|||6446!)", 2, 0},
-      {"229 Entering Extended Passive Mode (|||6446)", 2, 0},
-      {"229 Entering Extended Passive Mode (|||)", 2, 0},
-      {"229 Entering Extended Passive Mode (1112|)", 2, 0},
-      {"229 Entering Extended Passive Mode (   80 )", 2, 0},
-      {"229 Entering Extended Passive Mode (|||99999999999999999999|)", 2, 0},
-      {"229 Entering Extended Passive Mode", 2, 0},
-      {"229 (", 2, 0},
-      {"", 2, 0},
+      {"229 Entering Extended Passive Mode (|||6446|)", FTP_OK, 6446},
+      {"229 (!!!65535!)", FTP_OK, 65535},
+      {"229 Entering Extended Passive Mode (|||6446|", FTP_OK, 6446},
+      {"229 Entering Extended Passive Mode (|||65536|)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (|||0|)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (||6446|)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (|||6446!)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (|||6446)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (|||)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (1112|)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (   80 )", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode (|||99999999999999999999|)", FTP_FAILED, 0},
+      {"229 Entering Extended Passive Mode", FTP_FAILED, 0},
+      {"229 (", FTP_FAILED, 0},
+      {"", FTP_FAILED, 0},
   };
   for (const Case& c : cases) {
     unsigned port = 0;
     EXPECT_EQ(parse_epsv_reply(c.reply, &port), c.result) << c.reply;
-    if (c.result == 0) {
+    if (c.result == FTP_OK) {
       EXPECT_EQ(port, c.port) << c.reply;
     }
   }
@@ -176,7 +176,7 @@ TEST_F(DataConnectionTest, AcceptsOnlyTheControlPeer) {
   for (const Case& c : cases) {
     int listener = socket(c.family, SOCK_STREAM, 0);
     unsigned port = 0;
-    ASSERT_EQ(open_listener(site, listener, &port), 0);
+    ASSERT_EQ(open_listener(site, listener, &port), FTP_OK);
     std::thread clients([&c, port] {
       connect_from(c.stranger, "127.0.0.1", port, 'A');
       connect_from(c.server, c.server, port, 'B');
@@ -195,7 +195,7 @@ TEST_F(DataConnectionTest, AcceptsOnlyTheControlPeer) {
 TEST_F(DataConnectionTest, AcceptWaitEndsOnTimeoutAndEscape) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   unsigned port = 0;
-  ASSERT_EQ(open_listener(site, listener, &port), 0);
+  ASSERT_EQ(open_listener(site, listener, &port), FTP_OK);
   int data = -1;
   EXPECT_EQ(accept_from(site, listener, address_of("127.0.0.1"), 1, &data), DW_TIMED_OUT);
   set_key_source(&escape_key);
@@ -209,7 +209,7 @@ TEST_F(DataConnectionTest, ConnectReportsRefusal) {
     sockaddr_storage target = address_of(host);
     int listener = socket(target.ss_family, SOCK_STREAM, 0);
     unsigned port = 0;
-    ASSERT_EQ(open_listener(site, listener, &port), 0);
+    ASSERT_EQ(open_listener(site, listener, &port), FTP_OK);
     set_address_port(target, port);
     int sock = socket(target.ss_family, SOCK_STREAM, 0);
     EXPECT_EQ(connect_bounded(site, sock, target, 5), DW_OK) << host;

@@ -12,7 +12,7 @@
 #include "ftp/session.h"
 #include "ftp/tls.h"
 
-int start_data_tls(Session& s, Conn* data) {
+FtpResult start_data_tls(Session& s, Conn* data) {
   if (!s.protect_data || !s.control_tls) return FTP_OK;
   std::string reason;
   const int outcome = tls_handshake(s, data->fd, s.host, s.control_tls, network_timeout_seconds(),

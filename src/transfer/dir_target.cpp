@@ -35,7 +35,7 @@ DirTarget dir_target(std::string_view target, bool entered, std::string_view cur
   return t;
 }
 
-int dirname_from_reply(std::string_view reply, std::string& out) {
+FtpResult dirname_from_reply(std::string_view reply, std::string& out) {
   char quote = '"';
   if (reply.find(quote) == std::string_view::npos) quote = '\'';
   const std::size_t open = reply.find(quote);

@@ -54,7 +54,7 @@ TEST(DirTarget, EveryTargetForm) {
 TEST(DirTarget, PwdReplies) {
   struct Case {
     const char* reply;
-    int result;
+    FtpResult result;
     const char* dir;
   };
   const std::vector<Case> cases = {

@@ -43,18 +43,18 @@ void show_current_in_status(Session& s) {
 }
 
 // The server's answer as a normalised path.
-int ask_server_dir(Session& s, std::string& path) {
-  int result = get_dirname(s, path);
+FtpResult ask_server_dir(Session& s, std::string& path) {
+  FtpResult result = get_dirname(s, path);
   if (result == FTP_OK) normalize_path(path);
   return result;
 }
 
 // CWD to a path not yet cached. Returns an FtpResult; path may change to
 // the server's own name for it.
-int enter_on_server(Session& s, std::string& path) {
+FtpResult enter_on_server(Session& s, std::string& path) {
   report_status(s, msg(M_CHANGING_DIRECTORY), path.c_str());
   int code = 0;
-  int result = SendToServer(s, &code, nullptr, "CWD %s", path.c_str());
+  FtpResult result = SendToServer(s, &code, nullptr, "CWD %s", path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) {
     if (s.cache.entered()) return FTP_REFUSED;
@@ -65,12 +65,12 @@ int enter_on_server(Session& s, std::string& path) {
 
 std::string list_command(Session& s) {
   std::string command = "LIST";
-  if (s.server_kind == SK_UNIX && settings.use_list_options) command += settings.list_options;
+  if (s.server_kind == SK_UNIX && list_options_wanted(s)) command += settings.list_options;
   return command;
 }
 
 // The listing's text straight into memory, its long lines cut as they come.
-int list_into(Session& s, std::string& text, const std::string& command) {
+FtpResult list_into(Session& s, std::string& text, const std::string& command) {
   TransferProgress batch;
   batch.start = time_now();
   int files_done = 0;
@@ -83,12 +83,12 @@ int list_into(Session& s, std::string& text, const std::string& command) {
 
 // Many servers (stock pyftpdlib among them) take "-lLa" for a path and
 // refuse it for good: such a refusal is tried again without the options,
-// and the rest of the session lists without them.
-int list_with_fallback(Session& s, std::string& text) {
+// and the rest of this session lists without them.
+FtpResult list_with_fallback(Session& s, std::string& text) {
   const std::string command = list_command(s);
-  int result = list_into(s, text, command);
-  if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply()) != 5) return result;
-  settings.use_list_options = 0;
+  FtpResult result = list_into(s, text, command);
+  if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply(s)) != 5) return result;
+  s.list_options_refused = true;
   cc_log(s, "%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
   text.clear();
   return list_into(s, text, "LIST");
@@ -105,8 +105,8 @@ bool mlsd_wanted(const Session& s) {
 
 // Whether an MLSD listing failed in a way LIST may not: the server refused
 // the command for good, or sent something that is no machine listing.
-bool mlsd_failed(int result, const std::string& text) {
-  if (result == FTP_REFUSED) return reply_class(last_reply()) == 5;
+bool mlsd_failed(const Session& s, FtpResult result, const std::string& text) {
+  if (result == FTP_REFUSED) return reply_class(last_reply(s)) == 5;
   return result == FTP_OK && !mlsd_readable(text);
 }
 
@@ -114,26 +114,26 @@ bool mlsd_failed(int result, const std::string& text) {
 // when MLSD fails; *machine tells which form text is in.
 FtpResult list_any(Session& s, std::string& text, bool* machine) {
   *machine = mlsd_wanted(s);
-  if (!*machine) return static_cast<FtpResult>(list_with_fallback(s, text));
-  const int result = list_into(s, text, "MLSD");
-  if (!mlsd_failed(result, text)) return static_cast<FtpResult>(result);
+  if (!*machine) return list_with_fallback(s, text);
+  const FtpResult result = list_into(s, text, "MLSD");
+  if (!mlsd_failed(s, result, text)) return result;
   s.mlsd_refused = true;
   cc_log(s, "%s", msg(M_RESP_MLSD_REFUSED));
   text.clear();
   *machine = false;
-  return static_cast<FtpResult>(list_with_fallback(s, text));
+  return list_with_fallback(s, text);
 }
 
 // Receives the listing into text. Returns an FtpResult; on failure text is
 // empty and its memory given back.
-int receive_listing(Session& s, std::string& text, bool* machine) {
-  const int result = list_any(s, text, machine);
+FtpResult receive_listing(Session& s, std::string& text, bool* machine) {
+  const FtpResult result = list_any(s, text, machine);
   debug_log("directory contents transferred\n");
   if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
-  const int cls = reply_class(last_reply());
+  const int cls = reply_class(last_reply(s));
   if (result == FTP_REFUSED && s.observer->user_present() && (cls == 4 || cls == 5))
-    report_notice(s, NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply().c_str());
+    report_notice(s, NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply(s).c_str());
   return result;
 }
 
@@ -177,7 +177,7 @@ struct Walk {
   bool cut = false;
 };
 
-int walk_below(Session& s, const char* directory, int depth, Walk& walk) {
+FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
   if (depth > WALK_DEPTH_MAX) {
     debug_log("walk: %s is too deep, not entered\n", directory);
     walk.cut = true;
@@ -188,7 +188,7 @@ int walk_below(Session& s, const char* directory, int depth, Walk& walk) {
     return FTP_FAILED;
   }
   const int from = s.cache.current_slot();
-  int result = change_dir(s, directory);
+  FtpResult result = change_dir(s, directory);
   if (result != FTP_OK) return result;
   // Slots never move, but the cache may grow (and reallocate) below: keep
   // indices, not references.
@@ -211,18 +211,20 @@ int walk_below(Session& s, const char* directory, int depth, Walk& walk) {
 
 }  // namespace
 
-int change_dir(Session& s, const char* target_text, std::string* refusal) {
+bool list_options_wanted(const Session& s) { return settings.use_list_options && !s.list_options_refused; }
+
+FtpResult change_dir(Session& s, const char* target_text, std::string* refusal) {
   const std::string target = target_text != nullptr ? target_text : "";
   if (s.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
   DirTarget t = dir_target(target, s.cache.entered(), s.cache.current().path);
   std::string path = std::move(t.path);
   if (t.action == DT_CWD_PWD) {
-    const int result = SendToServer(s, nullptr, nullptr, "CWD %s", target.c_str());
+    const FtpResult result = SendToServer(s, nullptr, nullptr, "CWD %s", target.c_str());
     if (result != FTP_OK) return result;
   }
   if (t.action != DT_PATH) {
-    const int result = ask_server_dir(s, path);
+    const FtpResult result = ask_server_dir(s, path);
     if (result != FTP_OK) return result;
   }
   if (path.size() > DIR_PATH_MAX) return FTP_FAILED;
@@ -234,13 +236,13 @@ int change_dir(Session& s, const char* target_text, std::string* refusal) {
     return FTP_OK;
   }
   if (t.action == DT_PATH) {
-    const int result = enter_on_server(s, path);
-    if (result == FTP_REFUSED && refusal != nullptr) *refusal = last_reply();
+    const FtpResult result = enter_on_server(s, path);
+    if (result == FTP_REFUSED && refusal != nullptr) *refusal = last_reply(s);
     if (result != FTP_OK) return result;
   }
 
   const int remembered = s.cache.current_slot();
-  const int result = retrieve_dir(s, path.c_str(), -1);
+  const FtpResult result = retrieve_dir(s, path.c_str(), -1);
   if (result != FTP_OK) s.cache.show(remembered);
   show_current_in_status(s);
   s.observer->dir_changed();
@@ -248,11 +250,11 @@ int change_dir(Session& s, const char* target_text, std::string* refusal) {
   return result;
 }
 
-int get_dirname(Session& s, std::string& out) {
+FtpResult get_dirname(Session& s, std::string& out) {
   report_status(s, "%s", msg(M_QUERYING_DIR));
   int code = 0;
   std::string reply;
-  const int result = SendToServer(s, &code, &reply, "PWD");
+  const FtpResult result = SendToServer(s, &code, &reply, "PWD");
   if (result != FTP_OK) return result;
   if (code != 2) {
     if (s.observer->user_present()) report_notice(s, NOTICE_ERROR, "%s", msg(M_CANT_GUESS_CURDIR));
@@ -265,12 +267,12 @@ int get_dirname(Session& s, std::string& out) {
   return FTP_OK;
 }
 
-int retrieve_dir(Session& s, const char* path, int slot) {
+FtpResult retrieve_dir(Session& s, const char* path, int slot) {
   if (slot != -1 && slot != s.cache.current_slot()) engine_fatal(s, "retrieve_dir: slot %d isn't current", slot);
   report_status(s, "%s", msg(M_RETRIEVING_FILELIST));
   std::string text;
   bool machine = false;
-  const int result = receive_listing(s, text, &machine);
+  const FtpResult result = receive_listing(s, text, &machine);
   if (result == FTP_TOO_LARGE && s.observer->user_present())
     report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;
@@ -315,14 +317,14 @@ std::int64_t load_file(const char* name, std::string& contents, std::int64_t mos
   return size;
 }
 
-int walk_tree(Session& s, const char* directory, int* levels_cut) {
+FtpResult walk_tree(Session& s, const char* directory, int* levels_cut) {
   Walk walk;
-  const int result = walk_below(s, directory, 1, walk);
+  const FtpResult result = walk_below(s, directory, 1, walk);
   if (levels_cut != nullptr) *levels_cut = walk.cut ? WALK_DEPTH_MAX : 0;
   return result;
 }
 
-int reread_current_dir(Session& s) {
+FtpResult reread_current_dir(Session& s) {
   const std::string path = s.cache.current().path;
   return retrieve_dir(s, path.c_str(), s.cache.current_slot());
 }

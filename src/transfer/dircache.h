@@ -7,6 +7,8 @@ struct Session;
 #include <string>
 #include <string_view>
 
+#include "ftp/ftp_result.h"
+
 // Longest remote path handled (a 2048-byte buffer with its NUL).
 constexpr std::size_t DIR_PATH_MAX = 2047;
 // Longest PWD reply looked at (a 1024-byte buffer with its NUL).
@@ -17,26 +19,29 @@ constexpr std::size_t PWD_REPLY_MAX = 1023;
 // slot (".." included). A directory already cached costs no command.
 // Returns an FtpResult; when the server refused to enter the directory,
 // refusal (if given) receives its reply.
-int change_dir(Session& s, const char* target, std::string* refusal = nullptr);
+FtpResult change_dir(Session& s, const char* target, std::string* refusal = nullptr);
 // The server's current directory from PWD into out. Returns an FtpResult;
 // an unusable reply class gives "." (with an error box when interactive).
-int get_dirname(Session& s, std::string& out);
+FtpResult get_dirname(Session& s, std::string& out);
 // Lists path into a new slot (slot -1), which becomes current, or reloads
 // slot, which must be the current one. Returns an FtpResult; on failure the
 // cache and the current slot stay as they were.
-int retrieve_dir(Session& s, const char* path, int slot);
+FtpResult retrieve_dir(Session& s, const char* path, int slot);
 // Reads the whole file name into contents, or its first most bytes when most
 // is not negative. Returns the length read, or -1.
 std::int64_t load_file(const char* name, std::string& contents, std::int64_t most = -1);
 // Enters directory, then every directory below it, and returns to where it
-// started. Esc stops it with 4. Names holding "/" or "\\", "." and ".." are
+// started. Esc stops it with FTP_ABORTED. Names holding "/" or "\\", "." and ".." are
 // not entered (and are logged), nor a directory the walk has seen already,
 // nor directories more than 64 levels down: *levels_cut then receives the
-// number of levels walked (else 0). A full cache stops it with 2 and a
-// message. Returns an FtpResult.
-int walk_tree(Session& s, const char* directory, int* levels_cut = nullptr);
+// number of levels walked (else 0). A full cache stops it with FTP_FAILED
+// and a message.
+FtpResult walk_tree(Session& s, const char* directory, int* levels_cut = nullptr);
 // Reads the current directory's listing again into its slot.
-int reread_current_dir(Session& s);
+FtpResult reread_current_dir(Session& s);
+// Whether s lists with the options of the settings (when its server takes
+// options at all): the user's switch, unless the server refused them.
+bool list_options_wanted(const Session& s);
 
 
 // What change_dir does with a target before it looks at the cache.
@@ -55,5 +60,5 @@ DirTarget dir_target(std::string_view target, bool entered, std::string_view cur
 
 // The directory named in a PWD reply: the text between the first double
 // quote (else single quote) and the next one, "\" turned into "/".
-// Returns 0, or 2 when the reply names none.
-int dirname_from_reply(std::string_view reply, std::string& out);
+// Returns FTP_OK, or FTP_FAILED when the reply names none.
+FtpResult dirname_from_reply(std::string_view reply, std::string& out);

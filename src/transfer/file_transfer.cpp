@@ -25,7 +25,7 @@
 namespace {
 
 // Opened at resume_at: the bytes before it are on the server already.
-int open_for_upload(Session& s, const char* path, int* fd, std::int64_t resume_at) {
+FtpResult open_for_upload(Session& s, const char* path, int* fd, std::int64_t resume_at) {
   *fd = open_regular_file(path, O_RDONLY);
   if (*fd >= 0 && lseek(*fd, resume_at, SEEK_SET) == resume_at) return FTP_OK;
   if (*fd >= 0) close(*fd);
@@ -34,10 +34,10 @@ int open_for_upload(Session& s, const char* path, int* fd, std::int64_t resume_a
   return FTP_REFUSED;
 }
 
-int enter_remote_dir(Session& s, const char* dir) {
+FtpResult enter_remote_dir(Session& s, const char* dir) {
   if (dir[0] == '\0') return FTP_OK;
   int code = 0;
-  const int result = ChangeServerDir(s, &code, dir);
+  const FtpResult result = ChangeServerDir(s, &code, dir);
   if (result != FTP_OK) return result;
   return code == 2 ? FTP_OK : FTP_REFUSED;
 }
@@ -50,7 +50,7 @@ void preserve_timestamp(const char* path, std::time_t seconds) {
 
 // A file this call created that got nothing from a failed transfer goes
 // again. Returns false when it was removed.
-bool keep_received(const std::string& path, int fd, LocalStart start, int result) {
+bool keep_received(const std::string& path, int fd, LocalStart start, FtpResult result) {
   if (start != LS_CREATED || result == FTP_OK || fd_size(fd) != 0) return true;
   unlink(path.c_str());
   return false;
@@ -92,7 +92,7 @@ std::time_t listed_time(std::tm time) {
   return std::mktime(&time);
 }
 
-int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
+FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
                   int* files_done, std::int64_t resume_at) {
@@ -105,7 +105,7 @@ int transfer_file(Session& s, int direction, const char* remote_name, const char
   const bool receive = direction == TRANSFER_RECEIVE;
   int fd = -1;
   LocalStart start = LS_RESUME;
-  int result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
+  FtpResult result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
                        : open_for_upload(s, path.c_str(), &fd, resume_at);
   if (result != FTP_OK) return result;
   s.observer->transfer_starting();

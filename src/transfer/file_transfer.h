@@ -6,6 +6,7 @@ struct Session;
 #include <ctime>
 #include <string>
 
+#include "ftp/ftp_result.h"
 #include "transfer/transfer2.h"
 
 // direction: TRANSFER_RECEIVE (download) or TRANSFER_SEND (upload).
@@ -18,15 +19,16 @@ struct Session;
 // is refused with 3 and nothing is written. resume_at: an upload keeps that
 // many bytes the server holds and sends the rest of the local file after
 // them (see upload_resume.h); 0 sends the whole file.
-int transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
+FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
                   int* files_done, std::int64_t resume_at = 0);
 
 // Decides what to do with an existing local file at path before a download
-// of remote_size bytes listed at remote_time. 0 with *fd open and positioned
-// for writing, 3 skip, 4 abort.
-int reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
+// of remote_size bytes listed at remote_time. FTP_OK with *fd open and
+// positioned for writing, FTP_SKIPPED skip, FTP_ABORTED abort, FTP_REFUSED
+// when the local file cannot be opened.
+FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
 // The transfer log's record of one file (after the date stamp): its bytes,
 // the rate, host:path with the remote path whole and control characters

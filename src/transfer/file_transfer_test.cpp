@@ -47,11 +47,11 @@ void in_zone(const char* zone, F body) {
 
 // transfer_file of name between /pub and local_dir with nothing to go by:
 // its result, and whether it added exactly one line to the log.
-int transfer_alone(int direction, const char* name, const std::string& local_dir, bool* one_line) {
+FtpResult transfer_alone(int direction, const char* name, const std::string& local_dir, bool* one_line) {
   const int lines_before = cc_count;
   std::tm t{};
-  const int result = transfer_file(site, direction, name, "/pub", name, local_dir.c_str(), 10, t,
-                                   nullptr, 1, nullptr);
+  const FtpResult result = transfer_file(site, direction, name, "/pub", name, local_dir.c_str(), 10, t,
+                                         nullptr, 1, nullptr);
   *one_line = cc_count == lines_before + 1;
   return result;
 }

@@ -35,7 +35,7 @@ int order(T a, T b) {
   return a < b ? 0 : a == b ? 1 : 2;
 }
 
-int cannot_open(Session& s, const char* path) {
+FtpResult cannot_open(Session& s, const char* path) {
   if (!s.unattended) report_notice(s, NOTICE_ERROR, msg(M_CANT_OPEN_FOR_WRITING), path);
   return FTP_REFUSED;
 }
@@ -74,7 +74,7 @@ bool rename_aside(const char* old_path, const std::string& new_path) {
 
 // Asks for a new name for the file at path until one works or the user
 // gives up (Esc: 3). Then a fresh file takes the old name.
-int rename_and_create(Session& s, const char* path, int* fd) {
+FtpResult rename_and_create(Session& s, const char* path, int* fd) {
   std::string new_name = path;
   for (;;) {
     if (!s.observer->ask_text(msg(M_RENAME_LOCAL_FILE), new_name, NEW_NAME_SIZE, TEXT_FILE_NAME))
@@ -107,8 +107,8 @@ RegetAction answer_action(bool remote_larger, int answer) {
   return answer >= 1 && answer <= 3 ? NO_RESUME[answer - 1] : RA_ABORT;
 }
 
-int reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
-               LocalStart* start) {
+FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+                     LocalStart* start) {
   *start = LS_CREATED;
   *fd = create_new_file(path);
   if (*fd >= 0) return FTP_OK;
@@ -129,16 +129,16 @@ int reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, 
   close(*fd);
   *fd = -1;
   if (action == RA_RENAME) {
-    const int result = rename_and_create(s, path, fd);
+    const FtpResult result = rename_and_create(s, path, fd);
     if (result == FTP_OK) *start = LS_CREATED;
     return result;
   }
   return action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
 }
 
-int reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {
+FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {
   LocalStart start = LS_CREATED;
-  const int result = reget_open(s, path, fd, remote_size, remote_time, &start);
+  const FtpResult result = reget_open(s, path, fd, remote_size, remote_time, &start);
   if (result == FTP_OK && start == LS_OVERWRITE && ftruncate(*fd, 0) != 0) {
     close(*fd);
     *fd = -1;

@@ -5,6 +5,8 @@ struct Session;
 #include <cstdint>
 #include <ctime>
 
+#include "ftp/ftp_result.h"
+
 enum RegetAction : int { RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP, RA_ABORT };
 
 // Unattended: decided by the sizes and by the local file's modification
@@ -24,5 +26,5 @@ enum LocalStart : int {
 
 // reget_check without emptying a file to overwrite: *start tells the caller
 // what the descriptor holds. Same results as reget_check.
-int reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
-               LocalStart* start);
+FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
+                     LocalStart* start);

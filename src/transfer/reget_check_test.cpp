@@ -40,14 +40,14 @@ void make_file(const std::string& path, const std::string& contents, std::time_t
 // What reget_check left: its result, the file's contents and where the
 // descriptor points (-1 when none was returned).
 struct Outcome {
-  int result;
+  FtpResult result;
   std::string contents;
   off_t position;
 };
 
 Outcome run_reget_check(const std::string& path, std::int64_t remote_size) {
   int fd = -1;
-  const int result = reget_check(site, path.c_str(), &fd, remote_size, REMOTE_TIME);
+  const FtpResult result = reget_check(site, path.c_str(), &fd, remote_size, REMOTE_TIME);
   const off_t position = fd >= 0 ? lseek(fd, 0, SEEK_CUR) : -1;
   if (fd >= 0) close(fd);
   return {result, exists(path) ? contents_of(path) : "<none>", position};

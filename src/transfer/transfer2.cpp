@@ -28,7 +28,7 @@ namespace {
 
 constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped transfer
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
-constexpr int RETRY = DATA_RETRY;       // an attempt that should be made again
+constexpr std::nullopt_t RETRY = DATA_RETRY;  // an attempt that should be made again
 
 void show_control_view(Session& s) { s.observer->enter_control_view(true); }
 
@@ -85,9 +85,9 @@ void keep_only(const ReceiveSink& local, std::uint64_t offset) {
 
 // REST at held: *offset is held when the server agrees (class 3), else 0
 // and the log says the file goes from its start.
-int ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
+FtpResult ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
   int code = 0;
-  const int result = SendToServer(s, &code, nullptr, "REST %" PRIu64, held);
+  const FtpResult result = SendToServer(s, &code, nullptr, "REST %" PRIu64, held);
   if (result != FTP_OK) return result;
   if (code == 3) {
     *offset = held;
@@ -99,7 +99,7 @@ int ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
 
 // A send goes on after the bytes the server holds: behind an agreed REST,
 // or at once when the command itself appends.
-int agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset) {
+FtpResult agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset) {
   if (job.send_offset == 0) return FTP_OK;
   if (!job.send_rest) {
     *offset = job.send_offset;
@@ -113,7 +113,7 @@ int agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset)
 // An ASCII file always starts anew: the local file's length (LF line ends)
 // is no offset into the server's data (CR LF). A send starts where its job
 // says.
-int agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
+FtpResult agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
                  std::uint64_t* offset) {
   *offset = 0;
   if (job.direction == TRANSFER_SEND) return agree_send_offset(s, job, offset);
@@ -124,7 +124,7 @@ int agree_offset(Session& s, const TransferJob& job, const char* command, const 
 }
 
 // The server's connection to our listening socket, from the server only.
-int await_server(Session& s, int listen_sock, int* data_sock) {
+DataResult await_server(Session& s, int listen_sock, int* data_sock) {
   const int outcome = accept_from(s, listen_sock, control_peer_address(s), transfer_timeout(), data_sock);
   if (outcome == DW_OK) {
     int on = 1;
@@ -136,7 +136,8 @@ int await_server(Session& s, int listen_sock, int* data_sock) {
   settle_control_connection(s);
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
   // A server that never connects would be asked again for ever.
-  return outcome == DW_TIMED_OUT ? FTP_FAILED : RETRY;
+  if (outcome == DW_TIMED_OUT) return FTP_FAILED;
+  return RETRY;
 }
 
 // The bytes a file moved count for the batch; the file itself only when
@@ -151,7 +152,7 @@ void count_file(Session& s, const TransferJob& job, const TransferProgress& file
 }
 
 // After the data: what the copy's end and the server's final reply make of it.
-int finish(Session& s, const TransferJob& job, int end, const TransferProgress& file) {
+FtpResult finish(Session& s, const TransferJob& job, int end, const TransferProgress& file) {
   if (end == COPY_HALT || end == COPY_SKIP) {
     count_file(s, job, file, false);
     settle_control_connection(s);
@@ -167,7 +168,7 @@ int finish(Session& s, const TransferJob& job, int end, const TransferProgress& 
     return FTP_FAILED;
   }
   int code = 0;
-  const int result = SendToServer(s, &code, nullptr, nullptr);
+  const FtpResult result = SendToServer(s, &code, nullptr, nullptr);
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_FAILED;
   count_file(s, job, file, true);
@@ -177,8 +178,8 @@ int finish(Session& s, const TransferJob& job, int end, const TransferProgress& 
 
 // The data of an agreed transfer, then what its end makes of it: an
 // FtpResult, or RETRY after a stall.
-int move_data(Session& s, const TransferJob& job, Conn& data, const ReceiveSink& local, TransferProgress* file,
-              bool* moved) {
+DataResult move_data(Session& s, const TransferJob& job, Conn& data, const ReceiveSink& local,
+                     TransferProgress* file, bool* moved) {
   debug_log("starting transfer\n");
   s.observer->file_starting(transfer_report(job, *file));
   const int end = copy_data(s, job, data, local, file);
@@ -201,15 +202,20 @@ int move_data(Session& s, const TransferJob& job, Conn& data, const ReceiveSink&
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
-int attempt(Session& s, const TransferJob& shown, const char* command, const ReceiveSink& local, std::uint64_t expected,
-            bool* from_start, bool* moved) {
+DataResult attempt(Session& s, const TransferJob& shown, const char* command, const ReceiveSink& local,
+                   std::uint64_t expected, bool* from_start, bool* moved) {
   TransferJob job = shown;
   *moved = false;
   s.observer->transfer_starting();
   const int sock = data_socket(s);
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  int result = s.passive ? connect_passive(s, sock, transfer_timeout()) : offer_port(s, sock);
+  const DataResult connected = s.passive ? connect_passive(s, sock, transfer_timeout()) : offer_port(s, sock);
+  if (!connected) {
+    close(sock);
+    return RETRY;
+  }
+  FtpResult result = *connected;
   const unsigned connection = s.connections;
   // The type of this connection (a new login may have set another).
   // Listings keep their line ends: the listing readers take either.
@@ -237,9 +243,9 @@ int attempt(Session& s, const TransferJob& shown, const char* command, const Rec
   }
   int data_sock = sock;
   if (result == FTP_OK && !s.passive) {
-    result = await_server(s, sock, &data_sock);
+    const DataResult accepted = await_server(s, sock, &data_sock);
     close(sock);
-    if (result != FTP_OK) return result;
+    if (accepted != FTP_OK) return accepted;
   }
   if (result != FTP_OK) {
     close(sock);
@@ -288,10 +294,10 @@ std::int64_t fd_size(int fd) {
   return end;
 }
 
-int transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
-              int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options, TransferProgress* file_out,
-              std::uint64_t limit) {
+FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
+                    int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
+                    const char* display_name, int options, TransferProgress* file_out,
+                    std::uint64_t limit) {
   debug_log("entered transfer2(s)\n");
   if (command == nullptr) return FTP_FAILED;
   // Memory only takes data in.
@@ -311,8 +317,8 @@ int transfer2(Session& s, int direction, const char* command, ReceiveSink local,
   for (;;) {
     if (escape_pressed(s)) return FTP_ABORTED;
     bool moved = false;
-    const int result = attempt(s, job, command, local, expected, &from_start, &moved);
-    if (result != RETRY) return result;
+    const DataResult result = attempt(s, job, command, local, expected, &from_start, &moved);
+    if (result) return *result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;
   }

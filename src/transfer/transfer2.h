@@ -9,6 +9,7 @@ struct Session;
 
 #include "ftp/conn.h"
 #include "ftp/engine_observer.h"
+#include "ftp/ftp_result.h"
 
 class ListingLineCutter;
 
@@ -43,19 +44,20 @@ struct ReceiveSink {
   ListingLineCutter* lines = nullptr;
 };
 
-// Returns an FtpResult: 0 done; 2 no data connection or the transfer
-// failed; 3 refused; 4 aborted; FTP_SKIPPED (S); FTP_TOO_LARGE when a receive
+// Returns FTP_OK done; FTP_FAILED no data connection or the transfer
+// failed; FTP_REFUSED refused; FTP_ABORTED aborted; FTP_SKIPPED (S);
+// FTP_TOO_LARGE when a receive
 // passed limit bytes (0: no limit) and was stopped there, the local file then
 // holding at least limit bytes, at most one block more (memory as well: it
 // never grows past that). file_out, when given, receives the file's own
 // record of the last attempt that moved data.
-int transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
-              int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
-              const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
-              std::uint64_t limit = 0);
+FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
+                    int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
+                    const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
+                    std::uint64_t limit = 0);
 
 // Sends PASV and reads the address and port offered.
-int get_pasv_address(Session& s, in_addr* address, unsigned* port);
+FtpResult get_pasv_address(Session& s, in_addr* address, unsigned* port);
 double time_now();
 // The `network-timeout` setting in seconds, at least 1.
 int transfer_timeout();

@@ -196,13 +196,13 @@ class TransferTest : public SiteTest {
 
   // transfer2 receiving command from server into the local file, which
   // holds old_contents first. Ends the server's session.
-  int receive_from(FakeServer& server, bool passive, const char* command,
-                   const std::string& old_contents, TransferProgress* batch, int* done,
-                   int options = 0, int display_kind = DISPLAY_POPUP) {
+  FtpResult receive_from(FakeServer& server, bool passive, const char* command,
+                         const std::string& old_contents, TransferProgress* batch, int* done,
+                         int options = 0, int display_kind = DISPLAY_POPUP) {
     connect_to(server, passive);
     int fd = local_file(old_contents);
-    const int result = transfer2(site, TRANSFER_RECEIVE, command, fd, server.data.size(), display_kind,
-                                 batch, 1, done, "f", options);
+    const FtpResult result = transfer2(site, TRANSFER_RECEIVE, command, fd, server.data.size(), display_kind,
+                                       batch, 1, done, "f", options);
     close(fd);
     shutdown(site.control_socket, SHUT_RDWR);
     server.join();
@@ -266,23 +266,23 @@ TEST_F(TransferTest, ReceiveOutcomes) {
     bool passive;
     const char* command;
     std::string old_contents, rest_reply, command_reply, final_reply;
-    int result;
+    FtpResult result;
     std::string contents;
     int files_done;
     bool rest_sent;
   };
   const std::vector<Case> cases = {
-      {"resumed", true, "RETR f", "abc", "350 Restarting at 3", "150 Opening", "226 Done", 0,
+      {"resumed", true, "RETR f", "abc", "350 Restarting at 3", "150 Opening", "226 Done", FTP_OK,
        "abc" + data, 1, true},
       {"resume refused", true, "RETR f", std::string(data.size() + 10, 'z'), "502 Not implemented", "150 Opening",
-       "226 Done", 0, data, 1, true},
-      {"server reports failure", true, "RETR f", "", "", "150 Opening", "451 Local error", 2, data,
+       "226 Done", FTP_OK, data, 1, true},
+      {"server reports failure", true, "RETR f", "", "", "150 Opening", "451 Local error", FTP_FAILED, data,
        0, false},
-      {"command refused", true, "RETR f", "abc", "350 Restarting", "550 No such file", "", 3, "abc",
+      {"command refused", true, "RETR f", "abc", "350 Restarting", "550 No such file", "", FTP_REFUSED, "abc",
        0, true},
-      {"listing never resumes", true, "LIST", "", "", "150 Here it comes", "226 Done", 0, data, 1,
+      {"listing never resumes", true, "LIST", "", "", "150 Here it comes", "226 Done", FTP_OK, data, 1,
        false},
-      {"active", false, "RETR f", "", "", "150 Opening", "226 Done", 0, data, 1, false},
+      {"active", false, "RETR f", "", "", "150 Opening", "226 Done", FTP_OK, data, 1, false},
   };
   for (const Case& c : cases) {
     FakeServer server;
@@ -314,7 +314,7 @@ TEST_F(TransferTest, SendsTheWholeFileFromItsStart) {
   const std::string data = sample_data(70000);
   int fd = local_file(data);  // the position is at the end: sending starts over
   int done = 0;
-  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f"), 0);
+  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f"), FTP_OK);
   close(fd);
   shutdown(site.control_socket, SHUT_RDWR);
   server.join();
@@ -349,7 +349,7 @@ TEST_F(TransferTest, SendsAfterTheBytesTheServerHolds) {
     int done = 0;
     EXPECT_EQ(transfer2(site, TRANSFER_SEND, c.command, fd, data.size(), DISPLAY_POPUP, nullptr, 1, &done, "f",
                         c.options, &file),
-              0)
+              FTP_OK)
         << c.name;
     close(fd);
     shutdown(site.control_socket, SHUT_RDWR);
@@ -424,12 +424,12 @@ TEST_F(TransferTest, FromStartEmptiesTheFileOnlyWhenTheServerSends) {
   struct Case {
     const char* name;
     std::string command_reply;
-    int result;
+    FtpResult result;
     std::string contents;
   };
   const std::vector<Case> cases = {
-      {"accepted", "150 Opening", 0, data},
-      {"refused", "550 No such file", 3, std::string(80000, 'o')},
+      {"accepted", "150 Opening", FTP_OK, data},
+      {"refused", "550 No such file", FTP_REFUSED, std::string(80000, 'o')},
   };
   for (const Case& c : cases) {
     FakeServer server;
@@ -475,7 +475,7 @@ TEST_F(TransferTest, AsciiModeConvertsLineEndsNeverResumesAndCountsTheWire) {
     server.data = wire;
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
-    EXPECT_EQ(receive_from(server, true, command, "abc", &batch, &done), 0) << command;
+    EXPECT_EQ(receive_from(server, true, command, "abc", &batch, &done), FTP_OK) << command;
     // Listings keep their line ends.
     EXPECT_EQ(file_contents(), command[0] == 'R' ? local : wire) << command;
     EXPECT_EQ(batch.resumed + batch.transferred, wire.size()) << command;
@@ -486,7 +486,7 @@ TEST_F(TransferTest, AsciiModeConvertsLineEndsNeverResumesAndCountsTheWire) {
   int fd = local_file(local);
   TransferProgress batch{0, 0, 0, time_now()};
   int done = 0;
-  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, local.size(), DISPLAY_POPUP, &batch, 1, &done, "f"), 0);
+  EXPECT_EQ(transfer2(site, TRANSFER_SEND, "STOR f", fd, local.size(), DISPLAY_POPUP, &batch, 1, &done, "f"), FTP_OK);
   close(fd);
   shutdown(site.control_socket, SHUT_RDWR);
   server.join();
@@ -509,15 +509,16 @@ TEST_F(TransferTest, ReceivesIntoMemory) {
     std::string sent, command_reply;
     std::uint64_t limit;
     bool cut_lines;
-    int result;
+    FtpResult result;
     std::string kept;  // for FTP_TOO_LARGE: its start
   };
   const std::vector<Case> cases = {
-      {"whole", "RETR f", data, "150 Opening", 0, false, 0, data},
+      {"whole", "RETR f", data, "150 Opening", 0, false, FTP_OK, data},
       {"past the limit", "RETR f", data, "150 Opening", mib, false, FTP_TOO_LARGE, data.substr(0, mib)},
-      {"refused", "RETR f", data, "550 No such file", 0, false, 3, ""},
-      {"long line cut", "LIST", long_line, "150 Here it comes", 0, true, 0, cut},
-      {"within the limit after the cut", "LIST", long_line, "150 Here it comes", 5 * mib + 200, true, 0, cut},
+      {"refused", "RETR f", data, "550 No such file", 0, false, FTP_REFUSED, ""},
+      {"long line cut", "LIST", long_line, "150 Here it comes", 0, true, FTP_OK, cut},
+      {"within the limit after the cut", "LIST", long_line, "150 Here it comes", 5 * mib + 200, true, FTP_OK,
+       cut},
   };
   for (const Case& c : cases) {
     FakeServer server;
@@ -528,14 +529,15 @@ TEST_F(TransferTest, ReceivesIntoMemory) {
     ListingLineCutter lines;
     TransferProgress batch{0, 0, 0, time_now()};
     int done = 0;
-    const int result = transfer2(site, TRANSFER_RECEIVE, c.command, ReceiveSink(memory, c.cut_lines ? &lines : nullptr),
-                                 c.sent.size(), DISPLAY_POPUP, &batch, 1, &done, "f", 0, nullptr, c.limit);
+    const FtpResult result =
+        transfer2(site, TRANSFER_RECEIVE, c.command, ReceiveSink(memory, c.cut_lines ? &lines : nullptr),
+                  c.sent.size(), DISPLAY_POPUP, &batch, 1, &done, "f", 0, nullptr, c.limit);
     shutdown(site.control_socket, SHUT_RDWR);
     server.join();
     close(site.control_socket);
     site.control_socket = -1;
     EXPECT_EQ(result, c.result) << c.name;
-    EXPECT_EQ(done, result == 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(done, result == FTP_OK ? 1 : 0) << c.name;
     if (result == FTP_TOO_LARGE) {
       // Never more than the limit and one block read, nor held.
       EXPECT_GT(memory.size(), c.limit) << c.name;
@@ -544,7 +546,7 @@ TEST_F(TransferTest, ReceivesIntoMemory) {
     } else {
       EXPECT_EQ(memory, c.kept) << c.name;
     }
-    if (result == 0) EXPECT_EQ(batch.transferred, c.sent.size()) << c.name;  // counted on the wire
+    if (result == FTP_OK) EXPECT_EQ(batch.transferred, c.sent.size()) << c.name;  // counted on the wire
     for (const std::string& l : server.commands) EXPECT_NE(l.rfind("REST", 0), 0u) << c.name;
   }
 }
@@ -563,7 +565,7 @@ TEST_F(TransferTest, TheObserverIsToldTheFiguresAndDecidesAStop) {
   struct Case {
     const char* name;
     StopRequest answer;
-    int result;
+    FtpResult result;
     int files_done;
   };
   const Case cases[] = {

@@ -152,7 +152,7 @@ class TwoSessions : public ScratchDirTest {
     }
   }
 
-  int connect(Session& s) {
+  FtpResult connect(Session& s) {
     return ConnectSite(s, "127.0.0.1", "anonymous", "guest@example.org", static_cast<int>(port_));
   }
 
@@ -203,4 +203,27 @@ TEST_F(TwoSessions, EachKeepsItsOwnDirectoryListingAndObserver) {
   EXPECT_EQ(b_.server_dir, "/dir1");
   EXPECT_EQ(a_.cache.current().path, std::string("/dir1"));
   EXPECT_EQ(names_in(a_), in_dir1);
+}
+
+TEST_F(TwoSessions, ARefusalOfListOptionsTurnsThemOffForItsSessionOnly) {
+  // Stock pyftpdlib takes "-lLa" for a path and refuses it.
+  settings.use_list_options = 1;
+  settings.list_options = " -lLa";
+  ASSERT_EQ(connect(a_), FTP_OK);
+  ASSERT_EQ(connect(b_), FTP_OK);
+  ASSERT_EQ(change_dir(a_, "/dir1"), FTP_OK);
+  EXPECT_TRUE(seen_a_.saw("(-)LIST -lLa"));
+  EXPECT_EQ(names_in(a_), (std::set<std::string>{"alpha.txt", "apple.bin"}));
+  EXPECT_TRUE(a_.list_options_refused);
+  // The other session and the setting are untouched: b asks with options itself.
+  EXPECT_FALSE(b_.list_options_refused);
+  EXPECT_EQ(settings.use_list_options, 1);
+  ASSERT_EQ(change_dir(b_, "/dir2"), FTP_OK);
+  EXPECT_TRUE(seen_b_.saw("(-)LIST -lLa"));
+  EXPECT_EQ(names_in(b_), std::set<std::string>{"beta.txt"});
+  // A session that was refused lists without options from then on.
+  seen_a_.log.clear();
+  ASSERT_EQ(reread_current_dir(a_), FTP_OK);
+  EXPECT_EQ(std::count(seen_a_.log.begin(), seen_a_.log.end(), "(-)LIST"), 1);
+  EXPECT_FALSE(seen_a_.saw("-lLa"));
 }

@@ -30,7 +30,7 @@ std::int64_t listed_size(Session& s, const char* remote_name) {
   batch.start = time_now();
   int files_done = 0;
   ListingLineCutter lines;
-  const int result = transfer2(s, TRANSFER_RECEIVE, "LIST", ReceiveSink(text, &lines), 0, DISPLAY_POPUP, &batch,
+  const FtpResult result = transfer2(s, TRANSFER_RECEIVE, "LIST", ReceiveSink(text, &lines), 0, DISPLAY_POPUP, &batch,
                                1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
                                mib_limit(settings.max_listing_size));
   if (result != FTP_OK) return NO_SIZE;
