@@ -84,6 +84,7 @@ Settings expected_defaults() {
   d.use_pasv_mode = 0;
   d.firewall_host = d.firewall_login = d.firewall_password = "";
   d.firewall_port = 21;
+  d.parallel_transfers = 1;
   d.list_options = " -lLa";
   d.use_list_options = 1;
   d.descriptions_on = 1;
@@ -354,6 +355,19 @@ TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
   for (const auto& c : cases) {
     settings.network_timeout = c.setting;
     EXPECT_EQ(network_timeout_seconds(), c.seconds) << c.setting;
+  }
+  settings = saved;
+}
+
+// A batch uses 1 to PARALLEL_SESSIONS_MAX connections whatever is written.
+TEST(SettingRanges, ParallelTransfersAreClampedToOneToSixteen) {
+  const Settings saved = settings;
+  const struct {
+    int setting, sessions;
+  } cases[] = {{1, 1}, {4, 4}, {16, 16}, {17, 16}, {INT_MAX, 16}, {0, 1}, {-3, 1}, {INT_MIN, 1}};
+  for (const auto& c : cases) {
+    settings.parallel_transfers = c.setting;
+    EXPECT_EQ(parallel_sessions(), c.sessions) << c.setting;
   }
   settings = saved;
 }

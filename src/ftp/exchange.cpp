@@ -25,8 +25,9 @@
 #include "util/clock.h"
 
 namespace {
-std::string last_reply_line;
-std::vector<std::string> last_reply_all;
+// Per thread: each of a batch's connections runs on its own.
+thread_local std::string last_reply_line;
+thread_local std::vector<std::string> last_reply_all;
 
 // A server that drops the connection at every command would otherwise be
 // logged in to again for ever; after this many repeats the command fails.
@@ -55,7 +56,7 @@ void keep_reply_line(const std::string& line) {
 
 // Set when the user gave up waiting for a reply: the exchange then ends
 // without reconnecting.
-bool reply_abandoned = false;
+thread_local bool reply_abandoned = false;
 
 Conn control_conn(Session& s) { return Conn{s.control_socket, s.control_tls}; }
 
