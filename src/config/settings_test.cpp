@@ -257,14 +257,17 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but three: it asks servers for
-  // TLS, turns passive mode on and sends a fixed anonymous password, while a
-  // file without the keys keeps plain FTP in active mode and makes one up.
+  // The shipped file states every default but four: it asks servers for
+  // TLS, turns passive mode on, sends a fixed anonymous password and moves
+  // batches over four connections, while a file without the keys keeps
+  // plain FTP in active mode over one connection and makes a password up.
   Settings shipped_values = expected_defaults();
   EXPECT_EQ(shipped_values.use_pasv_mode, 0);
+  EXPECT_EQ(shipped_values.parallel_transfers, 1);
   shipped_values.use_pasv_mode = 1;
   shipped_values.use_tls = "auto";
   shipped_values.anonymous_password = "anonymous@";
+  shipped_values.parallel_transfers = 4;
   EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.

@@ -1,17 +1,13 @@
 #include "remote_ops/parallel_batch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
-#include "ftp/session_pool.h"
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
 

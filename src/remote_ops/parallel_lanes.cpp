@@ -86,6 +86,7 @@ void ParallelLanes::run() {
   }
   for (auto& extra : extras_) extra->thread.join();
   service();
+  draw_final();
   site.observer = LaneObserver::screen;
   LaneObserver::screen = &silent_observer;
   // The rate the batch ends with is that of all its connections together.
@@ -299,7 +300,13 @@ TransferReport ParallelLanes::aggregate(std::vector<std::string>* lines) {
 }
 
 void ParallelLanes::draw() {
-  if (display_mode != DM_TRANSFER || transfer_status_recent(time_now())) return;
+  if (!transfer_status_recent(time_now())) draw_final();
+}
+
+// Also the screen the batch ends on: where it ended, however recent the
+// figures drawn before.
+void ParallelLanes::draw_final() {
+  if (display_mode != DM_TRANSFER) return;
   std::vector<std::string> lines;
   const TransferReport r = aggregate(&lines);
   show_transfer_status(r.batch, r.file, r.files_in_batch, r.files_done, r.name, DISPLAY_SCREEN, direction_);

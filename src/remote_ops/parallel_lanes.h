@@ -41,6 +41,7 @@ class ParallelLanes {
   void apply_ended();
   void read_keys();
   void draw();
+  void draw_final();
   TransferReport aggregate(std::vector<std::string>* lines);
 
   Batch& batch_;
