@@ -120,6 +120,7 @@ const SettingKey setting_keys[] = {
     flag("options", "show-dotted", 1, &Settings::show_dotted),
     number("options", "max-listing-size", 256, &Settings::max_listing_size),
     number("options", "max-view-size", 64, &Settings::max_view_size),
+    number("options", "parallel-transfers", 1, &Settings::parallel_transfers),
     text("options", "text-viewer", "/usr/bin/vi", 255, &Settings::text_viewer),
     text("options", "text-editor", "/usr/bin/vi", 255, &Settings::text_editor),
     user_file("log-transfers-name", "tarn.fls", &Settings::log_transfers_name, &Settings::log_transfers),
@@ -295,6 +296,8 @@ const SettingRange setting_ranges[] = {
 }  // namespace
 
 int network_timeout_seconds() { return wait_limit_seconds(settings.network_timeout); }
+
+int parallel_sessions() { return std::clamp(settings.parallel_transfers, 1, PARALLEL_SESSIONS_MAX); }
 
 int fix_setting_ranges(RangeReport report) {
   int fixed = 0;

@@ -29,6 +29,7 @@ struct Settings {
   int default_local_sort, login_retry, auto_fetch_descriptions;
   int desc_size_warn, desc_time_warn, dereference_links, show_dotted;
   int max_listing_size, max_view_size;  // MiB; see mib_limit()
+  int parallel_transfers;  // as read; parallel_sessions() clamps it
   std::string text_viewer, text_editor, log_transfers_name, bookmarks_file;
   std::string default_download_path;
   // [network]
@@ -60,6 +61,10 @@ inline std::uint64_t mib_limit(int mib) { return static_cast<std::uint64_t>(mib 
 // Seconds any wait on a server may take, from network-timeout: every reply,
 // connection, handshake and transfer pass is bounded by this one figure.
 int network_timeout_seconds();
+// Connections a batch may use at once, from parallel-transfers: 1 to
+// PARALLEL_SESSIONS_MAX, 1 the one browsing connection alone.
+constexpr int PARALLEL_SESSIONS_MAX = 16;
+int parallel_sessions();
 void set_default_colours();
 
 // Results of read_settings().

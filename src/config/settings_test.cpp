@@ -87,6 +87,7 @@ Settings expected_defaults() {
   d.use_pasv_mode = 0;
   d.firewall_host = d.firewall_login = d.firewall_password = "";
   d.firewall_port = 21;
+  d.parallel_transfers = 1;
   d.list_options = " -lLa";
   d.use_list_options = 1;
   d.descriptions_on = 1;
@@ -259,19 +260,22 @@ TEST_F(SettingsFile, FirstRunCopiesShippedSettings) {
   struct stat st {};
   ASSERT_EQ(stat(ini_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  // The shipped file states every default but five: it asks servers for
+  // The shipped file states every default but six: it asks servers for
   // TLS, turns passive mode on, sends a fixed anonymous password, sets the
-  // times of uploads and keeps idle connections alive, while a file without
-  // the keys keeps plain FTP in active mode, makes a password up, leaves the
+  // times of uploads, keeps idle connections alive and moves batches over
+  // four connections, while a file without the keys keeps plain FTP in
+  // active mode over one connection, makes a password up, leaves the
   // server's times alone and sends no NOOPs.
   Settings shipped_values = expected_defaults();
   EXPECT_EQ(shipped_values.use_pasv_mode, 0);
   EXPECT_EQ(shipped_values.preserve_upload_times, 0);
+  EXPECT_EQ(shipped_values.parallel_transfers, 1);
   shipped_values.use_pasv_mode = 1;
   shipped_values.preserve_upload_times = 1;
   shipped_values.use_tls = "auto";
   shipped_values.anonymous_password = "anonymous@";
   shipped_values.keepalive = 60;
+  shipped_values.parallel_transfers = 4;
   EXPECT_TRUE(settings == shipped_values);
 
   // The user's own file is never replaced.
@@ -364,6 +368,19 @@ TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
   for (const auto& c : cases) {
     settings.network_timeout = c.setting;
     EXPECT_EQ(network_timeout_seconds(), c.seconds) << c.setting;
+  }
+  settings = saved;
+}
+
+// A batch uses 1 to PARALLEL_SESSIONS_MAX connections whatever is written.
+TEST(SettingRanges, ParallelTransfersAreClampedToOneToSixteen) {
+  const Settings saved = settings;
+  const struct {
+    int setting, sessions;
+  } cases[] = {{1, 1}, {4, 4}, {16, 16}, {17, 16}, {INT_MAX, 16}, {0, 1}, {-3, 1}, {INT_MIN, 1}};
+  for (const auto& c : cases) {
+    settings.parallel_transfers = c.setting;
+    EXPECT_EQ(parallel_sessions(), c.sessions) << c.setting;
   }
   settings = saved;
 }

@@ -14,7 +14,14 @@ extern int cc_count;  // lines held
 const char* cc_line(int i);
 extern int cc_scroll;  // -1 follows the end, else the first line shown
 
+// A line of s, tagged "[n] " when s is a batch's extra session (s.tag n).
+// Safe from any thread: the ring belongs to the main thread, which reads
+// it; a line from another thread waits (at most CC_LOG_SLOTS - 1 of them,
+// the oldest dropped first) until the main thread calls cc_log_take_pending.
 void cc_log(Session& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// On the main thread: the lines other threads logged go into the ring, in
+// their order. Returns how many.
+int cc_log_take_pending();
 
 // Pure helpers, exposed for tests.
 void cc_mask_password(char* line);

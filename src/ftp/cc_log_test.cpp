@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
@@ -43,5 +44,31 @@ TEST(CcLog, FullLogKeepsTheNewestLines) {
   EXPECT_EQ(std::string(cc_line(held / 2)), "line " + std::to_string(last - held + 1 + held / 2));
   EXPECT_STREQ(cc_line(held), "");
   EXPECT_STREQ(cc_line(-1), "");
+  cc_log_clear();
+}
+
+// An extra session's lines carry its number, the browsing session's none;
+// a password stays masked behind the tag. Lines from another thread wait
+// until the main thread takes them, in their order.
+TEST(CcLog, ExtraSessionLinesAreTaggedAndTakenFromOtherThreads) {
+  cc_log_clear();
+  Session browsing, second, third;
+  second.tag = 2;
+  third.tag = 3;
+  cc_log(browsing, "(-)RETR %s", "a.txt");
+  cc_log(second, "(-)RETR %s", "b.txt");
+  cc_log(third, "(-)PASS %s", "secret");
+  std::thread worker([&] {
+    cc_log(second, "226 %s", "done");
+    cc_log(third, "150 %s", "opening");
+  });
+  worker.join();
+  EXPECT_EQ(cc_count, 3);
+  EXPECT_EQ(cc_log_take_pending(), 2);
+  EXPECT_EQ(cc_log_take_pending(), 0);
+  const char* expected[] = {"(-)RETR a.txt", "[2] (-)RETR b.txt", "[3] (-)PASS *", "[2] 226 done",
+                            "[3] 150 opening"};
+  ASSERT_EQ(cc_count, 5);
+  for (int i = 0; i < 5; i++) EXPECT_STREQ(cc_line(i), expected[i]) << i;
   cc_log_clear();
 }

@@ -42,11 +42,22 @@ void remember(Session& s, const std::string& fingerprint) {
 bool accept_certificate(Session& s, ssl_st* tls) {
   const CertificateInfo info = certificate_info(tls);
   if (info.verified) return true;
+  // A batch's extra connection is never asked: it takes what its browsing
+  // session was let in with, or is not used.
+  if (s.tag > 0 && !s.accepted_fingerprint.empty() && s.accepted_fingerprint == info.fingerprint)
+    return true;
   const std::string stored = known_cert_find(read_known_certs(store_path()), s.host, s.port);
-  if (!stored.empty() && stored == info.fingerprint) return true;
+  if (!stored.empty() && stored == info.fingerprint) {
+    s.accepted_fingerprint = info.fingerprint;
+    return true;
+  }
   int answer = ANSWER_REFUSE;
   if (s.observer->user_present()) answer = ask(s, info, !stored.empty());
   if (answer == ANSWER_ALWAYS) remember(s, info.fingerprint);
-  if (answer == ANSWER_REFUSE) cc_log(s, "%s", msg(M_RESP_TLS_CERT_REFUSED));
-  return answer != ANSWER_REFUSE;
+  if (answer == ANSWER_REFUSE) {
+    cc_log(s, "%s", msg(M_RESP_TLS_CERT_REFUSED));
+    return false;
+  }
+  s.accepted_fingerprint = info.fingerprint;
+  return true;
 }

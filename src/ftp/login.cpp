@@ -52,6 +52,7 @@ void reset_site_state(Session& s) {
   s.chosen_type = TYPE_BINARY;
   s.unattended = 0;
   s.server_kind = SK_UNKNOWN;
+  s.accepted_fingerprint.clear();
   s.features = ServerFeatures{};
   s.mlsd_refused = false;
   s.passive = settings.use_pasv_mode;

@@ -50,6 +50,9 @@ struct Session {
   // Told what the engine does and asked what it needs to know; set at
   // start-up to the screen's, never null.
   EngineObserver* observer = &silent_observer;
+  // 0 the browsing session; a batch's extra sessions are 1, 2, ... and tag
+  // their lines in the control-connection log "[2] ".
+  int tag = 0;
   int connected = 0;
   unsigned connections = 0;  // control connections opened so far
   int set_up = 0;
@@ -58,6 +61,9 @@ struct Session {
   int tls_mode = 0;                   // TlsMode of this site
   int protect_data = 0;               // PROT P accepted: data connections in TLS
   std::string tls_version;            // shown while the control connection is encrypted
+  // The unverified certificate the user let in for this site: another
+  // connection of the same site showing it is not asked about again.
+  std::string accepted_fingerprint;
   ssl_ctx_st* tls_context = nullptr;  // made on first use, kept for the run
   // Sessions the server offered for taking up, newest last: under TLS 1.3 a
   // ticket is good for one data connection only.

@@ -289,6 +289,19 @@ void flush_transfer_status() {
                        s.direction);
 }
 
+void show_connection_lines(const std::vector<std::string>& lines) {
+  if (display_mode != DM_TRANSFER) return;
+  const int width = std::max(0, screen_cols - 2);
+  std::size_t i = 0;
+  for (int row = layout.help + 1; row >= 1 && row < screen_rows - 1; row++, i++) {
+    const std::string line = i < lines.size() ? fit_columns(lines[i], width) : std::string();
+    put_text(line.data(), static_cast<int>(line.size()), row, 1);
+    put_char_repeat(" ", width - text_columns(line.data(), static_cast<int>(line.size())), row,
+                    1 + text_columns(line.data(), static_cast<int>(line.size())));
+  }
+  screen_update();
+}
+
 void redraw_transfer_screen() {
   const ShownStatus s = shown_status;
   draw_transfer_frame();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "transfer/transfer2.h"
 
@@ -54,6 +55,9 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
 void hold_transfer_status(const TransferProgress& batch, const TransferProgress& file,
                           int files_in_batch, int files_done, const char* name, int direction);
 void flush_transfer_status();
+// One line per connection of a parallel batch, in the rows below the key
+// help: on a screen too low for them, those that do not fit are left out.
+void show_connection_lines(const std::vector<std::string>& lines);
 // The frame and the figures shown last, laid out for the current screen size.
 void redraw_transfer_screen();
 

@@ -2,6 +2,7 @@
 // the cursor under a typed name, and of a file named by its remote path.
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "config/messages.h"
 #include "core/display.h"
@@ -13,6 +14,7 @@
 #include "panels/status_popup.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
+#include "remote_ops/parallel_batch.h"
 #include "remote_ops/remote_context.h"
 #include "ui/dialog.h"
 #include "ui/edit_line.h"
@@ -44,6 +46,23 @@ void point_to_tree_download() {
   message_box(MB_INFO, msg(M_NO_FILES_MARKED), key.c_str());
 }
 
+// The marked files over several connections at once.
+void fetch_marked_parallel(Batch& batch) {
+  const RemoteDir& dir = current_dir();
+  std::vector<ParallelFile> files;
+  std::vector<int> entry_of;
+  for (int i = 0; i < entries_held(dir); i++) {
+    const FileEntry& entry = dir.entries[i];
+    if (!is_batch_file(entry)) continue;
+    files.push_back(ParallelFile{entry.name, dir.path, entry.name, "", entry.size, entry.time});
+    entry_of.push_back(i);
+  }
+  run_parallel(batch, TRANSFER_RECEIVE, dir.path, files, [&entry_of](int file, FtpResult result) {
+    FileEntry& entry = current_dir().entries[entry_of[static_cast<std::size_t>(file)]];
+    return file_outcome(MARKED_BATCH, result, entry, entry.name);
+  });
+}
+
 }  // namespace
 
 std::string (*command_key_hook)(CommandCode) = nullptr;
@@ -67,6 +86,10 @@ BatchTally download_marked(const char* local_name) {
   if (!enter_remote_dir(dir.path)) {
     batch.fail_untried();
     return batch.tally();
+  }
+  if (local_name == nullptr && parallel_wanted(marked.files)) {
+    fetch_marked_parallel(batch);
+    return end_batch(batch);
   }
   for (int i = 0; i < entries_held(current_dir()); i++) {
     if (local_name != nullptr && i != current_dir().cursor) continue;

@@ -74,6 +74,7 @@ class Batch {
   // The files not tried yet failed: the batch cannot go on.
   void fail_untried() { tally_.failed += tally_.untried(); }
   const BatchTally& tally() const { return tally_; }
+  std::uint64_t total() const { return progress_.expected; }
 
  private:
   TransferProgress progress_;

@@ -1,6 +1,8 @@
 // Downloads of the marked files of cached directory trees, rebuilding the
 // tree locally or putting every file into the local panel's directory.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/messages.h"
 #include "ftp/cc_log.h"
@@ -10,6 +12,7 @@
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
+#include "remote_ops/parallel_batch.h"
 #include "remote_ops/tree_plan.h"
 #include "ui/dialog.h"
 #include "ui/format.h"
@@ -26,16 +29,7 @@ class TreeDownload {
   // aborted, which ends the whole download.
   int fetch_dir(const TreeDir& step) {
     const std::string path = site.cache.slot(step.slot).path;
-    if (!step.safe) {
-      cc_log(site, msg(M_RESP_UNSAFE_NAME), path.c_str());
-      batch_.fail(step.files);
-      return 0;
-    }
-    if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) {
-      cc_log(site, msg(M_RESP_CANT_MAKE_DIR), step.local_dir.c_str());
-      batch_.fail_dir(step.files);
-      return 0;
-    }
+    if (!dir_ready(step)) return 0;
     if (step.files > 0 && !enter_remote_dir(path.c_str())) {
       batch_.fail(step.files);
       return 0;
@@ -53,20 +47,67 @@ class TreeDownload {
 
   BatchTally end() const { return end_batch(batch_); }
 
+  // The whole plan over several connections: what needs no server (unsafe
+  // names, local directories, flat namesakes) is settled first, the files
+  // then go in one queue.
+  void fetch_parallel(const TreePlan& plan) {
+    std::vector<ParallelFile> files;
+    std::vector<std::pair<int, int>> entry_of;  // slot and index
+    for (const TreeDir& step : plan.dirs) {
+      if (!dir_ready(step)) continue;
+      const std::string path = site.cache.slot(step.slot).path;
+      const int count = entries_held(site.cache.slot(step.slot));
+      for (int i = 0; i < count; i++) {
+        const FileEntry& entry = site.cache.slot(step.slot).entries[i];
+        if (!is_batch_file(entry) || !claimed(entry, path)) continue;
+        files.push_back(ParallelFile{entry.name, path, entry.name, step.local_dir, entry.size, entry.time});
+        entry_of.emplace_back(step.slot, i);
+      }
+    }
+    run_parallel(batch_, TRANSFER_RECEIVE, current_dir().path, files, [&entry_of](int file, FtpResult result) {
+      const auto [slot, index] = entry_of[static_cast<std::size_t>(file)];
+      FileEntry& entry = site.cache.slot(slot).entries[index];
+      return file_outcome(TREE_BATCH, result, entry, entry.name);
+    });
+    for (const TreeDir& step : plan.dirs)
+      if (marked_files(site.cache.slot(step.slot)).files == 0)
+        unmark_in_parent(site.cache.slots(), site.cache.count(), site.cache.slot(step.slot).path);
+  }
+
  private:
-  // Returns 1 when the user aborted.
-  int fetch_file(FileEntry& entry, const std::string& path, const std::string& local_dir) {
+  // A directory whose files may be fetched: a safe name, and its local
+  // directory there; otherwise its files have failed.
+  bool dir_ready(const TreeDir& step) {
+    const std::string path = site.cache.slot(step.slot).path;
+    if (!step.safe) {
+      cc_log(site, msg(M_RESP_UNSAFE_NAME), path.c_str());
+      batch_.fail(step.files);
+      return false;
+    }
+    if (!step.local_dir.empty() && make_dirs(step.local_dir) != 0) {
+      cc_log(site, msg(M_RESP_CANT_MAKE_DIR), step.local_dir.c_str());
+      batch_.fail_dir(step.files);
+      return false;
+    }
+    return true;
+  }
+
+  // Flat: a namesake from another directory must not resume onto or
+  // overwrite the file this batch wrote; it is skipped.
+  bool claimed(const FileEntry& entry, const std::string& path) {
+    if (keep_ || claims_.claim(entry.name)) return true;
     std::string remote_path = path;
     path_join(remote_path, entry.name);
-    // Flat: a namesake from another directory must not resume onto or
-    // overwrite the file this batch wrote.
-    if (!keep_ && !claims_.claim(entry.name)) {
-      cc_log(site, msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
-      batch_.skip(1);
-      return 0;
-    }
+    cc_log(site, msg(M_RESP_TRANSFER_SKIPPED), remote_path.c_str());
+    batch_.skip(1);
+    return false;
+  }
+
+  // Returns 1 when the user aborted.
+  int fetch_file(FileEntry& entry, const std::string& path, const std::string& local_dir) {
+    if (!claimed(entry, path)) return 0;
     const FtpResult result = batch_.transfer(TRANSFER_RECEIVE, entry.name, path.c_str(), entry.name,
-                                             local_dir.c_str(), entry.size, entry.time);
+                                       local_dir.c_str(), entry.size, entry.time);
     return file_outcome(TREE_BATCH, result, entry, entry.name);
   }
 
@@ -80,6 +121,10 @@ class TreeDownload {
 BatchTally download_tree(int keep) {
   const TreePlan plan = plan_tree(site.cache.slots(), site.cache.count(), current_dir().path, keep);
   TreeDownload tree(keep, plan);
+  if (parallel_wanted(plan.files)) {
+    tree.fetch_parallel(plan);
+    return tree.end();
+  }
   for (const TreeDir& step : plan.dirs)
     if (tree.fetch_dir(step)) break;
   return tree.end();

@@ -1,6 +1,7 @@
 // Uploads from the local panel: the marked local files, or the one under
 // the cursor under a typed remote name.
 #include <string>
+#include <vector>
 
 #include "config/messages.h"
 #include "core/display.h"
@@ -10,6 +11,7 @@
 #include "panels/refresh.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
+#include "remote_ops/parallel_batch.h"
 #include "remote_ops/remote_context.h"
 #include "remote_ops/remote_edit.h"
 #include "remote_ops/upload_check.h"
@@ -35,6 +37,32 @@ FtpResult send_file(Batch& batch, const FileEntry& entry, const char* remote_nam
                         entry.time, plan.resume_at);
 }
 
+// The marked files over several connections: each is checked against the
+// remote listing first (on this thread, where questions are asked), those
+// to send then go in one queue.
+void send_marked_parallel(Batch& batch) {
+  std::vector<ParallelFile> files;
+  std::vector<int> entry_of;
+  for (int i = 0; i < entries_held(local_dir); i++) {
+    FileEntry& entry = local_dir.entries[i];
+    if (!is_batch_file(entry)) continue;
+    UploadPlan plan;
+    const FtpResult checked = upload_check(entry, entry.name, true, &plan);
+    if (checked != FTP_OK) {
+      batch.pass_by(checked);
+      if (file_outcome(MARKED_BATCH, checked, entry, entry.name)) return;
+      continue;
+    }
+    files.push_back(ParallelFile{plan.remote_name, current_dir().path, entry.name, "", entry.size, entry.time,
+                                 plan.resume_at});
+    entry_of.push_back(i);
+  }
+  run_parallel(batch, TRANSFER_SEND, current_dir().path, files, [&entry_of](int file, FtpResult result) {
+    FileEntry& entry = local_dir.entries[entry_of[static_cast<std::size_t>(file)]];
+    return file_outcome(MARKED_BATCH, result, entry, entry.name);
+  });
+}
+
 }  // namespace
 
 BatchTally upload_one(const char* remote_name) {
@@ -53,6 +81,10 @@ BatchTally upload_marked() {
   if (!enter_remote_dir(current_dir().path)) {
     batch.fail_untried();
     return batch.tally();
+  }
+  if (parallel_wanted(marked.files)) {
+    send_marked_parallel(batch);
+    return end_batch(batch);
   }
   for (int i = 0; i < entries_held(local_dir); i++) {
     FileEntry& entry = local_dir.entries[i];

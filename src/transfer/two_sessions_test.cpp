@@ -1,23 +1,13 @@
 // Two sessions logged in to one server at once: each keeps its own
 // connection, directory, listings and observer. (Here rather than beside
 // ftp/session.h: a listing needs the transfer layer.)
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/settings.h"
@@ -25,42 +15,10 @@
 #include "ftp/login.h"
 #include "ftp/session.h"
 #include "transfer/dircache.h"
+#include "util/pyftpdlib_test_util.h"
 #include "util/scratch_dir_test_util.h"
 
-extern char** environ;
-
 namespace {
-
-const char* const PYTHON = "/usr/bin/python3";
-
-sockaddr_in loopback(unsigned port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  return a;
-}
-
-// A port nobody listens on now (the kernel's pick, given back at once).
-unsigned free_port() {
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = loopback(0);
-  socklen_t length = sizeof a;
-  unsigned port = 0;
-  if (bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(sock, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-    port = ntohs(a.sin_port);
-  close(sock);
-  return port;
-}
-
-bool accepts(unsigned port) {
-  const int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = loopback(port);
-  const bool ok = connect(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(sock);
-  return ok;
-}
 
 // What one session's observer was told: the log lines added since the last
 // time any observer was told (the log is the program's one), and every
@@ -92,8 +50,7 @@ std::set<std::string> names_in(Session& s) {
 class TwoSessions : public ScratchDirTest {
  protected:
   void SetUp() override {
-    const std::string probe = std::string(PYTHON) + " -c 'import pyftpdlib' >/dev/null 2>&1";
-    if (std::system(probe.c_str()) != 0) GTEST_SKIP() << "pyftpdlib is not installed";
+    if (!pyftpdlib_test::installed()) GTEST_SKIP() << "pyftpdlib is not installed";
     ScratchDirTest::SetUp();
     make_tree();
     saved_settings_ = settings;
@@ -116,10 +73,7 @@ class TwoSessions : public ScratchDirTest {
     if (IsSkipped()) return;
     DisconnectSite(a_);
     DisconnectSite(b_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    pyftpdlib_test::stop(server_);
     settings = saved_settings_;
     ScratchDirTest::TearDown();
   }
@@ -131,25 +85,9 @@ class TwoSessions : public ScratchDirTest {
   }
 
   void start_server() {
-    port_ = free_port();
-    ASSERT_NE(port_, 0u);
-    const std::string port = std::to_string(port_);
-    const char* argv[] = {PYTHON, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", port.c_str(),
-                          "-d", dir_.c_str(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawn(&server_, PYTHON, &quiet, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    ASSERT_EQ(spawned, 0);
-    // Generous: a loaded machine may take long to start Python.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!accepts(port_)) {
-      ASSERT_EQ(waitpid(server_, nullptr, WNOHANG), 0) << "pyftpdlib ended before listening";
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "pyftpdlib never listened";
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::string why;
+    server_ = pyftpdlib_test::start(dir_, 0, &port_, &why);
+    ASSERT_GT(server_, 0) << why;
   }
 
   FtpResult connect(Session& s) {

@@ -195,7 +195,8 @@ def test_two_marked_files_are_fetched_stamped_logged_and_unmarked(
     put(ftp_server.root, "a.txt", b"alpha\n" * 100, when)
     put(ftp_server.root, "b.txt", b"beta\n" * 7, when - 3600)
     put(ftp_server.root, "c.txt", b"not wanted")
-    tarn = start(start_tarn, make_home, ftp_server)
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     changes = len(ftp_server.args("CWD"))
     download_marked(tarn, messages, "a.txt", "b.txt")
     # The server is in "/" already: no CWD at all, let alone one a file.
@@ -218,7 +219,8 @@ def test_an_aborted_file_ends_the_batch_and_keeps_both_marks(
     put(ftp_server.root, "a.bin", b"a" * 400000)
     put(ftp_server.root, "b.bin", b"b" * 1000)
     ftp_server.throttle(20000)
-    tarn = start(start_tarn, make_home, ftp_server)
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     mark(tarn, "a.bin", "b.bin")
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
@@ -289,7 +291,8 @@ def test_download_all_dirs_flat_skips_a_second_file_of_the_same_name(
         start_tarn, make_home, ftp_server, messages):
     tree_server(ftp_server.root)
     put(ftp_server.root, "pub/a/b/top.txt", b"a namesake")
-    tarn = start(start_tarn, make_home, ftp_server, "/pub")
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, "/pub", **{"parallel-transfers": "1"})
     mark_tree(tarn, messages, "a")
     mark(tarn, "top.txt")
     tarn.press("ctrl-d")

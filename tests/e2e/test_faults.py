@@ -32,11 +32,11 @@ def at_path(tarn, path, timeout=None):
         raise AssertionError("not at %s:\n%s" % (path, tarn.dump()))
 
 
-def home_for(make_home, passive=True):
+def home_for(make_home, passive=True, **options):
     return make_home(overrides={
         "network": {"network-timeout": str(NETWORK_TIMEOUT)},
         "firewalling": {"use-PASV-mode": "yes" if passive else "no"},
-        "options": {"login-retry": "0", "auto-fetch-descriptions": "no"},
+        "options": dict({"login-retry": "0", "auto-fetch-descriptions": "no"}, **options),
     })
 
 
@@ -328,10 +328,10 @@ STOR_FAULTS = [
 ]
 
 
-def upload_session(start_tarn, make_home, server, passive):
+def upload_session(start_tarn, make_home, server, passive, **options):
     """Tarn at /pub, the LOCAL files in its start directory."""
     (server.root / "pub").mkdir()
-    home = home_for(make_home, passive)
+    home = home_for(make_home, passive, **options)
     cwd = home.parent / "cwd"
     cwd.mkdir()
     for name, data in LOCAL.items():
@@ -353,7 +353,8 @@ def upload(tarn, messages, marked, names=("u1.txt", "u2.txt"), end=None):
 @pytest.mark.parametrize("passive,reply,marked", [f[1:] for f in STOR_FAULTS],
                          ids=[f[0] for f in STOR_FAULTS])
 def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, reply, marked):
-    tarn, home = upload_session(start_tarn, make_home, ftp_server, passive)
+    # About the one-connection log: the refusal is among its last lines.
+    tarn, home = upload_session(start_tarn, make_home, ftp_server, passive, **{"parallel-transfers": "1"})
     ftp_server.refuse("STOR", reply, arg="u1.txt")
     local_panel(tarn, messages)
     started = time.monotonic()

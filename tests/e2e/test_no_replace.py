@@ -144,7 +144,8 @@ def test_a_batch_upload_decides_by_size_and_time(start_tarn, make_home, ftp_serv
     for name, (remote, _, _, _) in cases.items():
         if remote is not None:
             put(ftp_server.root, name, remote, when)
-    tarn = start(start_tarn, make_home, ftp_server)
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     for name, (_, local, offset, _) in cases.items():
         put(tarn.cwd, name, local, when + offset)
     local_panel(tarn, messages)
@@ -191,7 +192,8 @@ def test_a_name_with_a_control_character_is_never_a_local_file(
         start_tarn, make_home, ftp_server, messages):
     put(ftp_server.root, "bad\x1b[2Jname.txt", b"x")
     put(ftp_server.root, "good.txt", b"y")
-    tarn = start(start_tarn, make_home, ftp_server)
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     mark(tarn, "bad [2Jname.txt", "good.txt")
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])

@@ -25,7 +25,8 @@ def test_a_refused_and_a_cut_file_fail_and_keep_their_own_time(start_tarn, make_
         put(ftp_server.root, name, name.encode() * 100, when)
     ftp_server.data_fault("RETR", partial=b"partial", then="426")  # the first RETR
     ftp_server.refuse("RETR", "553 Not allowed.", arg="b_refused.bin")
-    tarn = start(start_tarn, make_home, ftp_server)
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     # Local beginnings, newer than the listing: each is resumed.
     for name in ("a_cut.bin", "b_refused.bin"):
         put(tarn.cwd, name, name.encode()[:2])
@@ -102,7 +103,8 @@ def test_the_screen_counts_a_tree_download_and_the_log_rates_are_each_files_own(
         start_tarn, make_home, ftp_server, messages):
     put(ftp_server.root, "pub/d/big.bin", b"b" * 3000000)
     put(ftp_server.root, "pub/d/tiny.txt", b"nine byte")
-    tarn = start(start_tarn, make_home, ftp_server, "/pub")
+    # About the one-connection order of commands and log lines.
+    tarn = start(start_tarn, make_home, ftp_server, "/pub", **{"parallel-transfers": "1"})
     mark_tree(tarn, messages, "d")
     tarn.press("ctrl-d")
     tarn.wait_for_text(harness.printf_regex(messages["M_KEEP_TREE_INTACT"].split("\n")[0]))

@@ -1,0 +1,315 @@
+#include "remote_ops/parallel_lanes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "config/messages.h"
+#include "core/display.h"
+#include "ftp/cc_log.h"
+#include "ftp/session_pool.h"
+#include "panels/browsing_session.h"
+#include "panels/transfer_screen.h"
+#include "remote_ops/main_lane_observer.h"
+#include "transfer/file_transfer.h"
+#include "transfer/transfer2.h"
+#include "util/paths.h"
+
+namespace {
+
+// How often the main thread looks at the other connections while its own
+// has nothing to do.
+constexpr auto SERVICE_PAUSE = std::chrono::milliseconds(50);
+
+// A result that means the connection itself was lost: the file goes to
+// another connection, resumed.
+bool connection_lost(const Session& s, FtpResult result) {
+  return !s.connected && result != FTP_OK && result != FTP_SKIPPED && result != FTP_ABORTED;
+}
+
+// "[2]  40% name": one connection and its file.
+std::string connection_line(int number, const TransferProgress& file, const std::string& name) {
+  const std::uint64_t at = file.resumed + file.transferred;
+  const int percent =
+      file.expected == 0 ? 0 : static_cast<int>(std::min(100.0, static_cast<double>(at) * 100.0 / static_cast<double>(file.expected)));
+  char line[512];
+  std::snprintf(line, sizeof line, msg(M_TRANSFER_CONNECTION), number, percent, name.c_str());
+  return line;
+}
+
+}  // namespace
+
+ParallelLanes::ParallelLanes(Batch& batch, int direction, const char* remote_dir,
+                             const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes)
+    : batch_(batch),
+      direction_(direction),
+      remote_dir_(remote_dir),
+      files_(files),
+      ended_(ended),
+      start_(time_now()),
+      shared_(static_cast<int>(files.size()), lanes) {
+  shared_.views[0].open = true;
+  for (int lane = 1; lane < lanes; lane++) {
+    auto extra = std::make_unique<Extra>();
+    extra->session.tag = lane + 1;
+    extra->observer = std::make_unique<LaneObserver>(shared_, lane);
+    extra->session.observer = extra->observer.get();
+    copy_login(extra->session, site);
+    extras_.push_back(std::move(extra));
+  }
+}
+
+ParallelLanes::~ParallelLanes() {
+  for (auto& extra : extras_)
+    if (extra->thread.joinable()) extra->thread.join();
+}
+
+void ParallelLanes::run() {
+  LaneObserver::screen = site.observer;
+  // The status screen, as the first file of a batch draws it.
+  site.observer->file_starting(aggregate(nullptr));
+  MainLaneObserver main_observer(*site.observer, *this);
+  site.observer = &main_observer;
+  for (std::size_t i = 0; i < extras_.size(); i++)
+    extras_[i]->thread = std::thread(&ParallelLanes::extra_lane, this, static_cast<int>(i + 1));
+  main_lane();
+  for (;;) {
+    service();
+    bool running;
+    {
+      const std::lock_guard<std::mutex> hold(shared_.lock);
+      running = shared_.lanes_ended < static_cast<int>(extras_.size());
+    }
+    if (!running) break;
+    std::this_thread::sleep_for(SERVICE_PAUSE);
+  }
+  for (auto& extra : extras_) extra->thread.join();
+  service();
+  draw_final();
+  site.observer = LaneObserver::screen;
+  LaneObserver::screen = &silent_observer;
+  // The rate the batch ends with is that of all its connections together.
+  const TransferReport whole = aggregate(nullptr);
+  site.transfer_rate = measured_rate(whole.batch.transferred + whole.file.transferred, start_, time_now());
+}
+
+void ParallelLanes::main_lane() {
+  TransferProgress part{0, 0, 0, start_};
+  int done = 0;
+  for (;;) {
+    int file;
+    {
+      const std::lock_guard<std::mutex> hold(shared_.lock);
+      file = shared_.scheduler.take(0);
+      if (file < 0 && shared_.scheduler.finished()) return;
+      shared_.views[0].file = file;
+    }
+    if (file < 0) {
+      service();
+      std::this_thread::sleep_for(SERVICE_PAUSE);
+      continue;
+    }
+    end_file(0, site, run_file(site, file, &part, &done), part, done);
+    service();
+  }
+}
+
+void ParallelLanes::extra_lane(int lane) {
+  Session& s = extras_[static_cast<std::size_t>(lane - 1)]->session;
+  const ExtraOpen opened = open_extra_session(s, remote_dir_.c_str());
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    if (opened == EXTRA_LIMIT) ++shared_.limited;
+    if (opened == EXTRA_OPEN) ++opened_;
+    shared_.views[lane].open = opened == EXTRA_OPEN;
+    if (opened != EXTRA_OPEN) shared_.scheduler.retire(lane);
+  }
+  shared_.changed.notify_all();
+  if (opened == EXTRA_OPEN) take_files(lane, s);
+  close_extra_session(s);
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    shared_.scheduler.retire(lane);
+    shared_.views[lane].open = false;
+    ++shared_.lanes_ended;
+  }
+  shared_.changed.notify_all();
+}
+
+void ParallelLanes::take_files(int lane, Session& s) {
+  TransferProgress part{0, 0, 0, start_};
+  int done = 0;
+  for (;;) {
+    int file = -1;
+    {
+      std::unique_lock<std::mutex> hold(shared_.lock);
+      shared_.changed.wait(hold, [&] {
+        file = shared_.scheduler.take(lane);
+        return file >= 0 || shared_.scheduler.finished();
+      });
+      if (file < 0) return;
+      shared_.views[lane].file = file;
+    }
+    if (!end_file(lane, s, run_file(s, file, &part, &done), part, done)) return;
+  }
+}
+
+FtpResult ParallelLanes::run_file(Session& s, int file, TransferProgress* part, int* done) {
+  const ParallelFile& f = files_[static_cast<std::size_t>(file)];
+  return transfer_file(s, direction_, f.remote_name.c_str(), f.remote_dir.c_str(), f.local_name.c_str(),
+                       f.local_dir.c_str(), f.size, f.time, part, static_cast<int>(files_.size()), done,
+                       f.resume_at);
+}
+
+// The browsing session logs in again by itself on its next command; an
+// extra one that lost its connection is not used any more.
+bool ParallelLanes::end_file(int lane, Session& s, FtpResult result, const TransferProgress& part, int done) {
+  const bool lost = connection_lost(s, result);
+  bool retried = false;
+  int file;
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    LaneView& view = shared_.views[static_cast<std::size_t>(lane)];
+    file = view.file;
+    view.moved = part;
+    view.current = TransferProgress{};
+    view.files_done = done;
+    view.file = -1;
+    retried = lost && shared_.scheduler.give_back(lane);
+    if (!retried) {
+      shared_.scheduler.finish(lane);
+      shared_.ended.emplace_back(file, result);
+    }
+    if (lost && lane > 0) shared_.scheduler.retire(lane);
+  }
+  shared_.changed.notify_all();
+  if (retried) {
+    const ParallelFile& f = files_[static_cast<std::size_t>(file)];
+    std::string path = f.remote_dir;
+    path_join(path, f.remote_name);
+    cc_log(s, msg(M_RESP_TRANSFER_RETRIED), path.c_str());
+  }
+  return !(lost && lane > 0);
+}
+
+void ParallelLanes::service() {
+  cc_log_take_pending();
+  bool log_changed;
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    log_changed = shared_.log_changed;
+    shared_.log_changed = false;
+  }
+  if (log_changed) LaneObserver::screen->control_log_changed();
+  run_tasks();
+  read_keys();
+  apply_ended();
+  draw();
+}
+
+// One question at a time, each answered once; after Q nobody is asked and
+// the connection that asked gets no answer (it stops anyway).
+void ParallelLanes::run_tasks() {
+  for (;;) {
+    MainTask* task;
+    bool halted;
+    {
+      const std::lock_guard<std::mutex> hold(shared_.lock);
+      if (shared_.tasks.empty()) return;
+      task = shared_.tasks.front();
+      shared_.tasks.pop_front();
+      halted = shared_.scheduler.halted();
+    }
+    if (!halted) task->run();
+    {
+      const std::lock_guard<std::mutex> hold(shared_.lock);
+      task->done = true;
+    }
+    shared_.changed.notify_all();
+  }
+}
+
+void ParallelLanes::read_keys() {
+  const StopRequest asked = LaneObserver::screen->stop_requested(DISPLAY_SCREEN);
+  if (asked == STOP_NONE) return;
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    if (asked == STOP_HALT) shared_.scheduler.halt();
+    if (asked == STOP_SKIP) shared_.scheduler.skip_in_flight();
+  }
+  shared_.changed.notify_all();
+}
+
+// Log lines and marks as the files end, in the order they end.
+void ParallelLanes::apply_ended() {
+  for (;;) {
+    std::pair<int, FtpResult> ended;
+    {
+      const std::lock_guard<std::mutex> hold(shared_.lock);
+      if (shared_.ended.empty()) return;
+      ended = shared_.ended.front();
+      shared_.ended.pop_front();
+    }
+    batch_.pass_by(ended.second);
+    if (ended_(ended.first, ended.second) != 0) {
+      {
+        const std::lock_guard<std::mutex> hold(shared_.lock);
+        shared_.scheduler.halt();
+      }
+      shared_.changed.notify_all();
+    }
+  }
+}
+
+StopRequest ParallelLanes::main_stop(int display_kind) {
+  service();
+  const std::lock_guard<std::mutex> hold(shared_.lock);
+  if (shared_.scheduler.halted()) return STOP_HALT;
+  if (display_kind == DISPLAY_SCREEN && shared_.scheduler.skip_asked(0)) return STOP_SKIP;
+  return STOP_NONE;
+}
+
+// The whole batch as one transfer: the file shown is that of the first
+// connection with one; the others' count in the batch's figures.
+TransferReport ParallelLanes::aggregate(std::vector<std::string>* lines) {
+  TransferReport r{};
+  r.batch = TransferProgress{batch_.total(), 0, 0, start_};
+  r.files_in_batch = static_cast<int>(files_.size());
+  r.display_kind = DISPLAY_SCREEN;
+  r.direction = direction_;
+  const std::lock_guard<std::mutex> hold(shared_.lock);
+  int shown = -1;
+  for (std::size_t lane = 0; lane < shared_.views.size(); lane++) {
+    const LaneView& view = shared_.views[lane];
+    r.files_done += view.files_done;
+    r.batch.resumed += view.moved.resumed;
+    r.batch.transferred += view.moved.transferred;
+    if (view.file < 0) continue;
+    const ParallelFile& f = files_[static_cast<std::size_t>(view.file)];
+    if (lines != nullptr) lines->push_back(connection_line(static_cast<int>(lane) + 1, view.current, f.remote_name));
+    if (shown < 0) {
+      shown = view.file;
+      r.file = view.current;
+      continue;
+    }
+    r.batch.resumed += view.current.resumed;
+    r.batch.transferred += view.current.transferred;
+  }
+  if (shown >= 0) r.name = files_[static_cast<std::size_t>(shown)].remote_name.c_str();
+  return r;
+}
+
+void ParallelLanes::draw() {
+  if (!transfer_status_recent(time_now())) draw_final();
+}
+
+// Also the screen the batch ends on: where it ended, however recent the
+// figures drawn before.
+void ParallelLanes::draw_final() {
+  if (display_mode != DM_TRANSFER) return;
+  std::vector<std::string> lines;
+  const TransferReport r = aggregate(&lines);
+  show_transfer_status(r.batch, r.file, r.files_in_batch, r.files_done, r.name, DISPLAY_SCREEN, direction_);
+  show_connection_lines(lines);
+}

@@ -1,0 +1,56 @@
+// The connections of one parallel batch: the browsing session on the main
+// thread, each extra session on a thread of its own.
+#pragma once
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ftp/session.h"
+#include "remote_ops/parallel_batch.h"
+#include "remote_ops/parallel_state.h"
+
+class ParallelLanes {
+ public:
+  ParallelLanes(Batch& batch, int direction, const char* remote_dir,
+                const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes);
+  ~ParallelLanes();
+  void run();
+  int lanes_opened() const { return opened_; }
+  int limited() const { return shared_.limited; }
+  // On the main thread, often: the lines other connections logged, their
+  // questions, the keys, the files that ended and the screen.
+  void service();
+  // The browsing session's answer to "stop or skip?".
+  StopRequest main_stop(int display_kind);
+  ParallelShared& shared() { return shared_; }
+
+ private:
+  struct Extra {
+    Session session;
+    std::unique_ptr<LaneObserver> observer;
+    std::thread thread;
+  };
+  void start_extras();
+  void main_lane();
+  void extra_lane(int lane);
+  void take_files(int lane, Session& s);
+  // After one file of lane: whether lane goes on.
+  bool end_file(int lane, Session& s, FtpResult result, const TransferProgress& part, int done);
+  FtpResult run_file(Session& s, int file, TransferProgress* part, int* done);
+  void run_tasks();
+  void apply_ended();
+  void read_keys();
+  void draw();
+  void draw_final();
+  TransferReport aggregate(std::vector<std::string>* lines);
+
+  Batch& batch_;
+  const int direction_;
+  const std::string remote_dir_;
+  const std::vector<ParallelFile>& files_;
+  const FileEnded& ended_;
+  const double start_;
+  ParallelShared shared_;
+  std::vector<std::unique_ptr<Extra>> extras_;  // lane i + 1
+  int opened_ = 1;
+};

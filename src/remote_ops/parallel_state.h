@@ -1,0 +1,79 @@
+// What the connections of a parallel batch share with the main thread,
+// which alone draws, reads keys, asks the user and touches the panels.
+// Everything here is read and written under `lock`.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ftp/engine_observer.h"
+#include "ftp/ftp_result.h"
+#include "transfer/scheduler.h"
+
+// One file of a parallel batch, as transfer_file takes it.
+struct ParallelFile {
+  std::string remote_name, remote_dir, local_name, local_dir;
+  std::int64_t size = 0;
+  std::tm time{};
+  std::int64_t resume_at = 0;  // an upload: the bytes the server holds already
+};
+
+// What the screen shows of one connection.
+struct LaneView {
+  bool open = false;          // logged in and taking files
+  int file = -1;              // its file now, or -1
+  TransferProgress moved{};   // its files ended so far (the batch record it was handed)
+  TransferProgress current{}; // its file now
+  int files_done = 0;
+};
+
+// Something only the main thread may do (a question, a box), asked by a
+// connection that waits for it to be done.
+struct MainTask {
+  std::function<void()> run;
+  bool done = false;
+};
+
+struct ParallelShared {
+  ParallelShared(int files, int lanes) : scheduler(files, lanes), views(static_cast<std::size_t>(lanes)) {}
+  std::mutex lock;
+  std::condition_variable changed;  // a file ended, a task was done, the batch halted
+  Scheduler scheduler;
+  std::vector<LaneView> views;
+  std::deque<std::pair<int, FtpResult>> ended;  // file and FtpResult, as they end
+  std::deque<MainTask*> tasks;
+  int limited = 0;  // connections the server refused as too many
+  int lanes_ended = 0;  // extra connections whose thread is done
+  bool log_changed = false;
+};
+
+// The observer of an extra connection: it shows nothing, asks the main
+// thread what must be asked, and stops or skips as the batch says.
+class LaneObserver : public EngineObserver {
+ public:
+  LaneObserver(ParallelShared& shared, int lane) : shared_(shared), lane_(lane) {}
+  void control_log_changed() override;
+  bool control_view_shown() override { return true; }  // never switched to
+  void file_starting(const TransferReport& report) override { progress(report, false); }
+  void progress(const TransferReport& report, bool file_end) override;
+  StopRequest stop_requested(int display_kind) override;
+  // No pause before another login: a connection that fails is not used.
+  StopRequest wait_for_key(int /*milliseconds*/) override { return STOP_HALT; }
+  void notice(NoticeKind kind, const char* text) override;
+  int ask_existing_file(const char* text, const char* buttons) override;
+  bool ask_text(const char* prompt, std::string& text, int size, TextKind kind) override;
+
+  // The screen's observer, which the main thread asks on this one's behalf.
+  static EngineObserver* screen;
+
+ private:
+  // Runs task on the main thread and waits until it is done (or the batch halted).
+  void on_main(const std::function<void()>& task);
+  ParallelShared& shared_;
+  int lane_;
+};
