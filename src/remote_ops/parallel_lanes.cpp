@@ -110,7 +110,9 @@ void ParallelLanes::main_lane() {
       std::this_thread::sleep_for(SERVICE_PAUSE);
       continue;
     }
-    end_file(0, site, run_file(site, file, &part, &done), part, done);
+    // Run first: the figures it moved are what end_file records.
+    const FtpResult result = run_file(site, file, &part, &done);
+    end_file(0, site, result, part, done);
     service();
   }
 }
@@ -151,7 +153,8 @@ void ParallelLanes::take_files(int lane, Session& s) {
       if (file < 0) return;
       shared_.views[lane].file = file;
     }
-    if (!end_file(lane, s, run_file(s, file, &part, &done), part, done)) return;
+    const FtpResult result = run_file(s, file, &part, &done);
+    if (!end_file(lane, s, result, part, done)) return;
   }
 }
 
@@ -173,6 +176,8 @@ bool ParallelLanes::end_file(int lane, Session& s, FtpResult result, const Trans
     LaneView& view = shared_.views[static_cast<std::size_t>(lane)];
     file = view.file;
     view.moved = part;
+    shared_.last_file = file;
+    shared_.last_figures = view.current;
     view.current = TransferProgress{};
     view.files_done = done;
     view.file = -1;
@@ -295,6 +300,14 @@ TransferReport ParallelLanes::aggregate(std::vector<std::string>* lines) {
     }
     r.batch.resumed += view.current.resumed;
     r.batch.transferred += view.current.transferred;
+  }
+  if (shown < 0 && shared_.last_file >= 0) {
+    shown = shared_.last_file;
+    r.file = shared_.last_figures;
+    // The screen adds the file shown to the batch: its bytes are in the
+    // batch's already.
+    r.batch.resumed -= std::min(r.batch.resumed, r.file.resumed);
+    r.batch.transferred -= std::min(r.batch.transferred, r.file.transferred);
   }
   if (shown >= 0) r.name = files_[static_cast<std::size_t>(shown)].remote_name.c_str();
   return r;

@@ -50,6 +50,10 @@ struct ParallelShared {
   int limited = 0;  // connections the server refused as too many
   int lanes_ended = 0;  // extra connections whose thread is done
   bool log_changed = false;
+  // The file that ended last and its figures: what the screen shows of a
+  // file once no connection has one.
+  int last_file = -1;
+  TransferProgress last_figures{};
 };
 
 // The observer of an extra connection: it shows nothing, asks the main

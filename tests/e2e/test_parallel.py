@@ -1,6 +1,8 @@
 """Batches over several connections at once (`parallel-transfers`): the
 same files, stamps and log lines as over one, faster, and whole when the
 server takes fewer connections or the user stops."""
+import re
+
 import harness
 from test_batch import (cc_text, download_marked, end_text, finish, is_marked, local_panel, mark,
                         mark_tree, marked_count, put, recent_minute, shows, start, upload_marked)
@@ -26,7 +28,18 @@ def test_twenty_marked_files_come_whole_stamped_and_logged_once(
     when = recent_minute()
     serve_files(ftp_server, when)
     tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "4"})
-    download_marked(tarn, messages, *NAMES)
+    mark(tarn, *NAMES)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    tarn.wait_for_text(messages["M_TRANSFER_COMPLETED"].strip())
+    # The screen the batch ends on counts every file, and every byte once.
+    screen = "\n".join(tarn.lines())
+    assert re.search(r"\b20 %s" % messages["M_TRANSFER_IMAGE02"], screen), screen
+    assert re.search(r"\b0 %s" % messages["M_TRANSFER_IMAGE03"], screen), screen
+    total = sum(len(content(name)) for name in NAMES)
+    assert screen.count("{:,} ".format(total)) == 2, screen  # in all, and done
+    finish(tarn, messages)
     for i, name in enumerate(NAMES):
         assert (tarn.cwd / name).read_bytes() == content(name), name
         assert int((tarn.cwd / name).stat().st_mtime) == when - i * 60, name
