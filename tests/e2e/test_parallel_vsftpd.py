@@ -17,6 +17,12 @@ from test_vsftpd import can_run_vsftpd, started_vsftpd
 LOGGED = {"xferlog_enable": "YES", "xferlog_std_format": "NO", "log_ftp_protocol": "YES"}
 
 
+@pytest.fixture
+def start_tarn(start_tarn):
+    # Twenty files and a directory in one panel.
+    return harness.on_tall_screen(start_tarn)
+
+
 class ServerLog:
     """What a vsftpd log file says happened."""
 
@@ -158,7 +164,7 @@ def tls_vsftpd(tmp_path, certificate):  # noqa: F811 (the fixture imported)
 @pytest.mark.parametrize("passive", [True, False], ids=["passive", "active"])
 def test_every_connection_over_tls_reusing_its_own_session(start_tarn, make_home, tls_vsftpd,
                                                           messages, passive):
-    big = {"t%d.bin" % i: bytes((i * 31 + j) % 253 for j in range(200000)) for i in range(8)}
+    big = {"t%d.bin" % i: bytes((i * 31 + j) % 253 for j in range(300000)) for i in range(8)}
     for name, data in big.items():
         put(tls_vsftpd.root, "pub/" + name, data)
     home = make_home(use_tls="yes", overrides={
