@@ -210,7 +210,7 @@ class Vsftpd:
     """vsftpd on loopback demanding TLS and the control session's reuse on
     every data connection."""
 
-    def __init__(self, base, cert):
+    def __init__(self, base, cert, more_conf=""):
         self.root, empty, self.log = base / "vroot", base / "vempty", base / "vsftpd.log"
         for d in (self.root, empty):
             d.mkdir(parents=True)
@@ -223,7 +223,7 @@ class Vsftpd:
             self.port = probe.getsockname()[1]
         conf = base / "vsftpd.conf"
         conf.write_text(VSFTPD_CONF.format(port=self.port, root=self.root, cert=cert, empty=empty,
-                                           log=self.log))
+                                           log=self.log) + more_conf)
         self.proc = subprocess.Popen(["vsftpd", str(conf)], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         harness.wait_until(self._listening, 10)

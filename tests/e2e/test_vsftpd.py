@@ -44,8 +44,9 @@ class Vsftpd:
     """A running vsftpd: `port`, `anon_root` (read-only for the client) and
     `user_root` (the local user's writable directory)."""
 
-    def __init__(self, base):
+    def __init__(self, base, options=None):
         self.base = Path(base)
+        self.options = options or {}  # vsftpd.conf settings added or replaced
         self.port = free_port()
         self.anon_root = self.base / "anon"
         self.user_root = self.base / "user"
@@ -64,7 +65,7 @@ class Vsftpd:
         self.pam_file.write_text("auth required pam_permit.so\naccount required pam_permit.so\n"
                                  "session required pam_permit.so\n")
         conf = self.base / "vsftpd.conf"
-        conf.write_text("\n".join([
+        conf.write_text("\n".join(self.settings([
             "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1",
             "listen_port=%d" % self.port, "background=NO", "seccomp_sandbox=NO",
             "anonymous_enable=YES", "no_anon_password=YES", "anon_root=%s" % self.anon_root,
@@ -72,8 +73,8 @@ class Vsftpd:
             "local_root=%s" % self.user_root, "chroot_local_user=YES",
             "allow_writeable_chroot=YES", "check_shell=NO",
             "pam_service_name=%s" % self.pam_service, "pasv_address=127.0.0.1",
-            "secure_chroot_dir=%s" % empty, "xferlog_enable=NO", "",
-        ]))
+            "secure_chroot_dir=%s" % empty, "xferlog_enable=NO",
+        ]) + [""]))
         self.log = open(self.base / "vsftpd.stderr", "w+")
         self.process = subprocess.Popen(["vsftpd", str(conf)], stdout=self.log, stderr=self.log)
         if not harness.wait_until(lambda: port_open(self.port) or self.process.poll() is not None, 10) \
@@ -81,6 +82,10 @@ class Vsftpd:
             self.log.seek(0)
             raise AssertionError("vsftpd did not start: %s" % self.log.read())
         return self
+
+    def settings(self, lines):
+        kept = [line for line in lines if line.split("=", 1)[0] not in self.options]
+        return kept + ["%s=%s" % item for item in self.options.items()]
 
     def stop(self):
         if self.process and self.process.poll() is None:
@@ -94,22 +99,32 @@ class Vsftpd:
         self.log.close()
 
 
-@pytest.fixture
-def vsftpd():
+def can_run_vsftpd():
     if shutil.which("vsftpd") is None:
         pytest.skip("vsftpd is not installed (scripts/install-deps.sh installs it)")
     if os.geteuid() != 0:
         pytest.skip("vsftpd starts only as root (it changes root and user per session)")
+
+
+def started_vsftpd(options=None):
+    """A started Vsftpd with options in its configuration; stopped and
+    removed when the generator is closed."""
+    can_run_vsftpd()
     # The local user enters its root as itself: pytest's private tmp_path is
     # closed to it, so the scratch tree lives in a directory it can reach.
     base = Path(tempfile.mkdtemp(prefix="tarn-vsftpd-"))
     base.chmod(0o755)
-    server = Vsftpd(base)
+    server = Vsftpd(base, options)
     try:
         yield server.start()
     finally:
         server.stop()
         shutil.rmtree(base, ignore_errors=True)
+
+
+@pytest.fixture
+def vsftpd():
+    yield from started_vsftpd()
 
 
 address = harness.ftp_address
