@@ -14,7 +14,8 @@ namespace {
 // else (CWD, CDUP, a login, a rename, a typed command ...) may have moved
 // it or changed what a path names.
 constexpr std::string_view STAYING[] = {"PASV", "PORT", "REST", "RETR", "STOR", "LIST", "NLST", "TYPE",
-                                        "NOOP", "PWD",  "SYST", "SIZE", "MDTM", "MLSD", "MLST"};
+                                        "NOOP", "PWD",  "SYST", "SIZE", "MDTM", "MLSD", "MLST", "EPSV",
+                                        "EPRT", "APPE"};
 
 bool stays(std::string_view verb) {
   for (std::string_view staying : STAYING)

@@ -53,6 +53,7 @@ TEST_F(ServerDirTest, OneCwdWhileTheServerStaysThere) {
       {nullptr, nullptr, false},
       {"PASV", "227 Entering Passive Mode (127,0,0,1,4,1)\r\n", false},
       {"RETR f", "226 done\r\n", false},
+      {"EPSV", "229 Entering Extended Passive Mode (|||1025|)\r\n", false},
       {"TYPE I", "200 ok\r\n", false},
       {"CWD sub", "250 ok\r\n", true},        // relative: somewhere else
       {"CWD /other", "250 ok\r\n", true},

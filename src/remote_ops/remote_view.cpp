@@ -13,7 +13,7 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "core/display.h"
-#include "ftp/exchange.h"
+#include "ftp/server_dir.h"
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
 #include "panels/refresh.h"
@@ -47,7 +47,7 @@ FtpResult receive_file(std::string& data, int slot, int index, std::uint64_t lim
   const std::uint64_t size =
       static_cast<std::uint64_t>(std::max<std::int64_t>(dir.entries[index].size, 0));
   int code = 0;
-  const FtpResult result = SendToServer(site, &code, nullptr, "CWD %s", path.c_str());
+  const FtpResult result = ChangeServerDir(site, &code, path.c_str());
   if (result != FTP_OK) return result;
   if (code != 2) return FTP_REFUSED;
   TransferProgress progress;

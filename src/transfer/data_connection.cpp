@@ -3,6 +3,7 @@
 #include "transfer/data_connection.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,13 @@ FtpResult passive_port(Session& s, const sockaddr_storage& peer, unsigned* port)
   if (result == FTP_OK && ipv4_address(peer, &peer4) && offered.s_addr != peer4.s_addr)
     debug_log("PASV offered %s; using the control peer\n", inet_ntoa(offered));
   return result;
+}
+
+// Whether the connect started on sock ended in an error.
+bool connect_error(int sock) {
+  int error = 0;
+  socklen_t length = sizeof error;
+  return getsockopt(sock, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0;
 }
 
 }  // namespace
@@ -186,19 +194,45 @@ int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int t
   }
 }
 
-DataResult connect_passive(Session& s, int sock, int timeout) {
+DataResult connect_outcome(Session& s, int outcome) {
+  if (outcome == DW_OK) return FTP_OK;
+  if (outcome == DW_ESCAPE) return FTP_ABORTED;
+  cc_log(s, "%s", msg(M_RESP_CANNOT_CONNECT));
+  if (outcome == DW_TIMED_OUT) return FTP_FAILED;
+  return DATA_RETRY;
+}
+
+DataResult start_passive(Session& s, int sock) {
   const sockaddr_storage peer = control_peer_address(s);
   unsigned port = 0;
   const FtpResult result = passive_port(s, peer, &port);
   if (result != FTP_OK) return result;
   sockaddr_storage target = peer;
   set_address_port(target, port);
-  const int outcome = connect_bounded(s, sock, target, timeout);
-  if (outcome == DW_OK) return FTP_OK;
-  if (outcome == DW_ESCAPE) return FTP_ABORTED;
-  cc_log(s, "%s", msg(M_RESP_CANNOT_CONNECT));
-  if (outcome == DW_TIMED_OUT) return FTP_FAILED;
-  return DATA_RETRY;
+  const int flags = fcntl(sock, F_GETFL);
+  if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return connect_outcome(s, DW_FAILED);
+  const bool started = connect(sock, reinterpret_cast<const sockaddr*>(&target), address_length(target)) == 0 ||
+                       errno == EINPROGRESS || errno == EINTR;
+  debug_log("connect to %s port %u %s\n", address_text(target).c_str(), port, started ? "started" : "failed");
+  return started ? DataResult(FTP_OK) : connect_outcome(s, DW_FAILED);
+}
+
+bool connect_failed_already(int sock) {
+  return wait_socket(sock, true, 0) > 0 && connect_error(sock);
+}
+
+DataResult finish_passive(Session& s, int sock, double deadline) {
+  int outcome = wait_until(s, sock, true, deadline);
+  if (outcome == DW_OK && connect_error(sock)) outcome = DW_FAILED;
+  const int flags = fcntl(sock, F_GETFL);
+  if (flags >= 0) fcntl(sock, F_SETFL, flags & ~O_NONBLOCK);
+  return connect_outcome(s, outcome);
+}
+
+DataResult connect_passive(Session& s, int sock, int timeout) {
+  const DataResult started = start_passive(s, sock);
+  if (started != FTP_OK) return started;
+  return finish_passive(s, sock, deadline_after(timeout));
 }
 
 FtpResult offer_port(Session& s, int sock) {

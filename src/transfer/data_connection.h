@@ -49,6 +49,18 @@ int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int t
 // peer; the address a PASV reply names is not trusted. An FtpResult, or
 // DATA_RETRY when the connect failed.
 DataResult connect_passive(Session& s, int sock, int timeout);
+// The same in two halves, so that the transfer command can go out while the
+// connection is being made: start_passive asks for the port and starts the
+// connect (FTP_OK; DATA_RETRY when it failed at once, logged), and
+// finish_passive waits for it until deadline (monotonic seconds) and makes
+// sock blocking again. connect_failed_already tells, without waiting,
+// whether the started connect has failed.
+DataResult start_passive(Session& s, int sock);
+bool connect_failed_already(int sock);
+DataResult finish_passive(Session& s, int sock, double deadline);
+// What the end of a data connect (a DW_ value) makes of the attempt; the
+// failures are logged.
+DataResult connect_outcome(Session& s, int outcome);
 // Active: listens on sock and tells the server where (EPRT over IPv6, else
 // PORT). FTP_REFUSED when the server refuses.
 FtpResult offer_port(Session& s, int sock);

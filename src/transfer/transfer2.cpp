@@ -20,6 +20,7 @@
 #include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
+#include "transfer/early_command.h"
 #include "transfer/listing.h"
 #include "util/clock.h"
 #include "util/saturate.h"
@@ -31,6 +32,8 @@ constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no da
 constexpr std::nullopt_t RETRY = DATA_RETRY;  // an attempt that should be made again
 
 void show_control_view(Session& s) { s.observer->enter_control_view(true); }
+
+}  // namespace
 
 // Waits up to seconds for a reply on the control connection. The line end
 // left over from the last reply (its LF after the CR that ended it) is no
@@ -60,6 +63,8 @@ void settle_control_connection(Session& s) {
   debug_log("forcing connection close: no data to read from cc\n");
   CloseControlConnection(s);
 }
+
+namespace {
 
 bool is_listing(const char* command) {
   return std::strncmp(command, "LIST", 4) == 0 || std::strncmp(command, "MLSD", 4) == 0;
@@ -199,6 +204,23 @@ DataResult move_data(Session& s, const TransferJob& job, Conn& data, const Recei
   return RETRY;
 }
 
+// The transfer command on a data connection made already. RETRY when the
+// connection was lost (or fell out of step) before the transfer began, or
+// the exchange logged in again on the way: the new connection knows nothing
+// of our data connection, so the next attempt prepares a new one.
+DataResult send_command(Session& s, const char* command) {
+  const unsigned connection = s.connections;
+  int code = -1;  // stays so when no reply was read
+  const FtpResult result = SendToServer(s, &code, nullptr, "%s", command);
+  if (result == FTP_FAILED && code >= 0 && !s.connected) return RETRY;
+  if (result == FTP_OK && s.connections != connection) {
+    CloseControlConnection(s);
+    return RETRY;
+  }
+  if (result == FTP_OK && code != 1) return FTP_REFUSED;
+  return result;
+}
+
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
@@ -210,13 +232,17 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   const int sock = data_socket(s);
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  const DataResult connected = s.passive ? connect_passive(s, sock, transfer_timeout()) : offer_port(s, sock);
+  // Protected data connections keep the connect before the command: some
+  // servers start their TLS handshake only once the command is accepted.
+  const bool early = early_command_possible(s);
+  const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
+                               : early    ? start_passive(s, sock)
+                                          : connect_passive(s, sock, transfer_timeout());
   if (!connected) {
     close(sock);
     return RETRY;
   }
   FtpResult result = *connected;
-  const unsigned connection = s.connections;
   // The type of this connection (a new login may have set another).
   // Listings keep their line ends: the listing readers take either.
   job.ascii = s.transfer_type == TYPE_ASCII && !is_listing(command);
@@ -224,22 +250,12 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   if (result == FTP_OK) result = agree_offset(s, job, command, local, *from_start, &offset);
   if (result == FTP_OK) {
     if (local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
-    int code = -1;  // stays so when no reply was read
-    result = SendToServer(s, &code, nullptr, "%s", command);
-    if (result == FTP_FAILED && code >= 0 && !s.connected) {
-      // The connection was lost (or fell out of step) before the transfer
-      // began: the next attempt logs in again and prepares a new one.
+    const DataResult agreed = early ? command_while_connecting(s, sock, command) : send_command(s, command);
+    if (!agreed) {
       close(sock);
       return RETRY;
     }
-    if (result == FTP_OK && s.connections != connection) {
-      // The exchange logged in again on the way: the new connection knows
-      // nothing of our data connection, so start this attempt afresh.
-      CloseControlConnection(s);
-      close(sock);
-      return RETRY;
-    }
-    if (result == FTP_OK && code != 1) result = FTP_REFUSED;
+    result = *agreed;
   }
   int data_sock = sock;
   if (result == FTP_OK && !s.passive) {

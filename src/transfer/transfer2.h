@@ -56,6 +56,15 @@ FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink 
                     const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
                     std::uint64_t limit = 0);
 
+// Waits up to seconds for a reply on the control connection; the line end
+// left over from the last reply is no reply (taken away). 1 a reply (or the
+// end of the connection) is there, 0 none came, -1 error.
+int reply_waiting(int sock, double seconds);
+// After a transfer command that was stopped or abandoned: reads the reply it
+// still owes if that comes soon, else drops the control connection so that
+// the next command does not take that late reply for its own.
+void settle_control_connection(Session& s);
+
 // Sends PASV and reads the address and port offered.
 FtpResult get_pasv_address(Session& s, in_addr* address, unsigned* port);
 double time_now();

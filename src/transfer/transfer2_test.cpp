@@ -37,11 +37,11 @@ sockaddr_in loopback_address(unsigned port) {
   return a;
 }
 
-int listen_on_loopback(unsigned* port) {
+int listen_on_loopback(unsigned* port, int backlog = 4) {
   int sock = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a = loopback_address(0);
   socklen_t length = sizeof a;
-  if (bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(sock, 4) != 0) return -1;
+  if (bind(sock, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(sock, backlog) != 0) return -1;
   getsockname(sock, reinterpret_cast<sockaddr*>(&a), &length);
   *port = ntohs(a.sin_port);
   return sock;
@@ -73,6 +73,9 @@ class FakeServer {
               final_reply = "226 Done", data;
   std::vector<std::string> commands;
   std::string stored;
+  // The passive port takes no connection before the transfer command has
+  // come: its queue is full, so a client's connect stays pending until then.
+  bool data_after_command = false;
 
   int start() {
     unsigned port = 0;
@@ -122,7 +125,8 @@ class FakeServer {
       const std::string word = line.substr(0, 4);
       if (word == "PASV") {
         unsigned port = 0;
-        pasv_listener_ = listen_on_loopback(&port);
+        pasv_listener_ = listen_on_loopback(&port, data_after_command ? 0 : 4);
+        if (data_after_command) filler_ = connect_to_port(port);
         reply("227 Entering Passive Mode (127,9,8,7," + std::to_string(port >> 8) + "," +
               std::to_string(port & 255) + ")");
       } else if (word == "PORT") {
@@ -133,6 +137,7 @@ class FakeServer {
       } else if (word == "REST") {
         reply(rest_reply);
       } else {
+        make_room();
         reply(command_reply);
         if (command_reply[0] == '1') {
           int sock = data_connection();
@@ -150,7 +155,21 @@ class FakeServer {
     }
   }
 
-  int control_ = -1, pasv_listener_ = -1;
+  static int connect_to_port(unsigned port) {
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback_address(port);
+    connect(sock, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return sock;
+  }
+  // Takes the connection that filled the passive port's queue away.
+  void make_room() {
+    if (filler_ < 0) return;
+    close(accept(pasv_listener_, nullptr, nullptr));
+    close(filler_);
+    filler_ = -1;
+  }
+
+  int control_ = -1, pasv_listener_ = -1, filler_ = -1;
   unsigned port_port_ = 0;
   std::thread thread_;
 };
@@ -610,4 +629,46 @@ TEST_F(TransferTest, TheObserverIsToldTheFiguresAndDecidesAStop) {
       EXPECT_EQ(file_contents(), data) << c.name;
     }
   }
+}
+
+// Passive: the command goes out while the data connection is being made,
+// so a server that takes the connection only after the command is served,
+// and a refusal ends the attempt without waiting for the connect.
+TEST_F(TransferTest, PassiveCommandGoesOutWhileConnecting) {
+  const std::string data = sample_data(5000);
+  struct Case {
+    const char* name;
+    const char* command_reply;
+    FtpResult result;
+    std::string contents;
+  };
+  const std::vector<Case> cases = {
+      {"agreed", "150 Opening", FTP_OK, data},
+      {"refused while connecting", "550 No such file", FTP_REFUSED, "old"},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.data_after_command = true;
+    server.command_reply = c.command_reply;
+    server.data = data;
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    EXPECT_EQ(receive_from(server, true, "RETR f", "old", &batch, &done, TRANSFER_FROM_START), c.result)
+        << c.name;
+    EXPECT_EQ(server.commands, (std::vector<std::string>{"PASV", "RETR f"})) << c.name;
+    EXPECT_EQ(file_contents(), c.contents) << c.name;
+  }
+}
+
+// REST still comes between PASV and RETR, and a resumed receive appends.
+TEST_F(TransferTest, PassiveResumeKeepsRestBeforeTheCommand) {
+  const std::string data = sample_data(3000);
+  FakeServer server;
+  server.data_after_command = true;
+  server.data = data;
+  TransferProgress batch{0, 0, 0, time_now()};
+  int done = 0;
+  EXPECT_EQ(receive_from(server, true, "RETR f", "abc", &batch, &done), FTP_OK);
+  EXPECT_EQ(server.commands, (std::vector<std::string>{"PASV", "REST 3", "RETR f"}));
+  EXPECT_EQ(file_contents(), "abc" + data);
 }

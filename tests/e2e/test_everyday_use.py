@@ -181,6 +181,20 @@ def test_viewer_counts_lines_and_marks_the_end(start_tarn, ftp_server, messages,
     tarn.press("esc")
 
 
+def test_viewing_a_file_of_the_shown_directory_changes_no_directory(start_tarn, ftp_server):
+    make_files(ftp_server.root / "pub", "a.txt", data=b"hello\n")
+    tarn = open_at(start_tarn, ftp_server, "/pub")
+    tarn.type("a")
+    shows(tarn, lambda: cursor_name(tarn) == "a.txt", "no cursor on a.txt")
+    changes = ftp_server.args("CWD")
+    tarn.press("ctrl-v")
+    tarn.wait_for_text("1/1 +0")
+    # The server is in /pub already: the file is fetched where it is.
+    assert ftp_server.args("RETR") == ["a.txt"]
+    assert ftp_server.args("CWD") == changes == ["/pub"]
+    tarn.press("esc")
+
+
 # -- windows over a clean screen ---------------------------------------------
 
 def corner_count(tarn):

@@ -346,8 +346,9 @@ def test_view_fetches_once_and_keeps_the_contents(start_tarn, ftp_server, messag
     ftp_server.wait_for_command("RETR", 2)
     assert harness.wait_until(lambda: tarn.lines()[2].startswith("second  line")), tarn.dump()
     leave_viewer(tarn, "readme.txt", "first line")
+    # The server is in /pub already: no CWD before either fetch.
     assert [c.line for c in ftp_server.log() if c.name in ("CWD", "RETR")] == \
-        ["CWD /pub", "RETR readme.txt"] * 2
+        ["RETR readme.txt"] * 2
     tarn.press("ctrl-v")  # the third view comes from memory
     leave_viewer(tarn, "readme.txt", "first line")
     assert len(ftp_server.args("RETR")) == 2
