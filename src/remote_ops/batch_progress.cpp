@@ -101,6 +101,9 @@ Batch::Batch(std::uint64_t total, int files) {
 FtpResult Batch::transfer(int direction, const char* remote_name, const char* remote_dir,
                           const char* local_name, const char* local_dir, std::int64_t size,
                           const std::tm& time, std::int64_t resume_at) {
+  // A question before the first file (an upload's existing remote file) is
+  // the user's time, not the transfer's: the rate counts from here.
+  if (progress_.transferred == 0 && progress_.resumed == 0) progress_.start = time_now();
   const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
                                          time, &progress_, tally_.files, &done_, resume_at);
   tally_.count(result);

@@ -3,6 +3,8 @@ and STOR, or APPE), and count as done only when the server then holds the
 whole file; a whole upload gives the server's copy the local file's time
 (MFMT)."""
 import os
+import re
+import time
 
 import pytest
 
@@ -197,3 +199,21 @@ def test_a_refused_mfmt_leaves_the_upload_done(start_tarn, make_home, ftp_server
     assert ftp_server.args("MFMT") == ["20200701123456 up.bin"]
     assert (ftp_server.root / "up.bin").read_bytes() == DATA
     shows(tarn, lambda: not is_marked(tarn, "up.bin"))
+
+
+def test_the_rate_counts_from_the_transfer_not_from_the_question(start_tarn, make_home, ftp_server, messages):
+    when = recent_minute()
+    put(ftp_server.root, "half.bin", DATA[:HALF], when)
+    tarn = start(start_tarn, make_home, ftp_server, {"half.bin": (DATA, when)})
+    local_panel(tarn, messages)
+    upload_one(tarn, messages, "half.bin")
+    tarn.wait_for_text(question_line(messages, "M_UPLOAD_RESUME", -1))
+    time.sleep(3)  # the user thinks before answering
+    tarn.press("enter")  # resume
+    tarn.wait_for_text(messages["M_TRANSFER_COMPLETED"].strip())
+    rate = re.search(r"([\d,]+) %s" % re.escape(messages["M_TRANSFER_IMAGE13"].strip()), tarn.text())
+    assert rate, tarn.dump()
+    # The bytes went in well under a second; counted from the question they
+    # would make less than a third of this.
+    assert int(rate.group(1).replace(",", "")) > len(DATA) - HALF, tarn.dump()
+    finish(tarn, messages)
