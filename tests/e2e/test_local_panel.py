@@ -55,6 +55,7 @@ def open_local(start_tarn, messages, cwd, **kwargs):
     tarn = start_tarn(cwd=cwd, **kwargs)
     settle(tarn, messages)
     tarn.press("tab")
+    at(tarn, cwd)  # the local panel is drawn before keys are aimed at its rows
     return tarn
 
 
