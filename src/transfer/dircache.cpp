@@ -26,6 +26,16 @@
 #include "util/paths.h"
 #include "util/pool.h"
 
+FtpResult list_into(Session& s, std::string& text, const std::string& command) {
+  TransferProgress batch;
+  batch.start = time_now();
+  int files_done = 0;
+  ListingLineCutter lines;
+  // The limit bounds the memory the text takes.
+  return transfer2(s, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
+                   &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
+                   mib_limit(settings.max_listing_size));
+}
 
 namespace {
 
@@ -70,16 +80,6 @@ std::string list_command(Session& s) {
 }
 
 // The listing's text straight into memory, its long lines cut as they come.
-FtpResult list_into(Session& s, std::string& text, const std::string& command) {
-  TransferProgress batch;
-  batch.start = time_now();
-  int files_done = 0;
-  ListingLineCutter lines;
-  // The limit bounds the memory the text takes.
-  return transfer2(s, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
-                   &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
-                   mib_limit(settings.max_listing_size));
-}
 
 // Many servers (stock pyftpdlib among them) take "-lLa" for a path and
 // refuse it for good: such a refusal is tried again without the options,

@@ -42,6 +42,9 @@ FtpResult reread_current_dir(Session& s);
 // Whether s lists with the options of the settings (when its server takes
 // options at all): the user's switch, unless the server refused them.
 bool list_options_wanted(const Session& s);
+// Receives the answer to a listing command (LIST, MLSD) into text, bounded
+// by `max-listing-size`.
+FtpResult list_into(Session& s, std::string& text, const std::string& command);
 
 
 // What change_dir does with a target before it looks at the cache.

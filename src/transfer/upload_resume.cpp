@@ -16,6 +16,7 @@
 #include "ftp/exchange.h"
 #include "ftp/features.h"
 #include "ftp/session.h"
+#include "transfer/dircache.h"
 #include "transfer/listing.h"
 
 namespace {
@@ -26,14 +27,7 @@ constexpr std::int64_t NO_SIZE = -1;
 // Read afresh: the panel's listing was read before the upload.
 std::int64_t listed_size(Session& s, const char* remote_name) {
   std::string text;
-  TransferProgress batch;
-  batch.start = time_now();
-  int files_done = 0;
-  ListingLineCutter lines;
-  const FtpResult result = transfer2(s, TRANSFER_RECEIVE, "LIST", ReceiveSink(text, &lines), 0, DISPLAY_POPUP, &batch,
-                               1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
-                               mib_limit(settings.max_listing_size));
-  if (result != FTP_OK) return NO_SIZE;
+  if (list_into(s, text, "LIST") != FTP_OK) return NO_SIZE;
   const std::time_t now_seconds = std::time(nullptr);
   std::tm now{};
   localtime_r(&now_seconds, &now);
