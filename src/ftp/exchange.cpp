@@ -237,10 +237,7 @@ FtpResult WriteControlConnection(Session& s, const char* line) {
       if (s.reply_abandoned) return FTP_ABORTED;
       continue;
     }
-    if (strncasecmp(line, "PASS ", 5) == 0)
-      debug_log("CC: sending [PASS *]\n");
-    else
-      debug_log("CC: sending [%s]\n", line);
+    debug_log("CC: sending [%s]\n", strncasecmp(line, "PASS ", 5) == 0 ? "PASS *" : line);
     Conn control = control_conn(s);
     ssize_t sent = conn_send(control, line, length, false);
     debug_log("send() returned %d\n", static_cast<int>(sent));
@@ -248,8 +245,12 @@ FtpResult WriteControlConnection(Session& s, const char* line) {
     debug_log("CC is closed!\n");
     CloseControlConnection(s);
   }
-  std::string shown(line, std::strcspn(line, "\r"));
-  cc_log(s, "(-)%s", shown.c_str());
+  // Commands written together are logged one a line.
+  for (const char* at = line; *at != '\0'; at += std::strspn(at, "\r\n")) {
+    const std::size_t length = std::strcspn(at, "\r\n");
+    cc_log(s, "(-)%s", std::string(at, length).c_str());
+    at += length;
+  }
   s.observer->control_log_changed();
   return FTP_OK;
 }

@@ -94,6 +94,14 @@ struct Session {
   // go to the debug log, not to the control-connection log.
   bool quiet = false;
   int passive = 0;
+  // The control connection (its number in `connections`) on which a
+  // passive command last worked, and whether that was EPSV: on it the
+  // passive command and the transfer command go out in one packet.
+  unsigned passive_proven = 0;
+  bool passive_extended = false;
+  // A server that lost track of commands sent together: one at a time from
+  // then on.
+  bool pipelining_refused = false;
   int login_in_progress = 0;  // a lost connection is then not logged in to again
   std::string firewall_user, firewall_password;  // what the firewall login uses
   // The server's addresses, or the firewall's, tried in turn at every

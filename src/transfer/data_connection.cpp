@@ -66,16 +66,30 @@ FtpResult get_epsv_port(Session& s, unsigned* port) {
 }
 
 // The port the server listens on for this transfer.
-FtpResult passive_port(Session& s, const sockaddr_storage& peer, unsigned* port) {
+FtpResult passive_port(Session& s, const sockaddr_storage& peer, unsigned* port, bool* extended) {
+  *extended = true;
   if (needs_extended_commands(peer)) return get_epsv_port(s, port);
   in_addr offered{};
   std::string reply;
   const FtpResult result = pasv_exchange(s, &offered, port, &reply);
   if (result == FTP_FAILED && unknown_command(reply)) return get_epsv_port(s, port);
+  *extended = false;
   in_addr peer4{};
   if (result == FTP_OK && ipv4_address(peer, &peer4) && offered.s_addr != peer4.s_addr)
     debug_log("PASV offered %s; using the control peer\n", inet_ntoa(offered));
   return result;
+}
+
+// Starts a non-blocking connect of sock to port on the control peer.
+DataResult start_connect(Session& s, int sock, unsigned port) {
+  sockaddr_storage target = control_peer_address(s);
+  set_address_port(target, port);
+  const int flags = fcntl(sock, F_GETFL);
+  if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return connect_outcome(s, DW_FAILED);
+  const bool started = connect(sock, reinterpret_cast<const sockaddr*>(&target), address_length(target)) == 0 ||
+                       errno == EINPROGRESS || errno == EINTR;
+  debug_log("connect to %s port %u %s\n", address_text(target).c_str(), port, started ? "started" : "failed");
+  return started ? DataResult(FTP_OK) : connect_outcome(s, DW_FAILED);
 }
 
 // Whether the connect started on sock ended in an error.
@@ -203,18 +217,24 @@ DataResult connect_outcome(Session& s, int outcome) {
 }
 
 DataResult start_passive(Session& s, int sock) {
-  const sockaddr_storage peer = control_peer_address(s);
   unsigned port = 0;
-  const FtpResult result = passive_port(s, peer, &port);
+  bool extended = false;
+  const FtpResult result = passive_port(s, control_peer_address(s), &port, &extended);
   if (result != FTP_OK) return result;
-  sockaddr_storage target = peer;
-  set_address_port(target, port);
-  const int flags = fcntl(sock, F_GETFL);
-  if (flags < 0 || fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return connect_outcome(s, DW_FAILED);
-  const bool started = connect(sock, reinterpret_cast<const sockaddr*>(&target), address_length(target)) == 0 ||
-                       errno == EINPROGRESS || errno == EINTR;
-  debug_log("connect to %s port %u %s\n", address_text(target).c_str(), port, started ? "started" : "failed");
-  return started ? DataResult(FTP_OK) : connect_outcome(s, DW_FAILED);
+  s.passive_proven = s.connections;
+  s.passive_extended = extended;
+  return start_connect(s, sock, port);
+}
+
+const char* passive_command(const Session& s) { return s.passive_extended ? "EPSV" : "PASV"; }
+
+DataResult connect_to_offer(Session& s, int sock, const std::string& reply) {
+  unsigned port = 0;
+  unsigned char offered[4];
+  const FtpResult parsed = s.passive_extended ? parse_epsv_reply(reply, &port)
+                                              : parse_pasv_reply(reply.substr(0, PASV_REPLY_MAX), offered, &port);
+  if (parsed != FTP_OK) return parsed;
+  return start_connect(s, sock, port);
 }
 
 bool connect_failed_already(int sock) {

@@ -56,6 +56,10 @@ DataResult connect_passive(Session& s, int sock, int timeout);
 // sock blocking again. connect_failed_already tells, without waiting,
 // whether the started connect has failed.
 DataResult start_passive(Session& s, int sock);
+// The passive command that worked last on this session (PASV or EPSV), and
+// the connect to the port its reply offers, started as start_passive does.
+const char* passive_command(const Session& s);
+DataResult connect_to_offer(Session& s, int sock, const std::string& reply);
 bool connect_failed_already(int sock);
 DataResult finish_passive(Session& s, int sock, double deadline);
 // What the end of a data connect (a DW_ value) makes of the attempt; the

@@ -1,6 +1,7 @@
-// The transfer command sent during the passive connect. The server
-// cannot refuse less because of it: it sees the same command on the same
-// connection, only sooner.
+// The transfer command sent during the passive connect, or together with
+// the passive command itself. The server cannot refuse less because of it:
+// it sees the same commands on the same connection in the same order, only
+// sooner.
 #include "transfer/early_command.h"
 
 #include <poll.h>
@@ -14,6 +15,7 @@
 #include "ftp/exchange.h"
 #include "ftp/server_dir.h"
 #include "ftp/session.h"
+#include "transfer/data_connection.h"
 #include "transfer/transfer2.h"
 #include "util/clock.h"
 
@@ -43,16 +45,22 @@ int connect_or_reply(Session& s, int sock, double deadline) {
 }
 
 // The reply to line, read after it was written; DATA_RETRY when the
-// connection went or the reply belongs to another command.
-DataResult read_reply(Session& s, const std::string& line, int* code) {
+// connection went or the reply belongs to another command. A reply out of
+// step, or none at all, among commands sent together tells that this server
+// does not take them so: *together is then cleared.
+DataResult read_reply(Session& s, const std::string& line, int* code, bool* together = nullptr) {
   std::string reply;
   const FtpResult result = SendToServer(s, code, &reply, nullptr);
   if (result == FTP_ABORTED) return result;
-  if (!s.connected) return DATA_RETRY;
+  if (!s.connected) {
+    if (*code == 0 && together != nullptr) *together = false;
+    return DATA_RETRY;
+  }
   if (!reply_fits(line.c_str(), reply)) {
     const std::string verb(command_verb(line.c_str()));
     cc_log(s, msg(M_RESP_OUT_OF_STEP), verb.c_str());
     CloseControlConnection(s);
+    if (together != nullptr) *together = false;
     return DATA_RETRY;
   }
   note_server_dir(s, line.c_str(), *code);
@@ -73,29 +81,9 @@ DataResult connect_lost(Session& s, const std::string& line, DataResult connecte
   return connected;
 }
 
-}  // namespace
-
-bool early_command_possible(const Session& s) {
-  return s.passive && !(s.protect_data && s.control_tls != nullptr);
-}
-
-DataResult command_while_connecting(Session& s, int sock, const char* command) {
-  const double deadline = deadline_after(transfer_timeout());
-  // A connect refused at once: the command is not worth sending.
-  if (connect_failed_already(sock)) return finish_passive(s, sock, deadline);
-  if (std::strlen(command) >= COMMAND_BUFFER - 2 || std::strpbrk(command, "\r\n") != nullptr) {
-    cc_log(s, "%s", msg(M_RESP_COMMAND_NOT_SENT));
-    return FTP_FAILED;
-  }
-  const std::string line = std::string(command) + "\r\n";
-  const unsigned connection = s.connections;
-  const FtpResult written = WriteControlConnection(s, line.c_str());
-  if (written != FTP_OK) return written;
-  if (s.connections != connection) {
-    // Sent on a new login, which knows nothing of our data connection.
-    CloseControlConnection(s);
-    return DATA_RETRY;
-  }
+// After the transfer command (line) went out: whichever comes first, the
+// connect on sock or the command's reply, then the other.
+DataResult await_agreement(Session& s, int sock, const std::string& line, double deadline) {
   const int first = connect_or_reply(s, sock, deadline);
   debug_log("during the connect: %d first\n", first);
   if (first != REPLY_CAME) {
@@ -110,4 +98,94 @@ DataResult command_while_connecting(Session& s, int sock, const char* command) {
   const DataResult connected = finish_passive(s, sock, deadline);
   if (connected != FTP_OK) return connect_lost(s, line, connected);
   return FTP_OK;
+}
+
+// Whether command fits on one line; a command that does not is logged.
+bool sendable_line(Session& s, const std::string& command) {
+  if (command.size() < COMMAND_BUFFER - 2 && command.find_first_of("\r\n") == std::string::npos) return true;
+  cc_log(s, "%s", msg(M_RESP_COMMAND_NOT_SENT));
+  return false;
+}
+
+// Writes text, one command line or several. DATA_RETRY when a new login
+// came on the way: it knows nothing of the data connection being made.
+DataResult write_lines(Session& s, const std::string& text) {
+  const unsigned connection = s.connections;
+  const FtpResult written = WriteControlConnection(s, text.c_str());
+  if (written != FTP_OK) return written;
+  if (s.connections != connection) {
+    CloseControlConnection(s);
+    return DATA_RETRY;
+  }
+  return FTP_OK;
+}
+
+// Reads the reply to one of the commands sent together.
+DataResult read_together(Session& s, const std::string& line, int* code) {
+  bool together = true;
+  const DataResult reply = read_reply(s, line, code, &together);
+  if (!together) {
+    debug_log("commands sent together fell out of step: one at a time from now on\n");
+    s.pipelining_refused = true;
+  }
+  return reply;
+}
+
+}  // namespace
+
+bool early_command_possible(const Session& s) {
+  return s.passive && !(s.protect_data && s.control_tls != nullptr);
+}
+
+DataResult command_while_connecting(Session& s, int sock, const char* command) {
+  const double deadline = deadline_after(transfer_timeout());
+  // A connect refused at once: the command is not worth sending.
+  if (connect_failed_already(sock)) return finish_passive(s, sock, deadline);
+  if (!sendable_line(s, command)) return FTP_FAILED;
+  const std::string line = std::string(command) + "\r\n";
+  const DataResult written = write_lines(s, line);
+  if (written != FTP_OK) return written;
+  return await_agreement(s, sock, line, deadline);
+}
+
+bool pipelining_possible(const Session& s) {
+  return early_command_possible(s) && s.connected && s.passive_proven == s.connections && !s.pipelining_refused;
+}
+
+DataResult pipelined_command(Session& s, int sock, const char* command, std::uint64_t rest_at, AskAhead* ahead,
+                             std::uint64_t* offset) {
+  *offset = 0;
+  const double deadline = deadline_after(transfer_timeout());
+  if (!sendable_line(s, command) || (ahead != nullptr && !sendable_line(s, ahead->command))) return FTP_FAILED;
+  const std::string ask = ahead != nullptr ? ahead->command + "\r\n" : std::string();
+  const std::string passive = std::string(passive_command(s)) + "\r\n";
+  const std::string rest = rest_at > 0 ? "REST " + std::to_string(rest_at) + "\r\n" : std::string();
+  const std::string line = std::string(command) + "\r\n";
+  const DataResult written = write_lines(s, ask + passive + rest + line);
+  if (written != FTP_OK) return written;
+  int code = 0;
+  if (ahead != nullptr) {
+    const DataResult asked = read_together(s, ask, &code);
+    if (asked != FTP_OK) return asked;
+    ahead->cls = code;
+    ahead->reply = last_reply(s);
+  }
+  const DataResult offered = read_together(s, passive, &code);
+  if (offered != FTP_OK) return offered;
+  const DataResult started = code == 2 ? connect_to_offer(s, sock, last_reply(s)) : DATA_RETRY;
+  if (started != FTP_OK) {
+    // The commands behind it reached a server with no connection for them:
+    // a new login starts clean, and the next attempt asks one at a time.
+    CloseControlConnection(s);
+    return DATA_RETRY;
+  }
+  if (!rest.empty()) {
+    const DataResult restarted = read_together(s, rest, &code);
+    if (restarted != FTP_OK) return restarted;
+    if (code == 3)
+      *offset = rest_at;
+    else
+      cc_log(s, "%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
+  }
+  return await_agreement(s, sock, line, deadline);
 }

@@ -4,6 +4,9 @@
 #pragma once
 
 struct Session;
+struct AskAhead;
+
+#include <cstdint>
 
 #include "transfer/data_connection.h"
 
@@ -18,3 +21,20 @@ bool early_command_possible(const Session& s);
 // on the way, or the connect failed (then the reply it still owes has been
 // dealt with). Otherwise the connect's or the exchange's FtpResult.
 DataResult command_while_connecting(Session& s, int sock, const char* command);
+
+// Whether the passive command can go out together with the transfer
+// command: a passive command has worked on this control connection already
+// (so its reply is no surprise), and the server has not lost track of
+// commands sent together before.
+bool pipelining_possible(const Session& s);
+
+// Writes, in one packet, ahead's command (when given), the passive command
+// that worked last, REST rest_at (when not 0) and command; reads their
+// replies in order, starts the connect on the offered port and then waits as
+// command_while_connecting does. ahead gets its reply. *offset is rest_at
+// when the server agreed to REST, else 0 (logged). A passive command that
+// fails, or replies out of step, close the control connection and give
+// DATA_RETRY; out of step, the session sends one command at a time from
+// then on. Otherwise as command_while_connecting.
+DataResult pipelined_command(Session& s, int sock, const char* command, std::uint64_t rest_at, AskAhead* ahead,
+                             std::uint64_t* offset);

@@ -123,8 +123,11 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
                               : upload_options(resume_kind, resume_at);
   const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
   TransferProgress moved{};
+  // The file's time is asked in the same packet as its transfer where it can be.
+  AskAhead time_asked = receive && settings.preserve_timestamp ? mdtm_ahead(s, remote_name, time) : AskAhead{};
   result = transfer2(s, direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
-                     files_in_batch, files_done, shown.c_str(), options, &moved);
+                     files_in_batch, files_done, shown.c_str(), options, &moved, 0,
+                     time_asked.command.empty() ? nullptr : &time_asked);
   if (receive && result == FTP_OK && resume_ignored(s, moved, size)) {
     // Left as it is for the user: the front part may be the old data twice.
     cc_log(s, msg(M_RESP_RESUME_IGNORED), shown.c_str(),
@@ -139,7 +142,7 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
   // Only a whole download carries the server's time; an upload leaves the
   // local file's times alone.
   if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
-    preserve_timestamp(path.c_str(), download_time(s, remote_name, time));
+    preserve_timestamp(path.c_str(), download_time(s, remote_name, time, &time_asked));
   if (result == FTP_OK)
     log_transfer(s, "%s", transfer_record(moved.resumed + moved.transferred,
                                        measured_rate(moved.transferred, moved.start, moved.end),

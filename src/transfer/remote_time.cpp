@@ -8,6 +8,7 @@
 #include "ftp/session.h"
 #include "transfer/file_transfer.h"
 #include "transfer/listing_mlsd.h"
+#include "transfer/transfer2.h"
 
 bool mdtm_time(std::string_view reply, std::time_t& out) {
   constexpr std::string_view kCode = "213 ";
@@ -19,14 +20,30 @@ bool mdtm_time(std::string_view reply, std::time_t& out) {
   return machine_time(value, out);
 }
 
-std::time_t download_time(Session& s, const char* remote_name, const std::tm& listed) {
-  if (exact_time(listed) || !s.features.mdtm) return listed_time(listed);
+namespace {
+
+bool mdtm_needed(const Session& s, const std::tm& listed) { return !exact_time(listed) && s.features.mdtm; }
+
+}  // namespace
+
+AskAhead mdtm_ahead(const Session& s, const char* remote_name, const std::tm& listed) {
+  AskAhead ahead;
+  if (mdtm_needed(s, listed)) ahead.command = std::string("MDTM ") + remote_name;
+  return ahead;
+}
+
+std::time_t download_time(Session& s, const char* remote_name, const std::tm& listed, const AskAhead* asked) {
+  if (!mdtm_needed(s, listed)) return listed_time(listed);
   std::string reply;
   int code = 0;
   std::time_t server_time;
-  if (SendToServer(s, &code, &reply, "MDTM %s", remote_name) == FTP_OK && code == 2 &&
-      mdtm_time(reply, server_time))
-    return server_time;
+  if (asked != nullptr && asked->cls != 0) {
+    code = asked->cls;
+    reply = asked->reply;
+  } else if (SendToServer(s, &code, &reply, "MDTM %s", remote_name) != FTP_OK) {
+    code = 0;
+  }
+  if (code == 2 && mdtm_time(reply, server_time)) return server_time;
   debug_log("no usable MDTM reply: the listed time is used\n");
   return listed_time(listed);
 }

@@ -102,30 +102,31 @@ FtpResult ask_restart(Session& s, std::uint64_t held, std::uint64_t* offset) {
   return FTP_OK;
 }
 
-// A send goes on after the bytes the server holds: behind an agreed REST,
-// or at once when the command itself appends.
-FtpResult agree_send_offset(Session& s, const TransferJob& job, std::uint64_t* offset) {
-  if (job.send_offset == 0) return FTP_OK;
-  if (!job.send_rest) {
-    *offset = job.send_offset;
-    return FTP_OK;
+// Where a transfer starts: REST at *rest_at (0: none asked), else at
+// *fixed. A receive resumes after what the local file holds, unless the
+// file is to be written anew; an ASCII file always starts anew: the local
+// file's length (LF line ends) is no offset into the server's data (CR LF).
+// A send goes on after the bytes the server holds: behind REST, or at once
+// when the command itself appends.
+void wanted_offset(const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
+                   std::uint64_t* rest_at, std::uint64_t* fixed) {
+  *rest_at = 0;
+  *fixed = 0;
+  if (job.direction == TRANSFER_SEND) {
+    *(job.send_rest ? rest_at : fixed) = job.send_offset;
+    return;
   }
-  return ask_restart(s, job.send_offset, offset);
+  if (from_start || job.ascii || is_listing(command)) return;
+  const std::int64_t held = held_bytes(local);
+  if (held > 0) *rest_at = static_cast<std::uint64_t>(held);
 }
 
-// The byte to start at: what the local file holds, when receiving a file and
-// the server agrees (REST); from_start when the file is to be written anew.
-// An ASCII file always starts anew: the local file's length (LF line ends)
-// is no offset into the server's data (CR LF). A send starts where its job
-// says.
+// The byte to start at, asked for one command at a time.
 FtpResult agree_offset(Session& s, const TransferJob& job, const char* command, const ReceiveSink& local, bool from_start,
                  std::uint64_t* offset) {
-  *offset = 0;
-  if (job.direction == TRANSFER_SEND) return agree_send_offset(s, job, offset);
-  if (from_start || job.ascii || is_listing(command)) return FTP_OK;
-  const std::int64_t held = held_bytes(local);
-  if (held <= 0) return FTP_OK;
-  return ask_restart(s, static_cast<std::uint64_t>(held), offset);
+  std::uint64_t rest_at = 0;
+  wanted_offset(job, command, local, from_start, &rest_at, offset);
+  return rest_at == 0 ? FTP_OK : ask_restart(s, rest_at, offset);
 }
 
 // The server's connection to our listening socket, from the server only.
@@ -221,6 +222,31 @@ DataResult send_command(Session& s, const char* command) {
   return result;
 }
 
+// The passive command, REST and the transfer command in one packet.
+DataResult agree_together(Session& s, const TransferJob& job, int sock, const char* command,
+                          const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
+  std::uint64_t rest_at = 0;
+  wanted_offset(job, command, local, from_start, &rest_at, offset);
+  std::uint64_t restarted = 0;
+  const DataResult agreed = pipelined_command(s, sock, command, rest_at, job.ahead, &restarted);
+  if (rest_at > 0) *offset = restarted;
+  return agreed;
+}
+
+// The data connection prepared and the transfer command agreed, one step
+// after another. The command goes out during a passive connect where it can.
+DataResult agree_in_turn(Session& s, const TransferJob& job, int sock, const char* command,
+                         const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
+  const bool early = early_command_possible(s);
+  const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
+                               : early    ? start_passive(s, sock)
+                                          : connect_passive(s, sock, transfer_timeout());
+  if (connected != FTP_OK) return connected;
+  const FtpResult result = agree_offset(s, job, command, local, from_start, offset);
+  if (result != FTP_OK) return result;
+  return early ? command_while_connecting(s, sock, command) : send_command(s, command);
+}
+
 // One attempt from a fresh socket. Returns an FtpResult, or RETRY with
 // *moved telling whether any data flowed. *from_start is cleared once the
 // old contents are gone, so that a later attempt resumes.
@@ -232,31 +258,19 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   const int sock = data_socket(s);
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  // Protected data connections keep the connect before the command: some
-  // servers start their TLS handshake only once the command is accepted.
-  const bool early = early_command_possible(s);
-  const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
-                               : early    ? start_passive(s, sock)
-                                          : connect_passive(s, sock, transfer_timeout());
-  if (!connected) {
-    close(sock);
-    return RETRY;
-  }
-  FtpResult result = *connected;
   // The type of this connection (a new login may have set another).
   // Listings keep their line ends: the listing readers take either.
   job.ascii = s.transfer_type == TYPE_ASCII && !is_listing(command);
   std::uint64_t offset = 0;
-  if (result == FTP_OK) result = agree_offset(s, job, command, local, *from_start, &offset);
-  if (result == FTP_OK) {
-    if (local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
-    const DataResult agreed = early ? command_while_connecting(s, sock, command) : send_command(s, command);
-    if (!agreed) {
-      close(sock);
-      return RETRY;
-    }
-    result = *agreed;
+  const bool together = pipelining_possible(s);
+  const DataResult agreed = together ? agree_together(s, job, sock, command, local, *from_start, &offset)
+                                     : agree_in_turn(s, job, sock, command, local, *from_start, &offset);
+  if (!agreed) {
+    close(sock);
+    return RETRY;
   }
+  FtpResult result = *agreed;
+  if (result == FTP_OK && local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
   int data_sock = sock;
   if (result == FTP_OK && !s.passive) {
     const DataResult accepted = await_server(s, sock, &data_sock);
@@ -313,7 +327,7 @@ std::int64_t fd_size(int fd) {
 FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
                     int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
                     const char* display_name, int options, TransferProgress* file_out,
-                    std::uint64_t limit) {
+                    std::uint64_t limit, AskAhead* ahead) {
   debug_log("entered transfer2(s)\n");
   if (command == nullptr) return FTP_FAILED;
   // Memory only takes data in.
@@ -323,6 +337,7 @@ FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink 
   TransferJob job{direction, display_kind, batch ? batch : &own_batch, files_in_batch,
                   files_done ? files_done : &own_done, display_name ? display_name : "",
                   file_out, false, limit};
+  job.ahead = ahead;
   if (direction == TRANSFER_SEND && (options & (TRANSFER_SEND_REST | TRANSFER_SEND_APPEND)) != 0) {
     const off_t here = lseek(local.fd, 0, SEEK_CUR);
     job.send_offset = here > 0 ? static_cast<std::uint64_t>(here) : 0;

@@ -44,6 +44,15 @@ struct ReceiveSink {
   ListingLineCutter* lines = nullptr;
 };
 
+// A command sent ahead of a transfer, in the same packet as its passive
+// command when the session sends commands together (else not at all:
+// cls stays 0), with the reply it got.
+struct AskAhead {
+  std::string command;
+  int cls = 0;        // the reply's class; 0 none
+  std::string reply;  // its last line
+};
+
 // Returns FTP_OK done; FTP_FAILED no data connection or the transfer
 // failed; FTP_REFUSED refused; FTP_ABORTED aborted; FTP_SKIPPED (S);
 // FTP_TOO_LARGE when a receive
@@ -54,7 +63,7 @@ struct ReceiveSink {
 FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink local, std::uint64_t expected,
                     int display_kind, TransferProgress* batch, int files_in_batch, int* files_done,
                     const char* display_name, int options = 0, TransferProgress* file_out = nullptr,
-                    std::uint64_t limit = 0);
+                    std::uint64_t limit = 0, AskAhead* ahead = nullptr);
 
 // Waits up to seconds for a reply on the control connection; the line end
 // left over from the last reply is no reply (taken away). 1 a reply (or the
@@ -87,6 +96,7 @@ struct TransferJob {
   std::uint64_t limit = 0;  // a receive stops once past this many bytes; 0 none
   std::uint64_t send_offset = 0;  // a send resumed after this many bytes; 0 whole
   bool send_rest = false;         // ... behind REST (else the command appends)
+  AskAhead* ahead = nullptr;      // sent with the first attempt that sends commands together
 };
 
 // How the copying of the data ended.
