@@ -45,24 +45,25 @@ int connect_or_reply(Session& s, int sock, double deadline) {
 }
 
 // The reply to line, read after it was written; DATA_RETRY when the
-// connection went or the reply belongs to another command. A reply out of
-// step, or none at all, among commands sent together tells that this server
-// does not take them so: *together is then cleared.
-DataResult read_reply(Session& s, const std::string& line, int* code, bool* together = nullptr) {
+// connection went or the reply belongs to another command. Among commands
+// sent together, a reply out of step, or none at all, tells that this
+// server does not take them so: the session sends one at a time from then on.
+DataResult read_reply(Session& s, const std::string& line, int* code, bool sent_together = false) {
   std::string reply;
   const FtpResult result = SendToServer(s, code, &reply, nullptr);
   if (result == FTP_ABORTED) return result;
-  if (!s.connected) {
-    if (*code == 0 && together != nullptr) *together = false;
-    return DATA_RETRY;
-  }
-  if (!reply_fits(line.c_str(), reply)) {
+  bool in_step = s.connected || *code != 0;
+  if (s.connected && !reply_fits(line.c_str(), reply)) {
     const std::string verb(command_verb(line.c_str()));
     cc_log(s, msg(M_RESP_OUT_OF_STEP), verb.c_str());
     CloseControlConnection(s);
-    if (together != nullptr) *together = false;
-    return DATA_RETRY;
+    in_step = false;
   }
+  if (!in_step && sent_together) {
+    debug_log("commands sent together fell out of step: one at a time from now on\n");
+    s.pipelining_refused = true;
+  }
+  if (!s.connected) return DATA_RETRY;
   note_server_dir(s, line.c_str(), *code);
   return result;
 }
@@ -81,9 +82,10 @@ DataResult connect_lost(Session& s, const std::string& line, DataResult connecte
   return connected;
 }
 
-// After the transfer command (line) went out: whichever comes first, the
-// connect on sock or the command's reply, then the other.
-DataResult await_agreement(Session& s, int sock, const std::string& line, double deadline) {
+// After the transfer command (line) went out, alone or with others:
+// whichever comes first, the connect on sock or the command's reply, then
+// the other.
+DataResult await_agreement(Session& s, int sock, const std::string& line, double deadline, bool sent_together) {
   const int first = connect_or_reply(s, sock, deadline);
   debug_log("during the connect: %d first\n", first);
   if (first != REPLY_CAME) {
@@ -91,7 +93,7 @@ DataResult await_agreement(Session& s, int sock, const std::string& line, double
     if (connected != FTP_OK) return connect_lost(s, line, connected);
   }
   int code = 0;
-  const DataResult reply = read_reply(s, line, &code);
+  const DataResult reply = read_reply(s, line, &code, sent_together);
   if (reply != FTP_OK) return reply;
   if (code != 1) return FTP_REFUSED;
   if (first == DW_OK) return FTP_OK;
@@ -120,17 +122,6 @@ DataResult write_lines(Session& s, const std::string& text) {
   return FTP_OK;
 }
 
-// Reads the reply to one of the commands sent together.
-DataResult read_together(Session& s, const std::string& line, int* code) {
-  bool together = true;
-  const DataResult reply = read_reply(s, line, code, &together);
-  if (!together) {
-    debug_log("commands sent together fell out of step: one at a time from now on\n");
-    s.pipelining_refused = true;
-  }
-  return reply;
-}
-
 }  // namespace
 
 bool early_command_possible(const Session& s) {
@@ -145,7 +136,7 @@ DataResult command_while_connecting(Session& s, int sock, const char* command) {
   const std::string line = std::string(command) + "\r\n";
   const DataResult written = write_lines(s, line);
   if (written != FTP_OK) return written;
-  return await_agreement(s, sock, line, deadline);
+  return await_agreement(s, sock, line, deadline, false);
 }
 
 bool pipelining_possible(const Session& s) {
@@ -165,12 +156,12 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
   if (written != FTP_OK) return written;
   int code = 0;
   if (ahead != nullptr) {
-    const DataResult asked = read_together(s, ask, &code);
+    const DataResult asked = read_reply(s, ask, &code, true);
     if (asked != FTP_OK) return asked;
     ahead->cls = code;
     ahead->reply = last_reply(s);
   }
-  const DataResult offered = read_together(s, passive, &code);
+  const DataResult offered = read_reply(s, passive, &code, true);
   if (offered != FTP_OK) return offered;
   const DataResult started = code == 2 ? connect_to_offer(s, sock, last_reply(s)) : DATA_RETRY;
   if (started != FTP_OK) {
@@ -180,12 +171,12 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
     return DATA_RETRY;
   }
   if (!rest.empty()) {
-    const DataResult restarted = read_together(s, rest, &code);
+    const DataResult restarted = read_reply(s, rest, &code, true);
     if (restarted != FTP_OK) return restarted;
     if (code == 3)
       *offset = rest_at;
     else
       cc_log(s, "%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
   }
-  return await_agreement(s, sock, line, deadline);
+  return await_agreement(s, sock, line, deadline, true);
 }

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "ftp/site_test_util.h"
 #include "panels/browsing_session.h"
 #include "term/keys.h"
+#include "transfer/early_command.h"
 #include "transfer/listing.h"
 
 namespace {
@@ -72,6 +74,7 @@ class FakeServer {
   std::string rest_reply = "350 Restarting", command_reply = "150 Opening",
               final_reply = "226 Done", data;
   std::vector<std::string> commands;
+  std::vector<bool> sent_with_next;  // per command: the next one came in the same write
   std::string stored;
   // The passive port takes no connection before the transfer command has
   // come: its queue is full, so a client's connect stays pending until then.
@@ -118,12 +121,21 @@ class FakeServer {
     return sock;
   }
 
+  // Whether more commands had come with the one just read.
+  bool more_waiting() {
+    pollfd ready{control_, POLLIN, 0};
+    return poll(&ready, 1, 0) == 1;
+  }
+
   void serve() {
     std::string line;
     while (read_line(&line)) {
       commands.push_back(line);
+      sent_with_next.push_back(more_waiting());
       const std::string word = line.substr(0, 4);
-      if (word == "PASV") {
+      if (word == "MDTM") {
+        reply("213 20200701123456");
+      } else if (word == "PASV") {
         unsigned port = 0;
         pasv_listener_ = listen_on_loopback(&port, data_after_command ? 0 : 4);
         if (data_after_command) filler_ = connect_to_port(port);
@@ -671,4 +683,57 @@ TEST_F(TransferTest, PassiveResumeKeepsRestBeforeTheCommand) {
   EXPECT_EQ(receive_from(server, true, "RETR f", "abc", &batch, &done), FTP_OK);
   EXPECT_EQ(server.commands, (std::vector<std::string>{"PASV", "REST 3", "RETR f"}));
   EXPECT_EQ(file_contents(), "abc" + data);
+}
+
+// After a passive command has worked on the connection, the next transfer
+// sends the command asked ahead, PASV, REST and RETR in one write and reads
+// their replies in order; a refused REST sends the file from its start.
+TEST_F(TransferTest, LaterTransfersSendTheirCommandsTogether) {
+  const std::string data = sample_data(4000);
+  struct Case {
+    const char* name;
+    std::string old_contents, rest_reply, contents;
+    std::vector<std::string> commands;
+  };
+  const std::vector<Case> cases = {
+      {"whole file", "", "350 Restarting", data, {"MDTM f", "PASV", "RETR f"}},
+      {"resumed", "abc", "350 Restarting", "abc" + data, {"MDTM f", "PASV", "REST 3", "RETR f"}},
+      {"resume refused", "abc", "502 No", data, {"MDTM f", "PASV", "REST 3", "RETR f"}},
+  };
+  for (const Case& c : cases) {
+    FakeServer server;
+    server.data_after_command = true;
+    server.rest_reply = c.rest_reply;
+    server.data = data;
+    connect_to(server, true);
+    site.connections = 1;
+    site.passive_proven = 0;  // a new connection: no passive command has worked on it
+    TransferProgress batch{0, 0, 0, time_now()};
+    int done = 0;
+    int fd = local_file("");
+    ASSERT_EQ(transfer2(site, TRANSFER_RECEIVE, "RETR f", fd, data.size(), DISPLAY_POPUP, &batch, 1, &done, "f"),
+              FTP_OK) << c.name;
+    close(fd);
+    EXPECT_TRUE(pipelining_possible(site)) << c.name;
+    fd = local_file(c.old_contents);
+    AskAhead ahead{"MDTM f"};
+    EXPECT_EQ(transfer2(site, TRANSFER_RECEIVE, "RETR f", fd, data.size(), DISPLAY_POPUP, &batch, 1, &done, "f", 0,
+                        nullptr, 0, &ahead),
+              FTP_OK) << c.name;
+    close(fd);
+    shutdown(site.control_socket, SHUT_RDWR);
+    server.join();
+    close(site.control_socket);
+    site.control_socket = -1;
+    EXPECT_EQ(file_contents(), c.contents) << c.name;
+    EXPECT_EQ(ahead.cls, 2) << c.name;
+    EXPECT_EQ(ahead.reply, "213 20200701123456") << c.name;
+    std::vector<std::string> expected = {"PASV", "RETR f"};
+    expected.insert(expected.end(), c.commands.begin(), c.commands.end());
+    EXPECT_EQ(server.commands, expected) << c.name;
+    // The first transfer's commands went one at a time; the second's together.
+    std::vector<bool> together = {false, false};
+    for (size_t i = 0; i < c.commands.size(); ++i) together.push_back(i + 1 < c.commands.size());
+    EXPECT_EQ(server.sent_with_next, together) << c.name;
+  }
 }

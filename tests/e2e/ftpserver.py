@@ -121,6 +121,15 @@ class _Handler(ScriptedFaults, FTPHandler):
         else:
             super().respond(resp, logfun)
 
+    def recv(self, buffer_size):
+        data = super().recv(buffer_size)
+        if self.state.first_command_only and data:
+            end = data.find(b"\n") + 1
+            if 0 < end < len(data):
+                self.state._record_lost(data[end:])
+                data = data[:end]
+        return data
+
     # -- commands --------------------------------------------------------
     def pre_process_command(self, line, cmd, arg):
         st = self.state
@@ -290,6 +299,7 @@ class FtpServer(FaultOptions):
         self._log = []
         self._connections = 0
         self._uploads = []
+        self.lost_commands = []
         self.reset_options()
 
     # -- options ---------------------------------------------------------
@@ -314,6 +324,7 @@ class FtpServer(FaultOptions):
         self._refused = {}
         self.write_limit = 0
         self.rest_ignored = False
+        self.first_command_only = False
 
     def refuse_logins(self, user, count, at="PASS", reply="530 Login incorrect."):
         """Refuses the next count logins of user with reply, given to the
@@ -340,6 +351,12 @@ class FtpServer(FaultOptions):
         """Data connections opened from now on send at most this many bytes
         a second (0: no limit)."""
         self.write_limit = bytes_per_second
+
+    def keep_first_command_only(self):
+        """Each read of a control connection keeps its first command and
+        loses the rest, as a server that reads a packet as one command
+        does: commands a client sends together are lost."""
+        self.first_command_only = True
 
     def ignore_rest(self):
         """REST is answered 350 but the data still starts at byte 0, as
@@ -400,6 +417,10 @@ class FtpServer(FaultOptions):
         with self._lock:
             self._uploads.append(bytearray())
             return self._uploads[-1]
+
+    def _record_lost(self, data):
+        with self._lock:
+            self.lost_commands.append(data.decode("latin-1"))
 
     def _record(self, command):
         with self._lock:

@@ -1,0 +1,72 @@
+"""Commands sent together: after the first transfer of a control
+connection, the passive command, REST and the transfer command (with the
+file's MDTM ahead where the listing has no exact time) go out in one
+packet. A server that loses commands sent so is spoken to one command at a
+time after the first loss, and the batch is still whole."""
+import time
+
+import harness
+from test_batch import cc_text, download_marked, put, recent_minute
+from test_vsftpd import vsftpd  # noqa: F401  (fixture)
+
+NAMES = ["a.txt", "b.txt", "c.txt", "d.txt"]
+
+
+def content(name):
+    return name.encode() * (300 + 100 * NAMES.index(name))
+
+
+def serve(root, when):
+    for i, name in enumerate(NAMES):
+        put(root, name, content(name), when - i * 60)
+
+
+def start(start_tarn, make_home, port, **network):
+    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "1"},
+                                "network": network})
+    cwd = home.parent / "cwd"
+    cwd.mkdir()
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % port], cwd=cwd)
+    if not harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/"):
+        raise AssertionError(tarn.dump())
+    return tarn
+
+
+def check_files(tarn, when):
+    for i, name in enumerate(NAMES):
+        assert (tarn.cwd / name).read_bytes() == content(name), name
+        assert int((tarn.cwd / name).stat().st_mtime) == when - i * 60, name
+
+
+def test_a_server_that_loses_commands_sent_together_gets_them_one_at_a_time(
+        start_tarn, make_home, ftp_server, messages):
+    when = recent_minute() + 17  # seconds no LIST line shows
+    serve(ftp_server.root, when)
+    ftp_server.keep_first_command_only()
+    tarn = start(start_tarn, make_home, ftp_server.port, **{"network-timeout": "2"})
+    download_marked(tarn, messages, *NAMES)
+    check_files(tarn, when)
+    # One packet lost its tail; after that every command went alone.
+    assert len(ftp_server.lost_commands) == 1, ftp_server.lost_commands
+    assert ftp_server.lost_commands[0].startswith("RETR a.txt"), ftp_server.lost_commands
+    assert sorted(ftp_server.args("RETR")) == NAMES
+    lines = [line.strip() for line in cc_text(tarn, messages).splitlines()]
+    at = lines.index("RETR d.txt")
+    assert lines[at - 2] == "PASV" and lines[at - 1].startswith("227 "), lines
+
+
+def test_vsftpd_answers_commands_sent_together_with_exact_times(start_tarn, make_home, vsftpd, messages):
+    when = recent_minute() + 17  # seconds no LIST line shows
+    serve(vsftpd.anon_root, when)
+    tarn = start(start_tarn, make_home, vsftpd.port)
+    download_marked(tarn, messages, *NAMES)
+    # vsftpd lists without seconds: each file's time came from its MDTM,
+    # sent in the same packet as the transfer.
+    check_files(tarn, when)
+    lines = [line.strip() for line in cc_text(tarn, messages).splitlines()]
+    at = lines.index("MDTM d.txt")
+    assert lines[at:at + 4] == ["MDTM d.txt", "PASV", "RETR d.txt", "213 %s" % utc(when - 3 * 60)], lines
+
+
+def utc(seconds):
+    return time.strftime("%Y%m%d%H%M%S", time.gmtime(seconds))
