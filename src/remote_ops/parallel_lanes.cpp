@@ -12,6 +12,8 @@
 #include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
 #include "remote_ops/main_lane_observer.h"
+#include "term/key_codes.h"
+#include "term/keys.h"
 #include "transfer/file_transfer.h"
 #include "transfer/transfer2.h"
 #include "util/paths.h"
@@ -37,6 +39,11 @@ std::string connection_line(int number, const TransferProgress& file, const std:
   std::snprintf(line, sizeof line, msg(M_TRANSFER_CONNECTION), number, percent, name.c_str());
   return line;
 }
+
+// The keys of a batch over several connections: Q and S as over one, and
+// Esc as Q. Some connection may be waiting on the server's reply, where
+// Esc is the key that gives up; the main thread alone reads the keys.
+StopRequest batch_stop(KeyCode key) { return key == KC_ESC ? STOP_HALT : stop_from_key(key, DISPLAY_SCREEN); }
 
 }  // namespace
 
@@ -236,7 +243,7 @@ void ParallelLanes::run_tasks() {
 }
 
 void ParallelLanes::read_keys() {
-  const StopRequest asked = LaneObserver::screen->stop_requested(DISPLAY_SCREEN);
+  const StopRequest asked = batch_stop(poll_key());
   if (asked == STOP_NONE) return;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
