@@ -209,7 +209,13 @@ int accept_from(Session& s, int listen_sock, const sockaddr_storage& peer, int t
 }
 
 DataResult connect_outcome(Session& s, int outcome) {
-  if (outcome == DW_OK) return FTP_OK;
+  // Commands go out together behind a passive command only while its
+  // offers can be connected to.
+  if (outcome == DW_OK) {
+    s.passive_proven = s.connections;
+    return FTP_OK;
+  }
+  s.passive_proven = 0;
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
   cc_log(s, "%s", msg(M_RESP_CANNOT_CONNECT));
   if (outcome == DW_TIMED_OUT) return FTP_FAILED;
@@ -221,7 +227,6 @@ DataResult start_passive(Session& s, int sock) {
   bool extended = false;
   const FtpResult result = passive_port(s, control_peer_address(s), &port, &extended);
   if (result != FTP_OK) return result;
-  s.passive_proven = s.connections;
   s.passive_extended = extended;
   return start_connect(s, sock, port);
 }

@@ -70,6 +70,12 @@ bool is_listing(const char* command) {
   return std::strncmp(command, "LIST", 4) == 0 || std::strncmp(command, "MLSD", 4) == 0;
 }
 
+// Whether the data of command comes in the connection's ASCII type.
+// Listings keep their line ends: the listing readers take either.
+bool ascii_data(const Session& s, const char* command) {
+  return s.transfer_type == TYPE_ASCII && !is_listing(command);
+}
+
 // What the local end holds already: the file's size, or the bytes in memory.
 std::int64_t held_bytes(const ReceiveSink& local) {
   if (local.memory != nullptr) return static_cast<std::int64_t>(local.memory->size());
@@ -235,13 +241,15 @@ DataResult agree_together(Session& s, const TransferJob& job, int sock, const ch
 
 // The data connection prepared and the transfer command agreed, one step
 // after another. The command goes out during a passive connect where it can.
-DataResult agree_in_turn(Session& s, const TransferJob& job, int sock, const char* command,
+DataResult agree_in_turn(Session& s, TransferJob& job, int sock, const char* command,
                          const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
   const bool early = early_command_possible(s);
   const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
                                : early    ? start_passive(s, sock)
                                           : connect_passive(s, sock, transfer_timeout());
   if (connected != FTP_OK) return connected;
+  // A new login on the way may have set another type.
+  job.ascii = ascii_data(s, command);
   const FtpResult result = agree_offset(s, job, command, local, from_start, offset);
   if (result != FTP_OK) return result;
   return early ? command_while_connecting(s, sock, command) : send_command(s, command);
@@ -258,9 +266,7 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   const int sock = data_socket(s);
   if (sock < 0) return FTP_FAILED;
   debug_log("opened socket %d\n", sock);
-  // The type of this connection (a new login may have set another).
-  // Listings keep their line ends: the listing readers take either.
-  job.ascii = s.transfer_type == TYPE_ASCII && !is_listing(command);
+  job.ascii = ascii_data(s, command);
   std::uint64_t offset = 0;
   const bool together = pipelining_possible(s);
   const DataResult agreed = together ? agree_together(s, job, sock, command, local, *from_start, &offset)

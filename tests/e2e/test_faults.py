@@ -93,7 +93,9 @@ def settle(tarn, messages, started, bound=BOUND):
 
 
 # (id, passive, fault set on the server, LIST commands the reread sends,
-# connections it makes, whether its listing reaches the panel)
+# connections it makes, whether its listing reaches the panel). A reread
+# sends LIST in the same packet as PASV, so the server sees that LIST also
+# when the PASV fails.
 LISTING_FAULTS = [
     ("drop-after-150", True, lambda s: s.data_fault("LIST", b"", "drop"), 1, 0, False),
     ("drop-mid-data", False, lambda s: s.data_fault("LIST", PARTIAL, "drop"), 1, 0, False),
@@ -101,14 +103,14 @@ LISTING_FAULTS = [
     ("426-after-part", False, lambda s: s.data_fault("LIST", PARTIAL, "426"), 1, 0, False),
     ("stall-mid-data", True, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
     ("stall-mid-data-active", False, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
-    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 1, 1, True),
+    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 2, 1, True),
     ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True),
-    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 1, 1, True),
+    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 2, 1, True),
     # Not repeated on the new connection, which has no data connection:
     # the attempt starts afresh there, with its own PORT.
     ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 2, 1, True),
     ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
-    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 0, 0, False),
+    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 1, 0, False),
     ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
 ]
 
