@@ -102,6 +102,9 @@ DataResult await_agreement(Session& s, int sock, const std::string& line, double
   return FTP_OK;
 }
 
+// The command as a line to send; nothing for no command.
+std::string with_line_end(const std::string& command) { return command.empty() ? command : command + "\r\n"; }
+
 // Whether command fits on one line; a command that does not is logged.
 bool sendable_line(Session& s, const std::string& command) {
   if (command.size() < COMMAND_BUFFER - 2 && command.find_first_of("\r\n") == std::string::npos) return true;
@@ -147,15 +150,26 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
                              std::uint64_t* offset) {
   *offset = 0;
   const double deadline = deadline_after(transfer_timeout());
-  if (!sendable_line(s, command) || (ahead != nullptr && !sendable_line(s, ahead->command))) return FTP_FAILED;
-  const std::string ask = ahead != nullptr ? ahead->command + "\r\n" : std::string();
+  const std::string enter = ahead != nullptr && !ahead->dir.empty() && ahead->dir != s.server_dir
+                                ? "CWD " + ahead->dir : std::string();
+  const std::string ask = ahead != nullptr ? ahead->command : std::string();
+  if (!sendable_line(s, command) || !sendable_line(s, enter) || !sendable_line(s, ask)) return FTP_FAILED;
   const std::string passive = std::string(passive_command(s)) + "\r\n";
   const std::string rest = rest_at > 0 ? "REST " + std::to_string(rest_at) + "\r\n" : std::string();
   const std::string line = std::string(command) + "\r\n";
-  const DataResult written = write_lines(s, ask + passive + rest + line);
+  const DataResult written = write_lines(s, with_line_end(enter) + with_line_end(ask) + passive + rest + line);
   if (written != FTP_OK) return written;
   int code = 0;
-  if (ahead != nullptr) {
+  if (!enter.empty()) {
+    const DataResult entered = read_reply(s, enter, &code, true);
+    if (entered != FTP_OK) return entered;
+    if (code != 2) {
+      // What follows would act in the wrong directory: a new login drops it.
+      CloseControlConnection(s);
+      return FTP_REFUSED;
+    }
+  }
+  if (!ask.empty()) {
     const DataResult asked = read_reply(s, ask, &code, true);
     if (asked != FTP_OK) return asked;
     ahead->cls = code;

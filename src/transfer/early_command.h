@@ -28,10 +28,13 @@ DataResult command_while_connecting(Session& s, int sock, const char* command);
 // commands sent together before.
 bool pipelining_possible(const Session& s);
 
-// Writes, in one packet, ahead's command (when given), the passive command
-// that worked last, REST rest_at (when not 0) and command; reads their
-// replies in order, starts the connect on the offered port and then waits as
-// command_while_connecting does. ahead gets its reply. *offset is rest_at
+// Writes, in one packet, a CWD to ahead's dir (when given and the server is
+// not there), ahead's command (when given), the passive command that worked
+// last, REST rest_at (when not 0) and command; reads their replies in
+// order, starts the connect on the offered port and then waits as
+// command_while_connecting does. A refused CWD closes the control
+// connection (what followed it acted elsewhere) and gives FTP_REFUSED.
+// ahead gets its command's reply. *offset is rest_at
 // when the server agreed to REST, else 0 (logged). A passive command that
 // fails, or replies out of step, close the control connection and give
 // DATA_RETRY; out of step, the session sends one command at a time from

@@ -13,7 +13,6 @@
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
-#include "ftp/server_dir.h"
 #include "ftp/session.h"
 #include "transfer/local_file.h"
 #include "transfer/reget_check.h"
@@ -32,14 +31,6 @@ FtpResult open_for_upload(Session& s, const char* path, int* fd, std::int64_t re
   *fd = -1;
   cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
   return FTP_REFUSED;
-}
-
-FtpResult enter_remote_dir(Session& s, const char* dir) {
-  if (dir[0] == '\0') return FTP_OK;
-  int code = 0;
-  const FtpResult result = ChangeServerDir(s, &code, dir);
-  if (result != FTP_OK) return result;
-  return code == 2 ? FTP_OK : FTP_REFUSED;
 }
 
 void preserve_timestamp(const char* path, std::time_t seconds) {
@@ -109,12 +100,6 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
                        : open_for_upload(s, path.c_str(), &fd, resume_at);
   if (result != FTP_OK) return result;
   s.observer->transfer_starting();
-  result = enter_remote_dir(s, remote_dir);
-  if (result != FTP_OK) {
-    if (receive) keep_received(path, fd, start, result);
-    close(fd);
-    return result;
-  }
   const std::string shown = remote_file_path(remote_dir, remote_name);
   const UploadResume resume_kind = upload_resume_kind(s);
   const std::string command = receive ? std::string("RETR ") + remote_name
@@ -123,11 +108,12 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
                               : upload_options(resume_kind, resume_at);
   const std::uint64_t expected = size > 0 ? static_cast<std::uint64_t>(size) : 0;
   TransferProgress moved{};
-  // The file's time is asked in the same packet as its transfer where it can be.
-  AskAhead time_asked = receive && settings.preserve_timestamp ? mdtm_ahead(s, remote_name, time) : AskAhead{};
+  // The directory is entered, and the file's time asked, in the same packet
+  // as the transfer where they can be.
+  AskAhead ahead = receive && settings.preserve_timestamp ? mdtm_ahead(s, remote_name, time) : AskAhead{};
+  ahead.dir = remote_dir;
   result = transfer2(s, direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
-                     files_in_batch, files_done, shown.c_str(), options, &moved, 0,
-                     time_asked.command.empty() ? nullptr : &time_asked);
+                     files_in_batch, files_done, shown.c_str(), options, &moved, 0, &ahead);
   if (receive && result == FTP_OK && resume_ignored(s, moved, size)) {
     // Left as it is for the user: the front part may be the old data twice.
     cc_log(s, msg(M_RESP_RESUME_IGNORED), shown.c_str(),
@@ -142,7 +128,7 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
   // Only a whole download carries the server's time; an upload leaves the
   // local file's times alone.
   if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
-    preserve_timestamp(path.c_str(), download_time(s, remote_name, time, &time_asked));
+    preserve_timestamp(path.c_str(), download_time(s, remote_name, time, &ahead));
   if (result == FTP_OK)
     log_transfer(s, "%s", transfer_record(moved.resumed + moved.transferred,
                                        measured_rate(moved.transferred, moved.start, moved.end),

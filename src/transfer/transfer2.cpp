@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
+#include "ftp/server_dir.h"
 #include "ftp/session.h"
 #include "transfer/data_connection.h"
 #include "transfer/data_tls.h"
@@ -243,6 +244,12 @@ DataResult agree_together(Session& s, const TransferJob& job, int sock, const ch
 // after another. The command goes out during a passive connect where it can.
 DataResult agree_in_turn(Session& s, TransferJob& job, int sock, const char* command,
                          const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
+  if (job.ahead != nullptr && !job.ahead->dir.empty()) {
+    int code = 0;
+    const FtpResult entered = ChangeServerDir(s, &code, job.ahead->dir.c_str());
+    if (entered != FTP_OK) return entered;
+    if (code != 2) return FTP_REFUSED;
+  }
   const bool early = early_command_possible(s);
   const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
                                : early    ? start_passive(s, sock)

@@ -44,13 +44,16 @@ struct ReceiveSink {
   ListingLineCutter* lines = nullptr;
 };
 
-// A command sent ahead of a transfer, in the same packet as its passive
-// command when the session sends commands together (else not at all:
-// cls stays 0), with the reply it got.
+// What goes ahead of a transfer. dir: the directory to enter first (CWD,
+// left out where the server is already), which must succeed or the
+// transfer is refused. command: a question whose reply the caller wants,
+// sent in the same packet as the passive command when the session sends
+// commands together (else not at all: cls stays 0).
 struct AskAhead {
   std::string command;
   int cls = 0;        // the reply's class; 0 none
   std::string reply;  // its last line
+  std::string dir;
 };
 
 // Returns FTP_OK done; FTP_FAILED no data connection or the transfer
