@@ -20,7 +20,7 @@ child = pexpect.spawn("/usr/bin/time", ["-v", "-o", time_out, tarn, url],
                       cwd=os.getcwd(), timeout=600, maxread=65536)
 child.delaybeforesend = None
 child.ptyproc.delayafterclose = 0
-child.expect(r"Type: ")              # the remote panel's status line: logged in
+child.expect(r"Type: binary")        # the remote panel's status line: the listing is in
 child.send("\t")                     # switch-local-remote
 child.expect(r"f0000\.bin")          # the local panel is shown
 # ctrl-a (select-all), then U: keys are taken in order, and the question
@@ -32,6 +32,10 @@ child.send("\r")                     # Yes
 # The transfer bell: the batch is over. An exact search looks only at the
 # newest output, so the driver keeps up with the program's screen updates.
 child.expect_exact("\x07")
+# Then the remote directory is read again; a key typed while its listing
+# comes in is taken by the transfer's check for Esc, so F10 waits for the
+# listing to be in and being read.
+child.expect_exact("Reading the listing")
 child.send("\x1b[21~")               # F10
 child.expect("Log off")
 child.send("\r")
