@@ -15,8 +15,9 @@ bench_packages() {
 free_port() { /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # start_vsftpd WORK ROOT [LINES]: anonymous, read-only vsftpd on 127.0.0.1
-# serving ROOT, with LINES added to its settings; sets $port and $ftpd (its
-# pid) and waits until it accepts.
+# serving ROOT, with LINES added to its settings (vsftpd takes the last
+# value of a setting, so LINES may also override the ones here); sets $port
+# and $ftpd (its pid) and waits until it accepts.
 start_vsftpd() {
   local work=$1 root=$2 extra=${3:-}
   mkdir -p /var/run/vsftpd/empty
@@ -53,9 +54,33 @@ tarn_home() {
       -e 's/^login-bell *=.*/login-bell = no/' "$2/etc/tarn.ini" > "$1/.tarn/tarn.ini"
 }
 
+# tarn_batch_home HOME TOP CONNECTIONS: tarn_home for the batch benchmarks:
+# the transfer bell tells the driver that a batch is over, no pause after
+# it, passive mode unless BENCH_PASV=no, and CONNECTIONS parallel transfers.
+tarn_batch_home() {
+  tarn_home "$1" "$2"
+  sed -i -e 's/^transfer-bell *=.*/transfer-bell = yes/' -e 's/^transfer-pause *=.*/transfer-pause = no/' \
+      -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" \
+      -e "s/^parallel-transfers *=.*/parallel-transfers = $3/" "$1/.tarn/tarn.ini"
+}
+
+# start_latency_proxy WORK RTT_MS: when RTT_MS is not 0, puts
+# bench/latency_proxy.py in front of the server at $port; sets $proxy (its
+# pid) and $port to the proxy's.
+start_latency_proxy() {
+  [ "$2" != 0 ] || return 0
+  /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/latency_proxy.py" "$2" "$port" > "$1/proxy.port" &
+  proxy=$!
+  for _ in $(seq 50); do [ -s "$1/proxy.port" ] && break; sleep 0.1; done
+  port=$(cat "$1/proxy.port")
+}
+
 peak() { awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}' "$1"; }
 # Wall time of the measured process itself, in milliseconds, from time -v
 # ("h:mm:ss" or "m:ss.ss"), so the driver's own start-up does not count.
 elapsed() {
   awk '/Elapsed \(wall clock\)/ {n = split($NF, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; printf "%d", s * 1000}' "$1"
 }
+# User and system time in milliseconds, from time -v: on a shared machine
+# the wall time also counts the waits for a core.
+cpu() { awk -F: '/(User|System) time/ {s += $2} END {printf "%d", s * 1000}' "$1"; }

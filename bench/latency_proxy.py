@@ -20,6 +20,7 @@ HOST = "127.0.0.1"
 PASV = re.compile(rb"^227 .*?(\d+),(\d+),(\d+),(\d+),(\d+),(\d+)")
 EPSV = re.compile(rb"^229 .*?\(([^\d])\1\1(\d+)\1\)")
 CHUNK = 1 << 16
+RUNNING = set()   # the data connections' tasks, held until they end
 
 
 class DelayedPipe:
@@ -96,7 +97,15 @@ async def one_data_port(delay, server_port):
 
     async def accept(r, w):
         listener.close()
-        await join(delay, r, w, server_port)
+        # Once its listener is closed nothing else may hold this task (the
+        # event loop keeps only weak references), and a task collected while
+        # it waits never closes its sockets.
+        task = asyncio.current_task()
+        RUNNING.add(task)
+        try:
+            await join(delay, r, w, server_port)
+        finally:
+            RUNNING.discard(task)
         if not done.done():
             done.set_result(None)
 

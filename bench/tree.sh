@@ -35,52 +35,17 @@ mkdir -p "$root"
 chmod 755 "$work" "$root"
 # 10 directories of 4 subdirectories each: 50 directories, 40 files in
 # each, sizes 1 KiB to 1 MiB (log-uniform, scaled to 250 MiB in all).
-/usr/bin/python3 - "$root/tree" <<'PY'
-import os, random, sys
-top = sys.argv[1]
-rng = random.Random(1998)
-dirs = []
-for d in range(10):
-    dirs.append(os.path.join(top, "d%02d" % d))
-    dirs += [os.path.join(top, "d%02d" % d, "s%d" % s) for s in range(4)]
-raw = [2 ** rng.uniform(10, 20) for _ in range(2000)]
-scale = 250 * 2 ** 20 / sum(raw)
-sizes = [min(2 ** 20, max(1024, int(x * scale))) for x in raw]
-short = 250 * 2 ** 20 - sum(sizes)         # spread, within the bounds
-for i in range(len(sizes)):
-    step = max(min(short, 2 ** 20 - sizes[i]), 1024 - sizes[i])
-    sizes[i] += step
-    short -= step
-assert short == 0 and 1024 <= min(sizes) and max(sizes) <= 2 ** 20
-for i, size in enumerate(sizes):
-    d = dirs[i % len(dirs)]
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "f%04d.bin" % i), "wb") as f:
-        f.write(rng.randbytes(size))
-PY
+/usr/bin/python3 "$top/bench/make_files.py" tree "$root/tree"
 
 start_vsftpd "$work" "$root"
-if [ "$rtt" != 0 ]; then
-  /usr/bin/python3 "$top/bench/latency_proxy.py" "$rtt" "$port" > "$work/proxy.port" &
-  proxy=$!
-  for _ in $(seq 50); do [ -s "$work/proxy.port" ] && break; sleep 0.1; done
-  port=$(cat "$work/proxy.port")
-fi
+start_latency_proxy "$work" "$rtt"
 
+tarn_batch_home "$work/home" "$top" 1
+tarn_batch_home "$work/home4" "$top" 4
 home=$work/home
-tarn_home "$home" "$top"
-# The transfer bell tells the driver that the batch is over.
-sed -i -e 's/^transfer-bell *=.*/transfer-bell = yes/' -e 's/^transfer-pause *=.*/transfer-pause = no/' \
-    -e "s/^use-PASV-mode *=.*/use-PASV-mode = ${BENCH_PASV:-yes}/" "$home/.tarn/tarn.ini"
-sed -i -e 's/^parallel-transfers *=.*/parallel-transfers = 1/' "$home/.tarn/tarn.ini"
 home4=$work/home4
-cp -r "$home" "$home4"
-sed -i -e 's/^parallel-transfers *=.*/parallel-transfers = 4/' "$home4/.tarn/tarn.ini"
 
 url=ftp://127.0.0.1:$port
-# User and system time in milliseconds: on a shared machine the wall time
-# also counts the waits for a core.
-cpu() { awk -F: '/(User|System) time/ {s += $2} END {printf "%d", s * 1000}' "$1"; }
 # Runs one tool into a fresh directory and checks the copy.
 run() {
   local name=$1; shift
@@ -111,22 +76,5 @@ for r in $(seq "$rounds"); do
     esac
   done
 done
-/usr/bin/python3 - "$work/results" <<'PY'
-import statistics, sys
-rows = [l.split() for l in open(sys.argv[1])]
-names = [k for k in ("cp", "wget", "lftp", "lftp4", "ncftp", "tarn", "tarn4") if any(r[0] == k for r in rows)]
-t = {k: [float(r[1]) / 1000 for r in rows if r[0] == k] for k in names}
-m = {k: max(int(r[2]) for r in rows if r[0] == k) for k in names}
-med = {k: statistics.median(t[k]) for k in names}
-cpu = {k: statistics.median(float(r[3]) / 1000 for r in rows if r[0] == k) for k in names}
-floor = med.get("cp")
-for k in names:
-    times = " ".join("%.3f" % x for x in t[k])
-    versus = "  %5.1fx cp" % (med[k] / floor) if floor else ""
-    print("%-6s median %7.3f s%s  (rounds: %s)  CPU %.2f s  peak RSS %.1f MiB"
-          % (k, med[k], versus, times, cpu[k], m[k] / 1024))
-for t in ("tarn", "tarn4"):
-    for k in ("wget", "lftp", "lftp4", "ncftp"):
-        if k in med and t in med:
-            print("ratio %s/%s: %.2f" % (t, k, med[t] / med[k]))
-PY
+/usr/bin/python3 "$top/bench/summary.py" "$work/results" cp wget lftp lftp4 ncftp tarn tarn4 --ratios \
+    tarn/wget tarn/lftp tarn/lftp4 tarn/ncftp tarn4/wget tarn4/lftp tarn4/lftp4 tarn4/ncftp
