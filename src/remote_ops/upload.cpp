@@ -26,9 +26,9 @@ constexpr int UPLOAD_NAME_SIZE = 180;  // typed remote name, NUL included
 // or after the part the server holds, unless a remote file of that name is
 // to stay. remote_dir: entered before the transfer; empty when it is current.
 FtpResult send_file(Batch& batch, const FileEntry& entry, const char* remote_name,
-              const char* remote_dir, bool unattended) {
+              const char* remote_dir, bool unattended, const KnownSizes* known = nullptr) {
   UploadPlan plan;
-  const FtpResult checked = upload_check(entry, remote_name, unattended, &plan);
+  const FtpResult checked = upload_check(entry, remote_name, unattended, &plan, known);
   if (checked != FTP_OK) {
     batch.pass_by(checked);  // skipped or stopped at the question: counted as such
     return checked;
@@ -40,14 +40,14 @@ FtpResult send_file(Batch& batch, const FileEntry& entry, const char* remote_nam
 // The marked files over several connections: each is checked against the
 // remote listing first (on this thread, where questions are asked), those
 // to send then go in one queue.
-void send_marked_parallel(Batch& batch) {
+void send_marked_parallel(Batch& batch, const KnownSizes& known) {
   std::vector<ParallelFile> files;
   std::vector<int> entry_of;
   for (int i = 0; i < entries_held(local_dir); i++) {
     FileEntry& entry = local_dir.entries[i];
     if (!is_batch_file(entry)) continue;
     UploadPlan plan;
-    const FtpResult checked = upload_check(entry, entry.name, true, &plan);
+    const FtpResult checked = upload_check(entry, entry.name, true, &plan, &known);
     if (checked != FTP_OK) {
       batch.pass_by(checked);
       if (file_outcome(MARKED_BATCH, checked, entry, entry.name)) return;
@@ -61,6 +61,14 @@ void send_marked_parallel(Batch& batch) {
     FileEntry& entry = local_dir.entries[entry_of[static_cast<std::size_t>(file)]];
     return file_outcome(MARKED_BATCH, result, entry, entry.name);
   });
+}
+
+// The names of the marked files of the local panel, in panel order.
+std::vector<std::string> marked_names() {
+  std::vector<std::string> names;
+  for (int i = 0; i < entries_held(local_dir); i++)
+    if (is_batch_file(local_dir.entries[i])) names.push_back(local_dir.entries[i].name);
+  return names;
 }
 
 }  // namespace
@@ -82,15 +90,18 @@ BatchTally upload_marked() {
     batch.fail_untried();
     return batch.tally();
   }
+  // Whether each file is on the server already, asked together rather than
+  // one round trip a file.
+  const KnownSizes known = ask_unlisted_sizes(marked_names());
   if (parallel_wanted(marked.files)) {
-    send_marked_parallel(batch);
+    send_marked_parallel(batch, known);
     return end_batch(batch);
   }
   for (int i = 0; i < entries_held(local_dir); i++) {
     FileEntry& entry = local_dir.entries[i];
     if (!is_batch_file(entry)) continue;
     // The directory entered above: no second CWD, and the log names it.
-    const FtpResult result = send_file(batch, entry, entry.name, current_dir().path, true);
+    const FtpResult result = send_file(batch, entry, entry.name, current_dir().path, true, &known);
     if (file_outcome(MARKED_BATCH, result, entry, entry.name)) break;
   }
   return end_batch(batch);

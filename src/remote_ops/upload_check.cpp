@@ -24,34 +24,44 @@ constexpr int ASK_FLAGS = 1;  // question in warning colours
 constexpr int BELL_QUESTION = 1;
 constexpr int UPLOAD_NAME_SIZE = 180;  // a typed remote name, NUL included
 
-// "213 <size>" from SIZE: the file exists with that size. Many servers
-// refuse SIZE in ASCII mode; there MDTM still tells whether it exists. A
-// file the listing did not show is new on the server: its time counts as now.
-FtpResult ask_server(const char* remote_name, RemoteTarget* target) {
-  std::string path = current_dir().path;
-  path_join(path, remote_name);
-  std::int64_t size = 0;
-  FtpResult result = ask_remote_size(site, path.c_str(), &size);
-  if (result != FTP_OK) return result;
+// The remote file at path as its SIZE told (size; -1 none): "213 <size>"
+// means it exists with that size. Many servers refuse SIZE in ASCII mode;
+// there MDTM still tells whether it exists. A file the listing did not show
+// is new on the server: its time counts as now.
+FtpResult judge_size(const std::string& path, std::int64_t size, RemoteTarget* target) {
   if (size >= 0) {
     *target = RemoteTarget{true, size, std::time(nullptr)};
     return FTP_OK;
   }
   if (site.transfer_type != TYPE_ASCII) return FTP_OK;
   int code = 0;
-  result = SendToServer(site, &code, nullptr, "MDTM %s", path.c_str());
+  const FtpResult result = SendToServer(site, &code, nullptr, "MDTM %s", path.c_str());
   if (result == FTP_OK && code == 2) *target = RemoteTarget{true, 0, std::time(nullptr), false};
   return result;
 }
 
-FtpResult find_target(const char* remote_name, RemoteTarget* target) {
+std::string remote_path(const char* remote_name) {
+  std::string path = current_dir().path;
+  path_join(path, remote_name);
+  return path;
+}
+
+FtpResult find_target(const char* remote_name, RemoteTarget* target, const KnownSizes* known) {
   *target = RemoteTarget{};
   if (const FileEntry* entry = listed_entry(remote_name)) {
     // STOR onto a directory fails on the server, which says so.
     if (!(entry->flags & FE_DIR)) *target = RemoteTarget{true, entry->size, listed_time(entry->time)};
     return FTP_OK;
   }
-  return ask_server(remote_name, target);
+  const std::string path = remote_path(remote_name);
+  if (known != nullptr) {
+    if (const auto found = known->find(remote_name); found != known->end())
+      return judge_size(path, found->second, target);
+  }
+  std::int64_t size = 0;
+  const FtpResult result = ask_remote_size(site, path.c_str(), &size);
+  if (result != FTP_OK) return result;
+  return judge_size(path, size, target);
 }
 
 RegetAction ask_user(const char* remote_name, std::int64_t local_size, const RemoteTarget& target,
@@ -99,11 +109,27 @@ RegetAction upload_answer_action(bool resume_offered, int answer) {
   return answer == 1 ? RA_OVERWRITE : answer == 2 ? RA_SKIP : RA_ABORT;
 }
 
-FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan) {
+KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names) {
+  std::vector<std::string> asked, paths;
+  for (const std::string& name : names) {
+    if (listed_entry(name.c_str()) != nullptr) continue;
+    asked.push_back(name);
+    paths.push_back(remote_path(name.c_str()));
+  }
+  std::vector<std::int64_t> sizes;
+  KnownSizes known;
+  // Not all answered: each is asked again on its own.
+  if (paths.empty() || ask_remote_sizes(site, paths, &sizes) != FTP_OK) return known;
+  for (std::size_t i = 0; i < asked.size(); i++) known[asked[i]] = sizes[i];
+  return known;
+}
+
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan,
+                       const KnownSizes* known) {
   *plan = UploadPlan{remote_name, 0};
   for (;;) {
     RemoteTarget target;
-    const FtpResult result = find_target(plan->remote_name.c_str(), &target);
+    const FtpResult result = find_target(plan->remote_name.c_str(), &target, known);
     if (result != FTP_OK || !target.exists) return result;
     const RegetAction action = decide(local, plan->remote_name.c_str(), target, unattended);
     if (action == RA_RESUME) plan->resume_at = target.size;

@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
@@ -15,6 +17,13 @@ struct RemoteTarget {
   std::time_t time = 0;
   bool size_known = true;  // false: the server told only that it exists
 };
+
+// Sizes of remote files by name, asked ahead for a batch: -1 none.
+using KnownSizes = std::map<std::string, std::int64_t>;
+// The sizes of those of names (in the shown directory) that its listing
+// does not hold, asked of the server together; empty when the server did
+// not answer them all.
+KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names);
 
 // Where an upload goes and from which byte.
 struct UploadPlan {
@@ -40,4 +49,7 @@ RegetAction upload_answer_action(bool resume_offered, int answer);
 // itself), or, asked, the upload may go to another name the user types,
 // which is checked in turn. Returns FTP_OK to send the file as *plan says,
 // FTP_SKIPPED to skip it, FTP_ABORTED on Esc, or the error of the exchange.
-FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan);
+// known: sizes asked ahead (ask_unlisted_sizes), used instead of a SIZE of
+// its own for a name they hold.
+FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan,
+                       const KnownSizes* known = nullptr);

@@ -13,8 +13,8 @@
 #include "config/messages.h"
 #include "ftp/cc_log.h"
 #include "ftp/exchange.h"
-#include "ftp/server_dir.h"
 #include "ftp/session.h"
+#include "ftp/together.h"
 #include "transfer/data_connection.h"
 #include "transfer/transfer2.h"
 #include "util/clock.h"
@@ -45,26 +45,10 @@ int connect_or_reply(Session& s, int sock, double deadline) {
 }
 
 // The reply to line, read after it was written; DATA_RETRY when the
-// connection went or the reply belongs to another command. Among commands
-// sent together, a reply out of step, or none at all, tells that this
-// server does not take them so: the session sends one at a time from then on.
+// connection went or the reply belongs to another command.
 DataResult read_reply(Session& s, const std::string& line, int* code, bool sent_together = false) {
-  std::string reply;
-  const FtpResult result = SendToServer(s, code, &reply, nullptr);
-  if (result == FTP_ABORTED) return result;
-  bool in_step = s.connected || *code != 0;
-  if (s.connected && !reply_fits(line.c_str(), reply)) {
-    const std::string verb(command_verb(line.c_str()));
-    cc_log(s, msg(M_RESP_OUT_OF_STEP), verb.c_str());
-    CloseControlConnection(s);
-    in_step = false;
-  }
-  if (!in_step && sent_together) {
-    debug_log("commands sent together fell out of step: one at a time from now on\n");
-    s.pipelining_refused = true;
-  }
-  if (!s.connected) return DATA_RETRY;
-  note_server_dir(s, line.c_str(), *code);
+  const FtpResult result = ReadReplyTo(s, line, code, sent_together);
+  if (result == FTP_LOST) return DATA_RETRY;
   return result;
 }
 

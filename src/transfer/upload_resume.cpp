@@ -16,6 +16,7 @@
 #include "ftp/exchange.h"
 #include "ftp/features.h"
 #include "ftp/session.h"
+#include "ftp/together.h"
 #include "transfer/dircache.h"
 #include "transfer/listing.h"
 
@@ -98,15 +99,37 @@ int upload_options(UploadResume kind, std::int64_t resume_at) {
   return kind == UR_REST ? TRANSFER_SEND_REST : TRANSFER_SEND_APPEND;
 }
 
+namespace {
+
+// The size a reply to SIZE (of class code) gives; NO_SIZE for none.
+std::int64_t size_in_reply(int code, const std::string& reply) {
+  long long value = 0;
+  if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &value) == 1 && value >= 0) return value;
+  return NO_SIZE;
+}
+
+}  // namespace
+
 FtpResult ask_remote_size(Session& s, const char* path, std::int64_t* size) {
   *size = NO_SIZE;
   int code = 0;
   std::string reply;
-  const auto result = SendToServer(s, &code, &reply, "SIZE %s", path);
-  if (result != FTP_OK) return static_cast<FtpResult>(result);
-  long long value = 0;
-  if (code == 2 && std::sscanf(reply.c_str(), "%*d %lld", &value) == 1 && value >= 0) *size = value;
+  const FtpResult result = SendToServer(s, &code, &reply, "SIZE %s", path);
+  if (result != FTP_OK) return result;
+  *size = size_in_reply(code, reply);
   return FTP_OK;
+}
+
+FtpResult ask_remote_sizes(Session& s, const std::vector<std::string>& paths, std::vector<std::int64_t>* sizes) {
+  std::vector<std::string> commands;
+  commands.reserve(paths.size());
+  for (const std::string& path : paths) commands.push_back("SIZE " + path);
+  std::vector<int> classes;
+  std::vector<std::string> replies;
+  const FtpResult result = AskTogether(s, commands, &classes, &replies);
+  sizes->clear();
+  for (std::size_t i = 0; i < paths.size(); i++) sizes->push_back(size_in_reply(classes[i], replies[i]));
+  return result;
 }
 
 std::string mfmt_time(std::time_t seconds) {

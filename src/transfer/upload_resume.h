@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "ftp/session.h"
 #include "transfer/transfer2.h"
@@ -30,6 +31,9 @@ int upload_options(UploadResume kind, std::int64_t resume_at);
 // size (refused, or a reply without a number); other results of the exchange
 // pass through.
 FtpResult ask_remote_size(Session& s, const char* path, std::int64_t* size);
+// SIZE of each of paths, asked together: (*sizes)[i] as ask_remote_size
+// gives it, -1 also where no reply came. The result of the exchange.
+FtpResult ask_remote_sizes(Session& s, const std::vector<std::string>& paths, std::vector<std::int64_t>* sizes);
 
 // The argument of MFMT: seconds as "YYYYMMDDHHMMSS" in UTC; empty for a time
 // the calendar cannot hold.

@@ -6,7 +6,8 @@ time after the first loss, and the batch is still whole."""
 import time
 
 import harness
-from test_batch import cc_text, download_marked, put, recent_minute
+from test_batch import cc_text, download_marked, local_panel, put, recent_minute, upload_marked
+from test_batch import start as batch_start
 from test_vsftpd import vsftpd  # noqa: F401  (fixture)
 
 NAMES = ["a.txt", "b.txt", "c.txt", "d.txt"]
@@ -70,3 +71,27 @@ def test_vsftpd_answers_commands_sent_together_with_exact_times(start_tarn, make
 
 def utc(seconds):
     return time.strftime("%Y%m%d%H%M%S", time.gmtime(seconds))
+
+
+def test_a_batch_upload_asks_the_sizes_of_unlisted_files_together(start_tarn, make_home, ftp_server, messages):
+    when = recent_minute()
+    tarn = batch_start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
+    # On the server only after its listing was read: SIZE tells of them.
+    put(ftp_server.root, "same.txt", b"12345", when)
+    put(ftp_server.root, "short.txt", b"12345", when)
+    local = {"new.txt": b"fresh", "same.txt": b"abcde", "short.txt": b"abcdefgh"}
+    for name, data in local.items():
+        put(tarn.cwd, name, data, when - 600)
+    local_panel(tarn, messages)
+    tarn.press("ctrl-r")  # read the local directory again
+    upload_marked(tarn, messages, *sorted(local), end=messages["M_TALLY_SKIPPED1"] % 1)
+    # Kept (the same size, the local file older), resumed, new.
+    assert (ftp_server.root / "same.txt").read_bytes() == b"12345"
+    assert (ftp_server.root / "short.txt").read_bytes() == b"12345fgh"
+    assert (ftp_server.root / "new.txt").read_bytes() == b"fresh"
+    # Each unlisted file asked about once, all before the first transfer.
+    # (The resumed file's size is checked afterwards by its own name.)
+    sent = [line for line in ftp_server.lines() if line.split(" ")[0] in ("SIZE", "STOR", "APPE", "PASV")]
+    sent = sent[sent.index("SIZE /new.txt"):]
+    assert sent[:4] == ["SIZE /new.txt", "SIZE /same.txt", "SIZE /short.txt", "PASV"], sent
+    assert sum(1 for line in sent if line.startswith("SIZE /")) == 3, sent
