@@ -238,7 +238,8 @@ class Copier {
       if (put <= 0) return STEP_FAILED;
       left -= static_cast<size_t>(put);
     }
-    ensure_buffer();
+    // The buffer (a megabyte to clear) only where splice stopped short.
+    if (left > 0) ensure_buffer();
     while (left > 0) {
       const ssize_t got = read(pipe_[0], buffer_.data(), std::min(left, buffer_.size()));
       if (got < 0 && errno == EINTR) continue;
