@@ -102,6 +102,9 @@ struct Session {
   // A server that lost track of commands sent together: one at a time from
   // then on.
   bool pipelining_refused = false;
+  // A directory refused when entered together with other commands (which
+  // then cost a new login): this session enters directories alone.
+  bool enter_alone = false;
   int login_in_progress = 0;  // a lost connection is then not logged in to again
   std::string firewall_user, firewall_password;  // what the firewall login uses
   // The server's addresses, or the firewall's, tried in turn at every

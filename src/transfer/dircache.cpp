@@ -20,21 +20,24 @@
 #include "ftp/exchange.h"
 #include "ftp/session.h"
 #include "ftp/site_address.h"
+#include "transfer/early_command.h"
 #include "transfer/listing.h"
 #include "transfer/listing_mlsd.h"
 #include "transfer/transfer2.h"
 #include "util/paths.h"
 #include "util/pool.h"
 
-FtpResult list_into(Session& s, std::string& text, const std::string& command) {
+FtpResult list_into(Session& s, std::string& text, const std::string& command, const std::string& enter) {
   TransferProgress batch;
   batch.start = time_now();
   int files_done = 0;
   ListingLineCutter lines;
+  AskAhead ahead;
+  ahead.dir = enter;
   // The limit bounds the memory the text takes.
   return transfer2(s, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
                    &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
-                   mib_limit(settings.max_listing_size));
+                   mib_limit(settings.max_listing_size), enter.empty() ? nullptr : &ahead);
 }
 
 namespace {
@@ -58,6 +61,10 @@ FtpResult ask_server_dir(Session& s, std::string& path) {
   if (result == FTP_OK) normalize_path(path);
   return result;
 }
+
+// Whether the directory a listing was to enter first (none: empty) was
+// entered: a refusal there is no refusal of the listing command.
+bool entered(const Session& s, const std::string& enter) { return enter.empty() || s.server_dir == enter; }
 
 // CWD to a path not yet cached. Returns an FtpResult; path may change to
 // the server's own name for it.
@@ -84,14 +91,15 @@ std::string list_command(Session& s) {
 // Many servers (stock pyftpdlib among them) take "-lLa" for a path and
 // refuse it for good: such a refusal is tried again without the options,
 // and the rest of this session lists without them.
-FtpResult list_with_fallback(Session& s, std::string& text) {
+FtpResult list_with_fallback(Session& s, std::string& text, const std::string& enter) {
   const std::string command = list_command(s);
-  FtpResult result = list_into(s, text, command);
-  if (result != FTP_REFUSED || command == "LIST" || reply_class(last_reply(s)) != 5) return result;
+  FtpResult result = list_into(s, text, command, enter);
+  if (result != FTP_REFUSED || !entered(s, enter) || command == "LIST" || reply_class(last_reply(s)) != 5)
+    return result;
   s.list_options_refused = true;
   cc_log(s, "%s", msg(M_RESP_LIST_WITHOUT_OPTIONS));
   text.clear();
-  return list_into(s, text, "LIST");
+  return list_into(s, text, "LIST", enter);
 }
 
 // MLSD where the server offers it, the settings allow it and it has not
@@ -112,27 +120,27 @@ bool mlsd_failed(const Session& s, FtpResult result, const std::string& text) {
 
 // The listing by MLSD, falling back to LIST (for the rest of the session)
 // when MLSD fails; *machine tells which form text is in.
-FtpResult list_any(Session& s, std::string& text, bool* machine) {
+FtpResult list_any(Session& s, std::string& text, bool* machine, const std::string& enter) {
   *machine = mlsd_wanted(s);
-  if (!*machine) return list_with_fallback(s, text);
-  const FtpResult result = list_into(s, text, "MLSD");
-  if (!mlsd_failed(s, result, text)) return result;
+  if (!*machine) return list_with_fallback(s, text, enter);
+  const FtpResult result = list_into(s, text, "MLSD", enter);
+  if (!entered(s, enter) || !mlsd_failed(s, result, text)) return result;
   s.mlsd_refused = true;
   cc_log(s, "%s", msg(M_RESP_MLSD_REFUSED));
   text.clear();
   *machine = false;
-  return list_with_fallback(s, text);
+  return list_with_fallback(s, text, enter);
 }
 
 // Receives the listing into text. Returns an FtpResult; on failure text is
 // empty and its memory given back.
-FtpResult receive_listing(Session& s, std::string& text, bool* machine) {
-  const FtpResult result = list_any(s, text, machine);
+FtpResult receive_listing(Session& s, std::string& text, bool* machine, const std::string& enter) {
+  const FtpResult result = list_any(s, text, machine, enter);
   debug_log("directory contents transferred\n");
   if (result != FTP_OK) std::string().swap(text);
   // A refusal in the server's own words: otherwise the panel just stays as it was.
   const int cls = reply_class(last_reply(s));
-  if (result == FTP_REFUSED && s.observer->user_present() && (cls == 4 || cls == 5))
+  if (result == FTP_REFUSED && entered(s, enter) && s.observer->user_present() && (cls == 4 || cls == 5))
     report_notice(s, NOTICE_ERROR, msg(M_LISTING_REFUSED), last_reply(s).c_str());
   return result;
 }
@@ -177,6 +185,9 @@ struct Walk {
   bool cut = false;
 };
 
+FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusal, bool enter_with_listing);
+
+// A walk enters each directory in the same packet as its listing.
 FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
   if (depth > WALK_DEPTH_MAX) {
     debug_log("walk: %s is too deep, not entered\n", directory);
@@ -188,7 +199,7 @@ FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
     return FTP_FAILED;
   }
   const int from = s.cache.current_slot();
-  FtpResult result = change_dir(s, directory);
+  FtpResult result = change_dir_to(s, directory, nullptr, true);
   if (result != FTP_OK) return result;
   // Slots never move, but the cache may grow (and reallocate) below: keep
   // indices, not references.
@@ -214,6 +225,12 @@ FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
 bool list_options_wanted(const Session& s) { return settings.use_list_options && !s.list_options_refused; }
 
 FtpResult change_dir(Session& s, const char* target_text, std::string* refusal) {
+  return change_dir_to(s, target_text, refusal, false);
+}
+
+namespace {
+
+FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusal, bool enter_with_listing) {
   const std::string target = target_text != nullptr ? target_text : "";
   if (s.cache.empty() || target.size() > DIR_PATH_MAX) return FTP_FAILED;
 
@@ -235,20 +252,27 @@ FtpResult change_dir(Session& s, const char* target_text, std::string* refusal) 
     s.observer->dir_changed();
     return FTP_OK;
   }
-  if (t.action == DT_PATH) {
+  // A directory entered in the same packet as its listing, where the
+  // server's own name for it is not needed.
+  const bool together = enter_with_listing && t.action == DT_PATH && s.cache.entered() &&
+                        !names_dirs_itself(s.server_kind) && pipelining_possible(s) && !s.enter_alone;
+  if (t.action == DT_PATH && !together) {
     const FtpResult result = enter_on_server(s, path);
     if (result == FTP_REFUSED && refusal != nullptr) *refusal = last_reply(s);
     if (result != FTP_OK) return result;
   }
 
   const int remembered = s.cache.current_slot();
-  const FtpResult result = retrieve_dir(s, path.c_str(), -1);
+  const FtpResult result = retrieve_dir(s, path.c_str(), -1, together ? path : std::string());
+  if (result == FTP_REFUSED && together && !entered(s, path) && refusal != nullptr) *refusal = last_reply(s);
   if (result != FTP_OK) s.cache.show(remembered);
   show_current_in_status(s);
   s.observer->dir_changed();
   s.observer->redraw_screen();
   return result;
 }
+
+}  // namespace
 
 FtpResult get_dirname(Session& s, std::string& out) {
   report_status(s, "%s", msg(M_QUERYING_DIR));
@@ -267,12 +291,12 @@ FtpResult get_dirname(Session& s, std::string& out) {
   return FTP_OK;
 }
 
-FtpResult retrieve_dir(Session& s, const char* path, int slot) {
+FtpResult retrieve_dir(Session& s, const char* path, int slot, const std::string& enter) {
   if (slot != -1 && slot != s.cache.current_slot()) engine_fatal(s, "retrieve_dir: slot %d isn't current", slot);
   report_status(s, "%s", msg(M_RETRIEVING_FILELIST));
   std::string text;
   bool machine = false;
-  const FtpResult result = receive_listing(s, text, &machine);
+  const FtpResult result = receive_listing(s, text, &machine, enter);
   if (result == FTP_TOO_LARGE && s.observer->user_present())
     report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
   if (result != FTP_OK) return result;

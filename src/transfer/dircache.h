@@ -25,8 +25,11 @@ FtpResult change_dir(Session& s, const char* target, std::string* refusal = null
 FtpResult get_dirname(Session& s, std::string& out);
 // Lists path into a new slot (slot -1), which becomes current, or reloads
 // slot, which must be the current one. Returns an FtpResult; on failure the
-// cache and the current slot stay as they were.
-FtpResult retrieve_dir(Session& s, const char* path, int slot);
+// cache and the current slot stay as they were. enter: a directory (the
+// path, absolute) to enter first, in the same packet where the session
+// sends commands together; a refusal there is told apart from one of the
+// listing by the server's directory (`server_dir`) not being it.
+FtpResult retrieve_dir(Session& s, const char* path, int slot, const std::string& enter = std::string());
 // Reads the whole file name into contents, or its first most bytes when most
 // is not negative. Returns the length read, or -1.
 std::int64_t load_file(const char* name, std::string& contents, std::int64_t most = -1);
@@ -43,8 +46,10 @@ FtpResult reread_current_dir(Session& s);
 // options at all): the user's switch, unless the server refused them.
 bool list_options_wanted(const Session& s);
 // Receives the answer to a listing command (LIST, MLSD) into text, bounded
-// by `max-listing-size`.
-FtpResult list_into(Session& s, std::string& text, const std::string& command);
+// by `max-listing-size`, after entering enter (when not empty) as
+// retrieve_dir does.
+FtpResult list_into(Session& s, std::string& text, const std::string& command,
+                    const std::string& enter = std::string());
 
 
 // What change_dir does with a target before it looks at the cache.

@@ -150,6 +150,7 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
     if (code != 2) {
       // What follows would act in the wrong directory: a new login drops it.
       CloseControlConnection(s);
+      s.enter_alone = true;
       return FTP_REFUSED;
     }
   }

@@ -229,6 +229,14 @@ DataResult send_command(Session& s, const char* command) {
   return result;
 }
 
+// The directory of a transfer, entered on its own.
+FtpResult enter_dir_alone(Session& s, const std::string& dir) {
+  int code = 0;
+  const FtpResult entered = ChangeServerDir(s, &code, dir.c_str());
+  if (entered != FTP_OK) return entered;
+  return code == 2 ? FTP_OK : FTP_REFUSED;
+}
+
 // The passive command, REST and the transfer command in one packet.
 DataResult agree_together(Session& s, const TransferJob& job, int sock, const char* command,
                           const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
@@ -244,12 +252,6 @@ DataResult agree_together(Session& s, const TransferJob& job, int sock, const ch
 // after another. The command goes out during a passive connect where it can.
 DataResult agree_in_turn(Session& s, TransferJob& job, int sock, const char* command,
                          const ReceiveSink& local, bool from_start, std::uint64_t* offset) {
-  if (job.ahead != nullptr && !job.ahead->dir.empty()) {
-    int code = 0;
-    const FtpResult entered = ChangeServerDir(s, &code, job.ahead->dir.c_str());
-    if (entered != FTP_OK) return entered;
-    if (code != 2) return FTP_REFUSED;
-  }
   const bool early = early_command_possible(s);
   const DataResult connected = !s.passive ? DataResult(offer_port(s, sock))
                                : early    ? start_passive(s, sock)
@@ -275,7 +277,15 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   debug_log("opened socket %d\n", sock);
   job.ascii = ascii_data(s, command);
   std::uint64_t offset = 0;
-  const bool together = pipelining_possible(s);
+  bool together = pipelining_possible(s);
+  if (job.ahead != nullptr && !job.ahead->dir.empty() && (!together || s.enter_alone)) {
+    const FtpResult entered = enter_dir_alone(s, job.ahead->dir);
+    if (entered != FTP_OK) {
+      close(sock);
+      return entered;
+    }
+    together = pipelining_possible(s);  // a new login on the way
+  }
   const DataResult agreed = together ? agree_together(s, job, sock, command, local, *from_start, &offset)
                                      : agree_in_turn(s, job, sock, command, local, *from_start, &offset);
   if (!agreed) {

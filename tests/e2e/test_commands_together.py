@@ -6,7 +6,8 @@ time after the first loss, and the batch is still whole."""
 import time
 
 import harness
-from test_batch import cc_text, download_marked, local_panel, put, recent_minute, upload_marked
+from test_batch import (cc_text, download_marked, finish, local_panel, mark_tree, put, recent_minute,
+                        upload_marked)
 from test_batch import start as batch_start
 from test_vsftpd import vsftpd  # noqa: F401  (fixture)
 
@@ -95,3 +96,24 @@ def test_a_batch_upload_asks_the_sizes_of_unlisted_files_together(start_tarn, ma
     sent = sent[sent.index("SIZE /new.txt"):]
     assert sent[:4] == ["SIZE /new.txt", "SIZE /same.txt", "SIZE /short.txt", "PASV"], sent
     assert sum(1 for line in sent if line.startswith("SIZE /")) == 3, sent
+
+
+def test_a_walk_past_a_refused_directory_logs_in_again_once(start_tarn, make_home, ftp_server, messages):
+    put(ftp_server.root, "pub/a/x.txt", b"x")
+    put(ftp_server.root, "pub/a/locked/y.txt", b"y")
+    put(ftp_server.root, "pub/a/open/z.txt", b"z")
+    put(ftp_server.root, "pub/a/open2/w.txt", b"w")
+    ftp_server.refuse("CWD", "550 Permission denied.", arg="/pub/a/locked")
+    tarn = batch_start(start_tarn, make_home, ftp_server, "/pub", **{"parallel-transfers": "1"})
+    # Entered together with its listing, the refused directory costs the
+    # connection (the LIST behind it went to another directory); the walk
+    # goes on, entering directories alone from then on.
+    mark_tree(tarn, messages, "a")
+    tarn.press("ctrl-d")
+    tarn.wait_for_text(harness.printf_regex(messages["M_KEEP_TREE_INTACT"].split("\n")[0]))
+    assert "Marked: 3 files in 3 directories" in tarn.text(), tarn.dump()
+    tarn.press("enter")
+    finish(tarn, messages)
+    got = {str(p.relative_to(tarn.cwd)): p.read_bytes() for p in tarn.cwd.rglob("*") if p.is_file()}
+    assert got == {"a/x.txt": b"x", "a/open/z.txt": b"z", "a/open2/w.txt": b"w"}
+    assert sum(1 for line in ftp_server.lines() if line.startswith("PASS ")) == 2
