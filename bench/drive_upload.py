@@ -32,12 +32,17 @@ child.send("\r")                     # Yes
 # The transfer bell: the batch is over. An exact search looks only at the
 # newest output, so the driver keeps up with the program's screen updates.
 child.expect_exact("\x07")
-# Then the remote directory is read again; a key typed while its listing
-# comes in is taken by the transfer's check for Esc, so F10 waits for the
-# listing to be in and being read.
-child.expect_exact("Reading the listing")
-child.send("\x1b[21~")               # F10
-child.expect("Log off")
+# Then the remote directory is read again, and a key typed while its
+# listing comes in is taken by the transfer's check for Esc: F10 is pressed
+# again until the question comes. (The listing's own status text may come
+# and go between two reads of the screen, so it is not waited for.)
+for _ in range(3000):
+    child.send("\x1b[21~")           # F10
+    try:
+        child.expect("Log off", timeout=0.2)
+        break
+    except pexpect.TIMEOUT:
+        continue
 child.send("\r")
 child.expect(pexpect.EOF)
 child.close()
