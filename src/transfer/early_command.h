@@ -35,8 +35,8 @@ bool pipelining_possible(const Session& s);
 // command_while_connecting does. A refused CWD closes the control
 // connection (what followed it acted elsewhere) and gives FTP_REFUSED.
 // ahead gets its command's reply. *offset is rest_at
-// when the server agreed to REST, else 0 (logged). A passive command that
-// fails, or replies out of step, close the control connection and give
+// when the server agreed to REST, else 0 (logged). A failed passive
+// command, or replies out of step, close the control connection and give
 // DATA_RETRY; out of step, the session sends one command at a time from
 // then on. Otherwise as command_while_connecting.
 DataResult pipelined_command(Session& s, int sock, const char* command, std::uint64_t rest_at, AskAhead* ahead,

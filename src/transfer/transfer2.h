@@ -99,7 +99,7 @@ struct TransferJob {
   std::uint64_t limit = 0;  // a receive stops once past this many bytes; 0 none
   std::uint64_t send_offset = 0;  // a send resumed after this many bytes; 0 whole
   bool send_rest = false;         // ... behind REST (else the command appends)
-  AskAhead* ahead = nullptr;      // sent with the first attempt that sends commands together
+  AskAhead* ahead = nullptr;      // its directory and a question, sent ahead of it
 };
 
 // How the copying of the data ended.
