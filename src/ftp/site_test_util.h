@@ -27,6 +27,10 @@ class SiteTest : public ::testing::Test {
     site.control_socket = -1;
     site.connected = 0;
     site.set_up = 0;
+    // What a session learned of its server goes with the test.
+    site.passive_proven = 0;
+    site.pipelining_refused = false;
+    site.enter_alone = false;
     site.observer = &silent_observer;
     settings = saved_settings_;
   }

@@ -162,10 +162,10 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
   }
   const DataResult offered = read_reply(s, passive, &code, true);
   if (offered != FTP_OK) return offered;
-  const DataResult started = code == 2 ? connect_to_offer(s, sock, last_reply(s)) : DATA_RETRY;
-  if (started != FTP_OK) {
-    // The commands behind it reached a server with no connection for them:
-    // a new login starts clean, and the next attempt asks one at a time.
+  const DataResult started = code == 2 ? connect_to_offer(s, sock, last_reply(s)) : FTP_FAILED;
+  if (started == FTP_FAILED) {
+    // No port to go to: the commands behind it reached a server with no
+    // connection for them. A new login starts clean.
     CloseControlConnection(s);
     return DATA_RETRY;
   }
@@ -177,5 +177,7 @@ DataResult pipelined_command(Session& s, int sock, const char* command, std::uin
     else
       cc_log(s, "%s", msg(M_RESP_REGET_ISNT_SUPPORTED));
   }
+  // A connect refused at once ends as one refused later does.
+  if (started != FTP_OK) return connect_lost(s, line, started);
   return await_agreement(s, sock, line, deadline, true);
 }
