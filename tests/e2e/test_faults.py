@@ -110,7 +110,9 @@ LISTING_FAULTS = [
     # the attempt starts afresh there, with its own PORT.
     ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 2, 1, True),
     ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
-    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 1, 0, False),
+    # The LIST sent with the PASV is owed a reply: read if it comes within
+    # two seconds, else the connection is dropped for a new one.
+    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 1, (0, 1), False),
     ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
 ]
 
@@ -131,7 +133,8 @@ def test_listing_faults(start_tarn, make_home, ftp_server, messages,
     if "127.0.0.1:" not in tarn.lines()[-1]:
         tarn.press("space")
     assert len(ftp_server.args("LIST")) == before + lists
-    assert ftp_server.connections() == connections + reconnects
+    made = ftp_server.connections() - connections
+    assert made in (reconnects if isinstance(reconnects, tuple) else (reconnects,))
     at_path(tarn, "/pub")
     # Never a half listing: either the whole new one or the old one.
     assert harness.wait_until(lambda: ("fresh.txt" in tarn.text()) == shown), tarn.dump()
