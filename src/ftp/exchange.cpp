@@ -162,6 +162,10 @@ bool is_dropped(FtpResult read, int cls, const std::string& last) {
 }
 }  // namespace
 
+bool sendable_command(const std::string& command) {
+  return sendable(command.c_str(), static_cast<int>(std::min<std::size_t>(command.size(), COMMAND_BUFFER)));
+}
+
 FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* format, ...) {
   EngineObserver& shown = *s.observer;
   const int saved_view = shown.current_view();

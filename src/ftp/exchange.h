@@ -23,6 +23,9 @@ FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* fo
 const std::string& last_reply(const Session& s);
 // Every line of the reply read last, first to last.
 const std::vector<std::string>& last_reply_lines(const Session& s);
+// Whether command (without its line end) can go out as one whole line: no
+// CR, LF or NUL inside, and short enough for the command buffer.
+bool sendable_command(const std::string& command);
 FtpResult WriteControlConnection(Session& s, const char* line);
 // Reads one whole reply. FTP_OK with the reply's class in *cls (1 to 5, 0
 // for a line without a code) and its last line in *reply; otherwise no

@@ -16,10 +16,6 @@ namespace {
 // neither side can wait on the other with both buffers full.
 constexpr std::size_t PACKET_COMMANDS = 32;
 
-bool one_line(const std::string& command) {
-  return command.size() < COMMAND_BUFFER - 2 && command.find_first_of("\r\n") == std::string::npos;
-}
-
 // One command alone, as every exchange does.
 FtpResult ask_alone(Session& s, const std::string& command, int* code, std::string* reply) {
   return SendToServer(s, code, reply, "%s", command.c_str());
@@ -71,7 +67,7 @@ FtpResult AskTogether(Session& s, const std::vector<std::string>& commands, std:
   replies->assign(commands.size(), std::string());
   std::size_t next = 0;
   while (next < commands.size()) {
-    if (!one_line(commands[next])) {
+    if (!sendable_command(commands[next])) {
       cc_log(s, "%s", msg(M_RESP_COMMAND_NOT_SENT));
       next++;
       continue;
@@ -83,7 +79,7 @@ FtpResult AskTogether(Session& s, const std::vector<std::string>& commands, std:
       continue;
     }
     std::size_t last = next;
-    while (last < commands.size() && last - next < PACKET_COMMANDS && one_line(commands[last])) last++;
+    while (last < commands.size() && last - next < PACKET_COMMANDS && sendable_command(commands[last])) last++;
     const FtpResult result = ask_packet(s, commands, next, last, classes, replies, &next);
     if (result == FTP_ABORTED) return result;
     // Lost on the way: what is left goes again, on a new connection.

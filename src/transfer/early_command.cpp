@@ -91,7 +91,7 @@ std::string with_line_end(const std::string& command) { return command.empty() ?
 
 // Whether command fits on one line; a command that does not is logged.
 bool sendable_line(Session& s, const std::string& command) {
-  if (command.size() < COMMAND_BUFFER - 2 && command.find_first_of("\r\n") == std::string::npos) return true;
+  if (sendable_command(command)) return true;
   cc_log(s, "%s", msg(M_RESP_COMMAND_NOT_SENT));
   return false;
 }
