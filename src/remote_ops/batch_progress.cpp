@@ -131,6 +131,7 @@ BatchTally end_batch(const Batch& batch) {
   flush_transfer_status();
   show_site_status();
   cc_log(site, msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
+  for (const FileNote& note : batch.notes()) cc_log(site, msg(M_RESP_FILE_NOTE), note.name.c_str(), note.reason.c_str());
   const BatchTally& tally = batch.tally();
   if (!tally.complete()) cc_log(site, msg(M_RESP_TRANSFER_INCOMPLETE), tally_text(tally).c_str());
   return tally;

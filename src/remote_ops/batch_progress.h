@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
@@ -53,6 +54,13 @@ std::string tally_text(const BatchTally& tally);
 // every file was done.
 std::string tally_end_line(const BatchTally& tally);
 
+// A file the end of a batch names, with why: a name refused as a local
+// name, a resume that was not one and started again, and the like.
+struct FileNote {
+  std::string name;
+  std::string reason;
+};
+
 // The progress of one batch, handed to each of its transfers.
 class Batch {
  public:
@@ -75,11 +83,15 @@ class Batch {
   void fail_untried() { tally_.failed += tally_.untried(); }
   const BatchTally& tally() const { return tally_; }
   std::uint64_t total() const { return progress_.expected; }
+  // Names name at the end of the batch (control log and end screen), with why.
+  void note(const std::string& name, const std::string& reason) { notes_.push_back({name, reason}); }
+  const std::vector<FileNote>& notes() const { return notes_; }
 
  private:
   TransferProgress progress_;
   int done_ = 0;
   BatchTally tally_;
+  std::vector<FileNote> notes_;
 };
 
 // Which marks a batch clears.
