@@ -6,6 +6,7 @@
 #include "panels/cc_view.h"
 #include "panels/local_command.h"
 #include "panels/panel.h"
+#include "panels/transfer_screen.h"
 
 void refresh_display(int parts) {
   switch (display_mode) {
@@ -18,6 +19,9 @@ void refresh_display(int parts) {
       if (parts & REDRAW_STATUS) draw_remote_status();
       break;
     case DM_CONTROL: draw_cc_view(); break;
+    // The whole frame before any figure: the screen may show another view
+    // (the control view of a reconnection) under it.
+    case DM_TRANSFER: redraw_transfer_screen(); break;
     case DM_LOCAL:
       if (parts & REDRAW_FRAME) draw_panel_frame(settings.colours.status_local);
       draw_local_panel();

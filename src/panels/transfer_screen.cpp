@@ -65,6 +65,17 @@ void put_message(MessageId id, int row, int col) {
   put_text(msg(id), std::min(text_length(id), std::max(0, screen_cols - 1 - col)), row, col);
 }
 
+// text, then blanks to width columns: a shorter text leaves nothing of a
+// longer one behind.
+void put_field(const char* text, int width, int row, int col) {
+  const int room = std::min(width, std::max(0, screen_cols - 1 - col));
+  if (row < 0 || col < 0 || room <= 0) return;
+  const int length = fit_bytes(text, static_cast<int>(std::strlen(text)), room);
+  const int columns = text_columns(text, length);
+  put_text(text, length, row, col);
+  put_char_repeat(" ", room - columns, row, col + columns);
+}
+
 void put_number(std::uint64_t n, int row, int col) {
   const char* text = format_size(n);
   put_text(text, std::min<int>(std::strlen(text), NUMBER_WIDTH), row, col);
@@ -254,8 +265,8 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   put_text(name, name_length, l.r3, 1);
   put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
   if (l.r1 >= 0 && type_fits())
-    put_message(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII, l.r1,
-                l.right + text_length(M_TRANSFER_IMAGE04) + 1);
+    put_field(msg(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII), longest_text({M_BINARY, M_ASCII}),
+              l.r1, l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   if (l.r2 >= 0) draw_bar(l.r2 + 5, f.batch_done, batch.expected);
   draw_bar(l.r3 + 5, f.position, file.expected);
 

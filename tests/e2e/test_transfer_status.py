@@ -1,0 +1,57 @@
+"""The transfer status screen as a batch runs and ends: the whole frame
+comes back after a reconnection, no stale letters, the end line whole and
+in place of the key help, the connections' lines that fit."""
+import re
+
+import pytest
+
+import harness
+from test_batch import mark, put, start
+
+
+def ask_download(tarn, messages, *names):
+    mark(tarn, *names)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+
+
+def file_count_rows(tarn, messages):
+    """The file-count rows as (figure, label) pairs."""
+    labels = [messages["M_TRANSFER_IMAGE0%d%s" % (i, one)] for i in (1, 2, 3) for one in ("", "_ONE")]
+    out = []
+    for line in tarn.lines():
+        m = re.match(r" +(\d+) (\S.*?)(?:  |$)", line)
+        if m and any(m[2].startswith(label) for label in labels):
+            out.append((m[1], m[2]))
+    return out
+
+
+@pytest.mark.parametrize("ascii", [False, True])
+def test_the_frame_comes_back_whole_after_a_reconnection_mid_batch(
+        start_tarn, make_home, ftp_server, messages, ascii):
+    for name in ("a.bin", "b.bin", "c.bin"):
+        put(ftp_server.root, name, name.encode() * 30000)
+    ftp_server.throttle(60000)
+    # The control view is shown while commands go out, and the transfer
+    # screen comes back over it.
+    tarn = start(start_tarn, make_home, ftp_server,
+                 **{"parallel-transfers": "1", "auto-switch-to-control": "yes"})
+    if ascii:
+        tarn.press("ctrl-t")
+        tarn.wait_for_text("Type: ASCII")
+    ask_download(tarn, messages, "a.bin", "b.bin", "c.bin")
+    tarn.wait_for_text(messages["M_TRANSFER_IMAGE09"])
+    ftp_server.fail_once("RETR")  # b.bin: 421 and the connection closed
+    tarn.wait_for_text(messages["M_TRANSFER_COMPLETED"].strip())
+    screen = tarn.dump()
+    assert not harness.cc_header_regex(messages).search(tarn.text()), screen
+    for label in ("M_TRANSFER_IMAGE05", "M_TRANSFER_IMAGE06", "M_TRANSFER_IMAGE09", "M_TRANSFER_IMAGE12"):
+        assert messages[label] in tarn.text(), screen
+    assert file_count_rows(tarn, messages) == [
+        ("3", messages["M_TRANSFER_IMAGE01"]), ("3", messages["M_TRANSFER_IMAGE02"]),
+        ("0", messages["M_TRANSFER_IMAGE03"])], screen
+    kind = messages["M_ASCII" if ascii else "M_BINARY"]
+    type_line = next(line for line in tarn.lines() if messages["M_TRANSFER_IMAGE04"] in line)
+    assert type_line.split(messages["M_TRANSFER_IMAGE04"])[1].strip() == kind, screen
+    assert len(ftp_server.args("RETR")) >= 4
