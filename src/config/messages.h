@@ -8,7 +8,7 @@ enum MessageId : int {
 #undef MSG
 };
 
-constexpr int MESSAGE_SLOTS = 1600;
+constexpr int MESSAGE_SLOTS = 2000;
 // An id beyond the slots would read as "undefined" and stop every start.
 #define MSG(name, number) static_assert(number < MESSAGE_SLOTS, #name " needs more MESSAGE_SLOTS");
 #include "config/message_ids.def"

@@ -86,7 +86,7 @@ int next_control_byte(Session& s, char* byte, double deadline) {
 // A reply that did not come whole: the connection is closed, since what
 // the server sends later would answer the wrong command.
 FtpResult reply_broken(Session& s, int why) {
-  if (why == DW_TIMED_OUT) cc_log(s, msg(M_RESP_REPLY_TIMEOUT), network_timeout_seconds());
+  if (why == DW_TIMED_OUT) cc_log(s, "%s", count_text(M_RESP_REPLY_TIMEOUT, M_RESP_REPLY_TIMEOUT1, network_timeout_seconds()).c_str());
   if (why == DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_REPLY_ABORTED));
   if (why == REPLY_TOO_LONG) cc_log(s, "%s", msg(M_RESP_REPLY_TOO_LONG));
   s.reply_abandoned = why == DW_ESCAPE;
@@ -144,7 +144,7 @@ FtpResult wait_before_reconnect(Session& s, int tries) {
   const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
   const bool nobody_watches = !s.observer->user_present();
   if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
-  cc_log(s, msg(M_RESP_RECONNECT_WAIT), delay);
+  cc_log(s, "%s", count_text(M_RESP_RECONNECT_WAIT, M_RESP_RECONNECT_WAIT1, delay).c_str());
   s.observer->control_log_changed();
   if (s.observer->wait_for_key(delay * 1000) == STOP_HALT) {
     cc_log(s, "%s", msg(M_RESP_RECONNECT_ABORTED));

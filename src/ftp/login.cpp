@@ -275,7 +275,7 @@ FtpResult wait_before_retry(Session& s) {
   CloseControlConnection(s);
   if (settings.login_retry <= 0) return FTP_ABORTED;
   cc_log(s, " ");
-  cc_log(s, msg(M_RESP_RETRYING), settings.login_retry);
+  cc_log(s, "%s", count_text(M_RESP_RETRYING, M_RESP_RETRYING1, settings.login_retry).c_str());
   int delay = settings.login_retry > 2000000 ? 2000000000 : settings.login_retry * 1000;
   if (s.observer->wait_for_key(delay) == STOP_HALT) {
     cc_log(s, "%s", msg(M_RESP_RETRY_ABORTED));

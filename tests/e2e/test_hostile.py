@@ -100,12 +100,13 @@ def test_esc_ends_an_endless_reply_to_a_command(start_tarn, make_home, hostile, 
     f10_ends(tarn, messages)
 
 
-def test_network_timeout_bounds_a_whole_reply(start_tarn, make_home, hostile, messages):
+@pytest.mark.parametrize("seconds, text", [(2, "M_RESP_REPLY_TIMEOUT"), (1, "M_RESP_REPLY_TIMEOUT1")])
+def test_network_timeout_bounds_a_whole_reply(start_tarn, make_home, hostile, messages, seconds, text):
     server = hostile("trickling_greeting")
-    tarn = start_tarn(home_with(make_home, network_timeout=2), [address(server)])
+    tarn = start_tarn(home_with(make_home, network_timeout=seconds), [address(server)])
     tarn.wait_for_text("Connected to port")
     start = time.monotonic()
-    tarn.wait_for_text(shown(messages, "M_RESP_REPLY_TIMEOUT", 2))
+    tarn.wait_for_text(shown(messages, text, seconds))
     # Bytes kept coming, one a second; the reply as a whole took too long.
     assert time.monotonic() - start < 4, tarn.dump()
     session_closed(server)
@@ -143,7 +144,7 @@ def test_227_to_retr_closes_the_connection(start_tarn, make_home, hostile, messa
 def test_refused_reconnection_backs_off_quietly_until_esc(start_tarn, make_home, hostile, messages):
     server = hostile("refuse_after_list")
     tarn = start_tarn(home_with(make_home), [address(server, "/pub")])
-    tarn.wait_for_text(shown(messages, "M_RESP_RECONNECT_WAIT", 1))
+    tarn.wait_for_text(shown(messages, "M_RESP_RECONNECT_WAIT1", 1))
     quiet_while_waiting(tarn)
     esc_gives_control_back(tarn, shown(messages, "M_RESP_RECONNECT_ABORTED"))
     assert tarn.alive()

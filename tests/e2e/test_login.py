@@ -84,6 +84,7 @@ def test_refused_anonymous_login_is_tried_again(start_tarn, make_home, ftp_serve
     ftp_server.refuse_logins("anonymous", 1, at="PASS", reply="530 Too many users.")
     tarn = start_tarn(make_home(overrides={"options": {"login-retry": "1"}}), [address(ftp_server)])
     logged_in(tarn, ftp_server, messages)
+    assert shown(messages, "M_RESP_RETRYING1", 1) in tarn.text()  # one second, not "1 seconds"
     assert ftp_server.connections() == 2
     assert ftp_server.args("USER") == ["anonymous", "anonymous"]
 
@@ -107,7 +108,7 @@ def test_refused_password_of_a_named_user_fails_at_once(start_tarn, make_home, f
     tarn.wait_for_text(shown(messages, "M_RESP_CLOSING"))
     tarn.wait_for_text("530 Login incorrect.")
     assert ftp_server.connections() == 1
-    assert shown(messages, "M_RESP_RETRYING", 1) not in tarn.text()
+    assert shown(messages, "M_RESP_RETRYING1", 1) not in tarn.text()
 
 
 @pytest.mark.parametrize("reply, unknown", [
