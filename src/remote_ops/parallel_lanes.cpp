@@ -97,8 +97,15 @@ void ParallelLanes::run() {
   site.observer = LaneObserver::screen;
   LaneObserver::screen = &silent_observer;
   // The rate the batch ends with is that of all its connections together.
+  // from the first byte any of them moved.
   const TransferReport whole = aggregate(nullptr);
-  site.transfer_rate = measured_rate(whole.batch.transferred + whole.file.transferred, start_, time_now());
+  double first_byte = time_now();
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    for (const LaneView& view : shared_.views)
+      if (view.moved.transferred > 0) first_byte = std::min(first_byte, view.moved.start);
+  }
+  site.transfer_rate = measured_rate(whole.batch.transferred + whole.file.transferred, first_byte, time_now());
 }
 
 void ParallelLanes::main_lane() {

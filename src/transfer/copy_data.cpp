@@ -298,6 +298,12 @@ int copy_data(Session& s, const TransferJob& job, Conn& data, ReceiveSink local,
     if (step == STEP_END) return copier.finish_receive() ? COPY_DONE : COPY_FAILED;
     if (step == STEP_FAILED) return COPY_FAILED;
     if (step == STEP_MOVED) {
+      // Rates count from the first byte of data, not from the connection:
+      // the file's, and the batch's when this is its first.
+      if (file->transferred == 0) {
+        file->start = time_now();
+        if (job.batch->transferred == 0) job.batch->start = file->start;
+      }
       file->transferred += moved;
       last_moved = std::time(nullptr);
       if (job.limit > 0 && file->resumed + file->transferred > job.limit) return COPY_TOO_LARGE;

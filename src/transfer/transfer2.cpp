@@ -189,6 +189,15 @@ FtpResult finish(Session& s, const TransferJob& job, int end, const TransferProg
   return FTP_OK;
 }
 
+// The time of a transfer runs to the server's final reply: what an upload
+// wrote may sit in buffers on the way long after its last write.
+void note_end(Session& s, const TransferJob& job, TransferProgress* file, std::uint64_t batch_bytes) {
+  file->end = time_now();
+  // The remembered rate is this batch's up to now, never an older one's.
+  s.transfer_rate = measured_rate(batch_bytes, job.batch->start, file->end);
+  if (job.file_out != nullptr) *job.file_out = *file;
+}
+
 // The data of an agreed transfer, then what its end makes of it: an
 // FtpResult, or RETRY after a stall.
 DataResult move_data(Session& s, const TransferJob& job, Conn& data, const ReceiveSink& local,
@@ -196,16 +205,18 @@ DataResult move_data(Session& s, const TransferJob& job, Conn& data, const Recei
   debug_log("starting transfer\n");
   s.observer->file_starting(transfer_report(job, *file));
   const int end = copy_data(s, job, data, local, file);
-  file->end = time_now();
-  // The remembered rate is this batch's up to now, never an older one's.
-  s.transfer_rate = measured_rate(job.batch->transferred + file->transferred, job.batch->start, file->end);
-  if (job.file_out != nullptr) *job.file_out = *file;
+  const std::uint64_t batch_bytes = job.batch->transferred + file->transferred;
   debug_log("finished transfering\n\n");
   // The server's final reply still decides whether all the data came.
   if (data.unclean_end) cc_log(s, "%s", msg(M_RESP_TLS_NO_SHUTDOWN));
   if (job.direction == TRANSFER_SEND && end == COPY_DONE) conn_end_sending(s, data, transfer_timeout());
   conn_close(data);
-  if (end != COPY_STALLED) return finish(s, job, end, *file);
+  if (end != COPY_STALLED) {
+    const FtpResult result = finish(s, job, end, *file);
+    note_end(s, job, file, batch_bytes);
+    return result;
+  }
+  note_end(s, job, file, batch_bytes);
   show_control_view(s);
   settle_control_connection(s);
   *moved = file->transferred > 0;

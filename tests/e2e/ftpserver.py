@@ -79,7 +79,7 @@ class _DataHandler(DTPHandler):
 
 
 class _ThrottledDataHandler(_DataHandler, ThrottledDTPHandler):
-    """Sends at most write_limit bytes a second."""
+    """Sends at most write_limit bytes a second, takes at most read_limit."""
 
 
 class _Handler(ScriptedFaults, FTPHandler):
@@ -90,10 +90,10 @@ class _Handler(ScriptedFaults, FTPHandler):
 
     @property
     def dtp_handler(self):
-        limit = self.state.write_limit
-        if not limit:
+        limits = {"write_limit": self.state.write_limit, "read_limit": self.state.read_limit}
+        if not any(limits.values()):
             return _DataHandler
-        return type("ThrottledData", (_ThrottledDataHandler,), {"write_limit": limit})
+        return type("ThrottledData", (_ThrottledDataHandler,), limits)
     auth_failed_timeout = 0.1
     max_login_attempts = 1000
 
@@ -323,6 +323,7 @@ class FtpServer(FaultOptions):
         self._reset_faults()
         self._refused = {}
         self.write_limit = 0
+        self.read_limit = 0
         self.rest_ignored = False
         self.first_command_only = False
 
@@ -347,10 +348,12 @@ class FtpServer(FaultOptions):
         every time."""
         self._refused[cmd.upper()] = [times, arg, reply]
 
-    def throttle(self, bytes_per_second):
+    def throttle(self, bytes_per_second, uploads=None):
         """Data connections opened from now on send at most this many bytes
-        a second (0: no limit)."""
+        a second (0: no limit), and take at most uploads bytes a second
+        (None, 0: no limit)."""
         self.write_limit = bytes_per_second
+        self.read_limit = uploads or 0
 
     def keep_first_command_only(self):
         """Each read of a control connection keeps its first command and

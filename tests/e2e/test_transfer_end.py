@@ -4,9 +4,11 @@ ignored is caught; the directories of a kept tree; the transfer log's
 paths and rates; the status screen on a wide terminal."""
 import re
 
+import pytest
+
 import harness
 from test_batch import (cc_text, end_text, finish, go_to, local_panel, mark, mark_tree, put,
-                        recent_minute, start, upload_marked, download_marked)
+                        recent_minute, start, upload_as_is, upload_marked, download_marked)
 
 LOG_LINE = re.compile(r"\d\d/\d\d/\d\d \d\d:\d\d +(\d+) \( *(\d+) B/s\) - (.*)")
 
@@ -154,3 +156,38 @@ def test_the_status_screen_keeps_labels_beside_figures_when_wide(start_tarn, mak
     assert re.search(re.escape(messages["M_TRANSFER_IMAGE10"]) + r" +\d+:\d\d", time_row), time_row
     tarn.type("Q")
     finish(tarn, messages, end_text(messages, stopped=1))
+
+
+THROTTLE = 100000  # bytes a second, each data connection
+RATE_FILE = 250000
+
+
+@pytest.mark.parametrize("direction, connections, names", [
+    ("up", "1", ["one.bin"]),                # a single upload
+    ("up", "2", ["u1.bin", "u2.bin"]),       # a batch over two connections
+    ("down", "1", ["d1.bin", "d2.bin"]),     # a batch over one
+])
+def test_logged_rates_run_from_the_first_byte_to_the_final_reply(
+        start_tarn, make_home, ftp_server, messages, direction, connections, names):
+    data = {name: bytes([i]) * RATE_FILE for i, name in enumerate(names)}
+    if direction == "up":
+        ftp_server.throttle(0, uploads=THROTTLE)
+        tarn = start(start_tarn, make_home, ftp_server, local=data, **{"parallel-transfers": connections})
+        local_panel(tarn, messages)
+        if len(names) == 1:
+            upload_as_is(tarn, messages, names[0])
+        else:
+            upload_marked(tarn, messages, *names)
+        for name in names:
+            assert (ftp_server.root / name).read_bytes() == data[name]
+    else:
+        for name in names:
+            put(ftp_server.root, name, data[name])
+        ftp_server.throttle(THROTTLE)
+        tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": connections})
+        download_marked(tarn, messages, *names)
+    records = log_records(tarn)
+    assert sorted(r[2] for r in records) == ["127.0.0.1:/" + name for name in names]
+    for size, rate, _ in records:
+        # What an upload wrote into the buffers on the way is not yet sent.
+        assert size == RATE_FILE and THROTTLE / 2 < rate < THROTTLE * 2, records
