@@ -313,6 +313,8 @@ void show_connection_lines(const std::vector<std::string>& lines) {
   screen_update();
 }
 
+int transfer_free_row() { return display_mode == DM_TRANSFER ? layout.r4 + 1 : -1; }
+
 void redraw_transfer_screen() {
   const ShownStatus s = shown_status;
   draw_transfer_frame();

@@ -58,6 +58,10 @@ void flush_transfer_status();
 // One line per connection of a parallel batch, in the rows below the key
 // help: on a screen too low for them, those that do not fit are left out.
 void show_connection_lines(const std::vector<std::string>& lines);
+// The first row below the rate of the transfer screen shown, where the key
+// help and the connections' lines stand while it runs; -1 when another
+// view is shown.
+int transfer_free_row();
 // The frame and the figures shown last, laid out for the current screen size.
 void redraw_transfer_screen();
 

@@ -1,6 +1,7 @@
 // The shared parts of every batch: progress, per-file outcomes, the ending.
 #include "remote_ops/batch_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -131,22 +132,87 @@ BatchTally end_batch(const Batch& batch) {
   flush_transfer_status();
   show_site_status();
   cc_log(site, msg(M_RESP_TRANSFER_DONE), static_cast<unsigned long>(site.transfer_rate));
-  for (const FileNote& note : batch.notes()) cc_log(site, msg(M_RESP_FILE_NOTE), note.name.c_str(), note.reason.c_str());
+  for (const FileNote& note : batch.notes())
+    cc_log(site, msg(M_RESP_FILE_NOTE), note.name.c_str(), note.reason.c_str());
   const BatchTally& tally = batch.tally();
   if (!tally.complete()) cc_log(site, msg(M_RESP_TRANSFER_INCOMPLETE), tally_text(tally).c_str());
   return tally;
 }
 
+std::vector<std::string> wrap_words(const std::string& text, int width) {
+  const std::string indent = !text.empty() && text[0] == ' ' ? " " : "";
+  const int room = std::max(1, width - static_cast<int>(indent.size()));
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end;
+    if (text_columns(word) > room) word = fit_columns(word, room);
+    if (!line.empty() && text_columns(line) + 1 + text_columns(word) > room) {
+      lines.push_back(indent + line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(indent + line);
+  return lines;
+}
+
+EndScreen end_screen(const std::vector<FileNote>& notes, const std::string& end_line, int rows, int width) {
+  EndScreen screen;
+  screen.end = wrap_words(end_line, width);
+  const std::size_t room = static_cast<std::size_t>(std::max(0, rows));
+  // The key hint ends the line: what does not fit goes from the top.
+  if (screen.end.size() > room) screen.end.erase(screen.end.begin(), screen.end.end() - static_cast<long>(room));
+  const std::size_t left = room - screen.end.size();
+  const std::size_t shown = notes.size() <= left ? notes.size() : left > 0 ? left - 1 : 0;
+  for (std::size_t i = 0; i < shown; i++) {
+    char text[1024];
+    std::snprintf(text, sizeof text, msg(M_END_NOTE), notes[i].name.c_str(), notes[i].reason.c_str());
+    screen.notes.push_back(fit_columns(text, width));
+  }
+  if (shown < notes.size() && left > 0) {
+    char more[128];
+    std::snprintf(more, sizeof more, msg(M_END_NOTES_MORE), static_cast<int>(notes.size() - shown));
+    screen.notes.push_back(fit_columns(more, width));
+  }
+  return screen;
+}
+
+namespace {
+
+// A row blank from edge to edge, then text.
+void put_row(const std::string& text, int row) {
+  const std::string line = fit_columns(text, screen_cols);
+  put_text(line.data(), static_cast<int>(line.size()), row, 0);
+}
+
+// From the first free row of the transfer screen (the key help of the
+// running transfer and the connections' lines go) to the bottom; on any
+// other view the lower half.
+void draw_end_screen(const BatchTally& tally, const std::string& text) {
+  const int free_row = transfer_free_row();
+  const int top = std::clamp(free_row >= 0 ? free_row : screen_rows / 2, 0, screen_rows - 1);
+  const EndScreen screen = end_screen(tally.notes, text, screen_rows - top, screen_cols);
+  for (int row = top; row < screen_rows; row++) put_row("", row);
+  int row = top;
+  for (const std::string& line : screen.notes) put_row(line, row++);
+  row = screen_rows - static_cast<int>(screen.end.size());
+  for (const std::string& line : screen.end) put_row(line, row++);
+}
+
+}  // namespace
+
 void announce_transfer_end(const BatchTally& tally) {
   if (settings.transfer_bell) ring_bell(tally.failed || tally.dirs_failed ? 4 : 2);
   if (!settings.transfer_pause) return;
   const std::string text = tally_end_line(tally);
-  // On the bottom line, wherever a resize puts it, until a key is pressed;
-  // the whole line, so that no piece of the frame under it stays.
-  auto draw = [&text] {
-    const std::string line = fit_columns(text, screen_cols);
-    put_text(line.data(), static_cast<int>(line.size()), screen_rows - 1, 0);
-  };
+  // At the bottom, wherever a resize puts it, until a key is pressed; whole
+  // rows, so that nothing of the frame or of the running transfer's key
+  // help stays.
+  auto draw = [&tally, &text] { draw_end_screen(tally, text); };
   draw();
   screen_update();
   ScreenLayer layer(draw);

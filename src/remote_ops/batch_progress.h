@@ -35,6 +35,13 @@ MarkedFiles marked_files(const Dir& dir) {
   return marked;
 }
 
+// A file the end of a batch names, with why: a name refused as a local
+// name, a resume that was not one and started again, and the like.
+struct FileNote {
+  std::string name;
+  std::string reason;
+};
+
 // How the files of one batch ended.
 struct BatchTally {
   int files = 0;  // in the batch
@@ -45,6 +52,8 @@ struct BatchTally {
   // Files never tried: those after a stop.
   int untried() const;
   bool complete() const { return done == files && failed + skipped + stopped + dirs_failed == 0; }
+  // The files the end names (the control log and the end screen).
+  std::vector<FileNote> notes;
 };
 
 // "2 files done, 1 file failed": every kind that happened, done always,
@@ -54,12 +63,20 @@ std::string tally_text(const BatchTally& tally);
 // every file was done.
 std::string tally_end_line(const BatchTally& tally);
 
-// A file the end of a batch names, with why: a name refused as a local
-// name, a resume that was not one and started again, and the like.
-struct FileNote {
-  std::string name;
-  std::string reason;
+// The rows of the screen a batch pauses at its end on, top to bottom: the
+// notes (each "name: reason" cut to the width; "and N more" in the last
+// row that fits when not all do), then the end line wrapped at its spaces so
+// that the key hint at its end is whole. At most rows rows in all; the end
+// line goes first.
+struct EndScreen {
+  std::vector<std::string> notes;
+  std::vector<std::string> end;
 };
+EndScreen end_screen(const std::vector<FileNote>& notes, const std::string& end_line, int rows, int width);
+// text in lines of at most width columns, broken at spaces (a word wider
+// than a line is cut); a text that starts with a blank keeps one at the
+// start of every line.
+std::vector<std::string> wrap_words(const std::string& text, int width);
 
 // The progress of one batch, handed to each of its transfers.
 class Batch {
@@ -84,14 +101,13 @@ class Batch {
   const BatchTally& tally() const { return tally_; }
   std::uint64_t total() const { return progress_.expected; }
   // Names name at the end of the batch (control log and end screen), with why.
-  void note(const std::string& name, const std::string& reason) { notes_.push_back({name, reason}); }
-  const std::vector<FileNote>& notes() const { return notes_; }
+  void note(const std::string& name, const std::string& reason) { tally_.notes.push_back({name, reason}); }
+  const std::vector<FileNote>& notes() const { return tally_.notes; }
 
  private:
   TransferProgress progress_;
   int done_ = 0;
   BatchTally tally_;
-  std::vector<FileNote> notes_;
 };
 
 // Which marks a batch clears.
@@ -116,5 +132,6 @@ bool enter_remote_dir(const char* path);
 // Returns the batch's tally.
 BatchTally end_batch(const Batch& batch);
 // The transfer bell (the error ring when a file failed) and the pause
-// after a batch with its end line, as the settings ask.
+// after a batch with its end line and its notes (end_screen), as the
+// settings ask.
 void announce_transfer_end(const BatchTally& tally);

@@ -137,3 +137,52 @@ TEST(BatchTally, FilesThatCouldNotBeTriedAreCounted) {
   EXPECT_EQ(tally.untried(), 0);
   EXPECT_FALSE(tally.complete());
 }
+
+TEST(EndScreen, WrapsTheEndLineAtSpacesKeepingItsIndent) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {" Done. Press any key.", 40, {" Done. Press any key."}},
+      {" Done. Press any key.", 12, {" Done. Press", " any key."}},
+      {" Done. Press any key.", 21, {" Done. Press any key."}},
+      {"one two", 4, {"one", "two"}},
+      // A word wider than the line is cut to it.
+      {"abcdefgh ij", 5, {"abcde", "ij"}},
+      {"", 10, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_words(c.text, c.width), c.lines) << c.text << " " << c.width;
+}
+
+TEST(EndScreen, NotesFitAboveTheEndLineAndTheRestAreCounted) {
+  set_message(M_END_NOTE, "%s: %s");
+  set_message(M_END_NOTES_MORE, "and %d more");
+  const std::vector<FileNote> three = {{"a", "one"}, {"b", "two"}, {"c", "three"}};
+  struct Case {
+    std::vector<FileNote> notes;
+    int rows, width;
+    std::vector<std::string> shown, end;
+  };
+  const std::string line = " Done. Press any key.";
+  const Case cases[] = {
+      {three, 10, 30, {"a: one", "b: two", "c: three"}, {line}},
+      {three, 4, 30, {"a: one", "b: two", "c: three"}, {line}},
+      {three, 3, 30, {"a: one", "and 2 more"}, {line}},
+      {three, 2, 30, {"and 3 more"}, {line}},
+      {three, 1, 30, {}, {line}},
+      {{}, 5, 30, {}, {line}},
+      // Cut to the width; the end line takes two rows and the hint stays whole.
+      {{{"long_name.bin", "refused"}}, 4, 12, {"long_name.bi"}, {" Done. Press", " any key."}},
+      {three, 1, 12, {}, {" any key."}},
+  };
+  for (const Case& c : cases) {
+    const EndScreen screen = end_screen(c.notes, line, c.rows, c.width);
+    std::vector<std::string> notes;
+    for (const std::string& s : screen.notes) notes.push_back(s.substr(0, s.find_last_not_of(' ') + 1));
+    EXPECT_EQ(notes, c.shown) << c.rows << "x" << c.width;
+    EXPECT_EQ(screen.end, c.end) << c.rows << "x" << c.width;
+    for (const std::string& s : screen.notes) EXPECT_EQ(static_cast<int>(s.size()), c.width);
+  }
+}

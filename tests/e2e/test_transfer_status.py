@@ -6,7 +6,7 @@ import re
 import pytest
 
 import harness
-from test_batch import mark, put, start
+from test_batch import end_text, mark, put, start
 
 
 def ask_download(tarn, messages, *names):
@@ -55,3 +55,28 @@ def test_the_frame_comes_back_whole_after_a_reconnection_mid_batch(
     type_line = next(line for line in tarn.lines() if messages["M_TRANSFER_IMAGE04"] in line)
     assert type_line.split(messages["M_TRANSFER_IMAGE04"])[1].strip() == kind, screen
     assert len(ftp_server.args("RETR")) >= 4
+
+
+def test_a_long_end_line_is_whole_and_takes_the_place_of_the_key_help(
+        start_tarn, make_home, ftp_server, messages):
+    put(ftp_server.root, "a_refused.bin", b"a" * 100)
+    put(ftp_server.root, "b_ok.bin", b"b" * 100)
+    put(ftp_server.root, "c_big.bin", b"c" * 400000)
+    put(ftp_server.root, "d_untried.bin", b"d" * 100)
+    ftp_server.refuse("RETR", "553 Not allowed.", arg="a_refused.bin")
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
+    ask_download(tarn, messages, "a_refused.bin", "b_ok.bin", "c_big.bin", "d_untried.bin")
+    ftp_server.throttle(20000)
+    ftp_server.wait_for_command("RETR", 3)
+    assert harness.wait_until(lambda: "c_big.bin" in tarn.text())
+    tarn.type("Q")
+    end = end_text(messages, done=1, failed=1, stopped=1, untried=1)
+    hint = messages["M_TRANSFER_STOPPED"].split(". ")[-1].strip()  # "Press any key to continue."
+    assert len(end) + len(hint) > 80
+    words = lambda: " ".join(tarn.text().split())
+    if not harness.wait_until(lambda: (end + ". " + hint) in words()):
+        raise AssertionError(tarn.dump())
+    # The keys of the running transfer are gone with it.
+    assert messages["M_TRANSFER_IMAGE14"] not in tarn.text(), tarn.dump()
+    tarn.press("enter")
+    tarn.wait_for_gone(hint)
