@@ -31,6 +31,7 @@ constexpr int RIGHT_COL_MAX = 46;  // the right column of an 80-column screen
 constexpr long TIME_LIMIT = 3599999;  // 999:59:59
 
 TransferLayout layout{};          // of the frame drawn last
+int connection_rows = 0;          // most connection lines of this transfer so far
 // What the status screen showed last, to draw it again on a new screen size.
 struct ShownStatus {
   TransferProgress batch, file;
@@ -148,14 +149,17 @@ void update_process_status(int percent, double rate, double now, int direction) 
 
 }  // namespace
 
-TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label) {
+TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label, int below) {
   // Where an 80-column screen has it, on wider ones too: the times stay
   // beside the byte counts instead of drifting to the far edge.
   const int right_col = std::min(cols - 34, RIGHT_COL_MAX);
   const int right = right_col > LABEL_COL + left_label ? right_col : -1;
   const int rate_col = rate_label + 2;
   if (rows >= 24) {
-    const int k = (rows - 25) / 5;
+    // Each step of k spreads the blocks by four more rows; the help row is
+    // 4k + 22, the bottom rule rows - 1.
+    int k = std::max(0, (rows - 25) / 5);
+    while (k > 0 && rows - 24 - 4 * k < below) --k;
     return TransferLayout{k + 2, 2 * k + 6, 3 * k + 13, 4 * k + 20, right, rate_col, 4 * k + 22};
   }
   if (rows >= 19) return TransferLayout{1, 4, 10, 16, right, rate_col, 17};
@@ -205,13 +209,33 @@ void put_time(long seconds, int row, int col) {
   put_text(text.c_str(), static_cast<int>(text.size()), row, col);
 }
 
+std::vector<std::string> fit_lines(const std::vector<std::string>& lines, int rows, int width) {
+  const std::size_t room = static_cast<std::size_t>(std::max(0, rows));
+  const std::size_t shown = lines.size() <= room ? lines.size() : room > 0 ? room - 1 : 0;
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < shown; i++) out.push_back(fit_columns(lines[i], width));
+  if (shown < lines.size() && room > 0) {
+    char more[128];
+    std::snprintf(more, sizeof more, msg(M_AND_MORE), static_cast<int>(lines.size() - shown));
+    out.push_back(fit_columns(more, width));
+  }
+  return out;
+}
+
 bool transfer_status_recent(double now) {
   return last_shown >= 0 && now >= last_shown && now - last_shown < TRANSFER_REDRAW_INTERVAL;
 }
 
-void draw_transfer_frame() {
+namespace {
+
+TransferLayout current_layout() {
+  return transfer_layout(screen_rows, screen_cols, text_length(M_TRANSFER_IMAGE12), left_label_length(),
+                         connection_rows);
+}
+
+void draw_frame() {
   const int rows = screen_rows, cols = screen_cols;
-  layout = transfer_layout(rows, cols, text_length(M_TRANSFER_IMAGE12), left_label_length());
+  layout = current_layout();
   const TransferLayout& l = layout;
   fill_rect(0, 0, rows - 1, cols - 1, Cell{' ', settings.colours.transfer_status});
   if (l.r1 >= 0) {
@@ -236,6 +260,13 @@ void draw_transfer_frame() {
   screen_update();
   shown_status.drawn = false;
   display_mode = DM_TRANSFER;
+}
+
+}  // namespace
+
+void draw_transfer_frame() {
+  connection_rows = 0;  // a new transfer
+  draw_frame();
 }
 
 void show_transfer_status(const TransferProgress& batch, const TransferProgress& file,
@@ -302,13 +333,16 @@ void flush_transfer_status() {
 
 void show_connection_lines(const std::vector<std::string>& lines) {
   if (display_mode != DM_TRANSFER) return;
+  if (static_cast<int>(lines.size()) > connection_rows) {
+    connection_rows = static_cast<int>(lines.size());
+    if (current_layout() != layout) redraw_transfer_screen();
+  }
   const int width = std::max(0, screen_cols - 2);
-  std::size_t i = 0;
-  for (int row = layout.help + 1; row >= 1 && row < screen_rows - 1; row++, i++) {
-    const std::string line = i < lines.size() ? fit_columns(lines[i], width) : std::string();
-    put_text(line.data(), static_cast<int>(line.size()), row, 1);
-    put_char_repeat(" ", width - text_columns(line.data(), static_cast<int>(line.size())), row,
-                    1 + text_columns(line.data(), static_cast<int>(line.size())));
+  const int first = std::max(1, layout.help + 1);
+  const std::vector<std::string> shown = fit_lines(lines, screen_rows - 1 - first, width);
+  for (int row = first; row < screen_rows - 1; row++) {
+    const std::size_t i = static_cast<std::size_t>(row - first);
+    put_field(i < shown.size() ? shown[i].c_str() : "", width, row, 1);
   }
   screen_update();
 }
@@ -317,7 +351,7 @@ int transfer_free_row() { return display_mode == DM_TRANSFER ? layout.r4 + 1 : -
 
 void redraw_transfer_screen() {
   const ShownStatus s = shown_status;
-  draw_transfer_frame();
+  draw_frame();
   if (!s.drawn) return;
   show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
                        s.direction);

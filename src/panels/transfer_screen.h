@@ -21,7 +21,12 @@ struct TransferLayout {
 
 // The layout of a rows x cols screen; rate_label is the length of the text
 // before the rate, left_label that of the longest label left of the times.
-TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label);
+// below: rows wanted under the key help (a parallel batch's connections):
+// a tall screen spreads its blocks less to leave them, as far as it can.
+TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_label, int below = 0);
+// Of n lines, those that fit in rows rows, each cut to width: when some do
+// not fit, the last row says "and N more" of them instead.
+std::vector<std::string> fit_lines(const std::vector<std::string>& lines, int rows, int width);
 
 // The figures shown, derived from the two progress records.
 struct TransferFigures {
@@ -56,7 +61,8 @@ void hold_transfer_status(const TransferProgress& batch, const TransferProgress&
                           int files_in_batch, int files_done, const char* name, int direction);
 void flush_transfer_status();
 // One line per connection of a parallel batch, in the rows below the key
-// help: on a screen too low for them, those that do not fit are left out.
+// help: the frame is laid out again to make room where the screen has it;
+// those that still do not fit are counted in the last row.
 void show_connection_lines(const std::vector<std::string>& lines);
 // The first row below the rate of the transfer screen shown, where the key
 // help and the connections' lines stand while it runs; -1 when another

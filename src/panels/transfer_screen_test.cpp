@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/message_table.h"
 #include "core/display.h"
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
@@ -43,6 +44,11 @@ TEST(TransferScreen, LayoutFollowsTheScreenHeight) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(transfer_layout(c.rows, c.cols, 5, 21), c.layout) << c.rows << "x" << c.cols;
+  // Rows wanted below the key help: a tall screen spreads its blocks less.
+  EXPECT_EQ(transfer_layout(30, 100, 5, 21, 2), (TransferLayout{3, 8, 16, 24, 46, 7, 26}));
+  EXPECT_EQ(transfer_layout(30, 100, 5, 21, 4), (TransferLayout{2, 6, 13, 20, 46, 7, 22}));
+  EXPECT_EQ(transfer_layout(40, 100, 5, 21, 4), (TransferLayout{5, 12, 22, 32, 46, 7, 34}));
+  EXPECT_EQ(transfer_layout(25, 100, 5, 21, 9), (TransferLayout{2, 6, 13, 20, 46, 7, 22}));
   // Labels of 12 characters left of the times: 60 columns still show them.
   EXPECT_EQ(transfer_layout(25, 60, 5, 12).right, 26);
   EXPECT_EQ(transfer_layout(25, 59, 5, 12).right, -1);
@@ -137,4 +143,28 @@ TEST_F(TransferScreenDraw, RedrawsAreSpacedOut) {
   EXPECT_FALSE(transfer_status_recent(after + TRANSFER_REDRAW_INTERVAL));
   // A clock set back does not stop the redraws.
   EXPECT_FALSE(transfer_status_recent(now - 60));
+}
+
+TEST(TransferScreen, LinesThatDoNotFitAreCountedInTheLastRow) {
+  set_message(M_AND_MORE, "and %d more");
+  const std::vector<std::string> four = {"[1] a", "[2] b", "[3] c", "[4] d"};
+  struct Case {
+    int rows;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {6, {"[1] a", "[2] b", "[3] c", "[4] d"}},
+      {4, {"[1] a", "[2] b", "[3] c", "[4] d"}},
+      {3, {"[1] a", "[2] b", "and 2 more"}},
+      {1, {"and 4 more"}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> shown;
+    for (const std::string& line : fit_lines(four, c.rows, 12)) {
+      EXPECT_EQ(line.size(), 12u);
+      shown.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(shown, c.shown) << c.rows;
+  }
 }

@@ -166,18 +166,16 @@ EndScreen end_screen(const std::vector<FileNote>& notes, const std::string& end_
   const std::size_t room = static_cast<std::size_t>(std::max(0, rows));
   // The key hint ends the line: what does not fit goes from the top.
   if (screen.end.size() > room) screen.end.erase(screen.end.begin(), screen.end.end() - static_cast<long>(room));
-  const std::size_t left = room - screen.end.size();
-  const std::size_t shown = notes.size() <= left ? notes.size() : left > 0 ? left - 1 : 0;
-  for (std::size_t i = 0; i < shown; i++) {
+  const int left = static_cast<int>(room - screen.end.size());
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < notes.size() && static_cast<int>(i) < left; i++) {
     char text[1024];
     std::snprintf(text, sizeof text, msg(M_END_NOTE), notes[i].name.c_str(), notes[i].reason.c_str());
-    screen.notes.push_back(fit_columns(text, width));
+    lines.push_back(text);
   }
-  if (shown < notes.size() && left > 0) {
-    char more[128];
-    std::snprintf(more, sizeof more, msg(M_END_NOTES_MORE), static_cast<int>(notes.size() - shown));
-    screen.notes.push_back(fit_columns(more, width));
-  }
+  // Only the count of those past the room matters for the last row.
+  lines.resize(notes.size());
+  screen.notes = fit_lines(lines, left, width);
   return screen;
 }
 

@@ -158,7 +158,7 @@ TEST(EndScreen, WrapsTheEndLineAtSpacesKeepingItsIndent) {
 
 TEST(EndScreen, NotesFitAboveTheEndLineAndTheRestAreCounted) {
   set_message(M_END_NOTE, "%s: %s");
-  set_message(M_END_NOTES_MORE, "and %d more");
+  set_message(M_AND_MORE, "and %d more");
   const std::vector<FileNote> three = {{"a", "one"}, {"b", "two"}, {"c", "three"}};
   struct Case {
     std::vector<FileNote> notes;

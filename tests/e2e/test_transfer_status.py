@@ -80,3 +80,32 @@ def test_a_long_end_line_is_whole_and_takes_the_place_of_the_key_help(
     assert messages["M_TRANSFER_IMAGE14"] not in tarn.text(), tarn.dump()
     tarn.press("enter")
     tarn.wait_for_gone(hint)
+
+
+@pytest.mark.parametrize("rows, cols, connections, shown", [
+    (30, 100, 4, 4),  # the blocks close up to leave four rows
+    (25, 80, 3, 0),   # one row: the count of them
+])
+def test_the_connections_lines_that_fit_are_shown_and_the_rest_counted(
+        start_tarn, make_home, ftp_server, messages, rows, cols, connections, shown):
+    names = ["p%d.bin" % i for i in range(2 * connections)]
+    for name in names:
+        put(ftp_server.root, name, b"p" * 150000)
+    ftp_server.throttle(50000)
+    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": str(connections)}})
+    tarn = start_tarn(home, [harness.ftp_address(ftp_server)], cwd=home.parent, rows=rows, cols=cols)
+    harness.wait_at_path(tarn, "/")
+    ask_download(tarn, messages, *names)
+    lane = re.compile(r"^\| *\[(\d)\] +\d+% p\d\.bin")
+    more = harness.printf_regex(messages["M_AND_MORE"] % connections)
+    def lanes():
+        return {m[1] for m in map(lane.match, ["|" + line for line in tarn.lines()]) if m}
+    if shown:
+        ok = harness.wait_until(lambda: lanes() == {str(i + 1) for i in range(shown)})
+    else:
+        ok = harness.wait_until(lambda: more.search(tarn.text()) and not lanes())
+    assert ok, tarn.dump()
+    # The frame's labels are all there with them.
+    for label in ("M_TRANSFER_IMAGE05", "M_TRANSFER_IMAGE12", "M_TRANSFER_IMAGE14"):
+        assert messages[label] in tarn.text(), tarn.dump()
+    tarn.type("Q")
