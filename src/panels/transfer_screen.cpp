@@ -350,7 +350,8 @@ void show_connection_lines(const std::vector<std::string>& lines) {
 int transfer_free_row() { return display_mode == DM_TRANSFER ? layout.r4 + 1 : -1; }
 
 void redraw_transfer_screen() {
-  const ShownStatus s = shown_status;
+  // Figures held back at the end of a file are newer than those shown.
+  const ShownStatus s = held_status.drawn ? held_status : shown_status;
   draw_frame();
   if (!s.drawn) return;
   show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,

@@ -189,11 +189,12 @@ void put_row(const std::string& text, int row) {
 
 // From the first free row of the transfer screen (the key help of the
 // running transfer and the connections' lines go) to the bottom; on any
-// other view the lower half.
+// other view the rows it needs, at most the lower half.
 void draw_end_screen(const BatchTally& tally, const std::string& text) {
   const int free_row = transfer_free_row();
-  const int top = std::clamp(free_row >= 0 ? free_row : screen_rows / 2, 0, screen_rows - 1);
+  int top = std::clamp(free_row >= 0 ? free_row : screen_rows / 2, 0, screen_rows - 1);
   const EndScreen screen = end_screen(tally.notes, text, screen_rows - top, screen_cols);
+  if (free_row < 0) top = screen_rows - static_cast<int>(screen.notes.size() + screen.end.size());
   for (int row = top; row < screen_rows; row++) put_row("", row);
   int row = top;
   for (const std::string& line : screen.notes) put_row(line, row++);
