@@ -25,7 +25,10 @@ std::string address_error(const std::string& address, bool names_file) {
   return "";
 }
 
-bool is_fetch_option(const std::string& arg) { return arg == "-f" || arg == "-F"; }
+// "-f" or "-F", and any word after them ("-Fetch"), as always.
+bool is_fetch_option(const std::string& arg) {
+  return arg.size() >= 2 && arg[0] == '-' && (arg[1] == 'f' || arg[1] == 'F');
+}
 
 }  // namespace
 
