@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/command_line.h"
 #include "core/command_line_check.h"
+#include "core/commands.h"
 #include "core/dispatch.h"
 #include "core/display.h"
 #include "core/keepalive_task.h"
@@ -31,6 +32,8 @@
 #include "panels/screen_observer.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/remote_descriptions.h"
+#include "term/job_control.h"
+#include "term/key_codes.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "transfer/dircache.h"
@@ -81,6 +84,8 @@ static void crash_when_asked() {
   open_debug_log();
   init_process_status(argc, argv, envp);
   open_terminal();
+  // Ctrl-Z stops the program as it stops any other, unless the keys bind it.
+  set_suspend_key(bound_command(KC_CTRL_Z) == CMD_NOTHING ? KC_CTRL_Z : 0);
   init_panel_state();
   local_upload_hook = upload;
   command_key_hook = key_name_of;
