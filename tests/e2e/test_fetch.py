@@ -107,10 +107,10 @@ def test_failures_report_and_stay_or_end(start_tarn, ftp_server, messages, optio
     if option == "-f":
         answer_box(tarn, messages, *why)
         in_remote_panel(tarn, panel)
-        others = [messages[n].split("\n")[0] % v for n, v in
-                  [("M_FILE_NOT_FOUND", not_found or "x"), ("M_TRANSFER_FAILED", path.rsplit("/", 1)[1])]
-                  if n != why[0]]
-        assert not any(tarn.find(t) for t in others), tarn.dump()
+        # Tab reaches the local panel only when no second box waits for a key.
+        tarn.press("tab")
+        assert harness.wait_until(lambda: str(tarn.cwd) in tarn.lines()[-1]), tarn.dump()
+        assert tarn.find(messages["M_TRANSFER_FAILED"].split("\n")[0] % path.rsplit("/", 1)[1]) is None
         assert tarn.alive()
     else:
         assert tarn.wait_exit() == 1  # nobody pressed a key
