@@ -1,6 +1,5 @@
 #include "core/command_line.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -29,10 +28,14 @@ namespace {
 bool ends_after_fetch = false;  // -F: the program ends whatever the outcome
 std::string unshown;            // a -F failure's texts while no key can be read
 
-// A box of the fetch. A -F fetch with no terminal to read the key from
-// keeps the text for standard error instead of waiting for ever.
+bool failure_told = false;      // a box (or -F's text) has said why the fetch failed
+
+// What went wrong with the fetch, said once. -F is made for scripts: its
+// texts go to standard error once the screen is left, and nothing waits
+// for a key.
 void fetch_box(MessageId id, const char* value) {
-  if (!ends_after_fetch || isatty(STDIN_FILENO)) {
+  failure_told = true;
+  if (!ends_after_fetch) {
     message_box(0, msg(id), value);
     return;
   }
@@ -137,9 +140,7 @@ FtpResult download_entry(const std::string& name) {
 // login, once every reconnection was tried: nobody is there to answer a
 // box, and there is no panel worth staying in.
 [[noreturn]] void give_up_fetch(const std::string& name) {
-  char text[1024];
-  std::snprintf(text, sizeof text, msg(M_TRANSFER_FAILED), name.c_str());
-  unshown += std::string(text) + "\n";
+  fetch_box(M_TRANSFER_FAILED, name.c_str());
   end_fetch(1);
 }
 
@@ -160,6 +161,7 @@ int fetch_file(const Address& a, const std::string& dir, const std::string& name
     if (entered && download_entry(name) == FTP_OK) return 0;
     if (ends_after_fetch && !site.connected) give_up_fetch(name);
   }
+  if (failure_told) return 1;
   display_mode = DM_CONTROL;
   refresh_display(REDRAW_ALL);  // the log is seen under the box, which waits for a key
   fetch_box(M_TRANSFER_FAILED, name.c_str());

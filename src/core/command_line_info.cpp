@@ -21,29 +21,32 @@ const char* const BUILT_IN_USAGE =
     "  tarn -test                        start and stop the screen only\n"
     "  tarn -h, --help                   show this text\n"
     "  tarn -V, --version                show the version\n"
-    "A host with an entry in ~/.netrc logs in with its login and password.\n";
+    "A host with an entry in ~/.netrc logs in with its login and password.\n"
+    "ftps:// in place of ftp:// speaks TLS from the first byte (port 990).\n";
+
+const char* const BUILT_IN_LICENCE = "Released under the MIT licence.\n";
 
 namespace {
-// The usage text of the user's language file when one can be read whole
-// enough to hold it; the built-in English text otherwise. Nothing is created.
-std::string usage_text() {
+// A text of the user's language file when one can be read whole enough to
+// hold it; the built-in English text otherwise. Nothing is created.
+std::string language_text(MessageId id, const char* built_in) {
   std::string user = home_user_dir();
   std::string system = choose_system_dir(user);
   // Without a home the system directory stands in for both places, so the
   // working directory is never searched by accident.
   if (user.empty()) user = system;
-  if (user.empty()) return BUILT_IN_USAGE;
+  if (user.empty()) return built_in;
   const std::string file = find_language_file(system.c_str(), user.c_str(), nullptr);
   LanguageError error;
-  if (file.empty() || read_language_file(file, error) < 0 || !message_defined(M_TARN_USAGE))
-    return BUILT_IN_USAGE;
-  return msg(M_TARN_USAGE);
+  if (file.empty() || read_language_file(file, error) < 0 || !message_defined(id)) return built_in;
+  return msg(id);
 }
 }  // namespace
 
 std::string info_option_text(const std::string& option) {
-  if (option == "-h" || option == "--help") return usage_text();
-  if (option == "-V" || option == "--version") return std::string("tarn ") + TARN_VERSION_NUMBER + "\n";
+  if (option == "-h" || option == "--help") return language_text(M_TARN_USAGE, BUILT_IN_USAGE);
+  if (option == "-V" || option == "--version")
+    return std::string("tarn ") + TARN_VERSION_NUMBER + "\n" + language_text(M_TARN_LICENCE, BUILT_IN_LICENCE);
   return "";
 }
 

@@ -4,6 +4,8 @@
 
 // The usage text as shipped, for when no language file can be read.
 extern const char* const BUILT_IN_USAGE;
+// The line after the version that names the licence.
+extern const char* const BUILT_IN_LICENCE;
 
 // What "-h", "--help", "-V" and "--version" print on standard output; empty
 // for any other argument.

@@ -34,7 +34,7 @@ class InfoOptionTest : public ScratchDirTest {
 };
 
 TEST_F(InfoOptionTest, VersionAndOtherOptions) {
-  const std::string version = std::string("tarn ") + TARN_VERSION_NUMBER + "\n";
+  const std::string version = std::string("tarn ") + TARN_VERSION_NUMBER + "\nReleased under the MIT licence.\n";
   EXPECT_EQ(version, info_option_text("-V"));
   EXPECT_EQ(version, info_option_text("--version"));
   // Only the exact spellings: the rest stay usage errors or addresses.
@@ -61,6 +61,7 @@ TEST_F(InfoOptionTest, BuiltInUsageIsTheShippedOne) {
   ASSERT_EQ(0, read_language_file(std::string(TARN_SOURCE_DIR) + "/nls/english.nls", error))
       << error.message;
   EXPECT_STREQ(BUILT_IN_USAGE, msg(M_TARN_USAGE));
+  EXPECT_STREQ(BUILT_IN_LICENCE, msg(M_TARN_LICENCE));
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ const CommandDef command_table[COMMAND_COUNT] = {
     {"download", CMD_DOWNLOAD, {68, 319}},                                   // D f5
     {"upload", CMD_UPLOAD, {85, 320, 344}},                                  // U f6 shift-f5
     {"download-all-dirs", CMD_DOWNLOAD_ALL_DIRS, {4, 364}},                  // ctrl-d alt-f5
-    {"upload-all-dirs", CMD_UPLOAD_ALL_DIRS, {21}},                          // ctrl-u
+    {"upload-all-dirs", CMD_UPLOAD_ALL_DIRS, {}},  // no tree upload yet: ctrl-u does nothing
     {"download-byname", CMD_DOWNLOAD_BYNAME, {71, 288}},                     // G alt-d
     {"save-listing", CMD_SAVE_LISTING, {76, 287}},                           // L alt-s
     {"information", CMD_INFORMATION, {73, 279}},                             // I alt-i
-    {"history", CMD_HISTORY, {316}},                                         // f2
+    {"history", CMD_HISTORY, {}},  // Up and Down in a field go through its history
     {"autocontrol", CMD_AUTOCONTROL, {74}},                                  // J
     {"change-transfer-mode", CMD_CHANGE_TRANSFER_MODE, {20}},                // ctrl-t
     {"useflags", CMD_USEFLAGS, {70, 289}},                                   // F alt-f
@@ -52,7 +52,7 @@ const CommandDef command_table[COMMAND_COUNT] = {
     {"go-root", CMD_GO_ROOT, {28, 92}},                                      // ctrl-\ backslash
     {"go-up", CMD_GO_UP, {91, 388}},                                         // [ ctrl-pgup
     {"change-directory", CMD_CHANGE_DIRECTORY, {67, 302}},                   // C alt-c
-    {"change-local-drive", CMD_CHANGE_LOCAL_DRIVE, {90}},                    // Z
+    {"change-local-drive", CMD_CHANGE_LOCAL_DRIVE, {}},  // no drives on Linux
     {"load-descriptions", CMD_LOAD_DESCRIPTIONS, {79, 280}},                 // O alt-o
     {"hide-descriptions", CMD_HIDE_DESCRIPTIONS, {15}},                      // ctrl-o
     {"select-all", CMD_SELECT_ALL, {1, 400}},                                // ctrl-a ctrl-numplus

@@ -59,5 +59,10 @@ void catch_fatal_signals() {
   action.sa_handler = on_fatal_signal;
   action.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) sigaction(number, &action, nullptr);
+  // The faults, and the signals that end a process from outside (the
+  // terminal's own INTR and QUIT are keys while the screen is open): the
+  // terminal comes back first, then the process ends by the signal, as
+  // its parent expects.
+  for (int number : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT})
+    sigaction(number, &action, nullptr);
 }

@@ -15,6 +15,8 @@
 #include "config/settings.h"
 #include "core/app.h"
 #include "core/command_line.h"
+#include "core/command_line_check.h"
+#include "core/commands.h"
 #include "core/dispatch.h"
 #include "core/display.h"
 #include "core/keepalive_task.h"
@@ -30,6 +32,8 @@
 #include "panels/screen_observer.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/remote_descriptions.h"
+#include "term/job_control.h"
+#include "term/key_codes.h"
 #include "term/keys.h"
 #include "term/screen.h"
 #include "transfer/dircache.h"
@@ -70,14 +74,18 @@ static void crash_when_asked() {
   setup_paths();
   load_language(system_dir.c_str(), user_dir.c_str());
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() > 2) program_exit(1);
+  // Too many to read any further: no settings are needed to say so.
+  if (args.size() > 2) exit_on_bad_command_line(args);
   set_key_section_reader(read_key_section);
   // A fetch with -F is made for scripts: nothing may wait for a key.
   if (!args.empty() && args[0].rfind("-F", 0) == 0) settings_may_wait = false;
   load_settings();
+  exit_on_bad_command_line(args);  // before the screen opens, so no screen flashes for a typo
   open_debug_log();
   init_process_status(argc, argv, envp);
   open_terminal();
+  // Ctrl-Z stops the program as it stops any other, unless the keys bind it.
+  set_suspend_key(bound_command(KC_CTRL_Z) == CMD_NOTHING ? KC_CTRL_Z : 0);
   init_panel_state();
   local_upload_hook = upload;
   command_key_hook = key_name_of;
@@ -90,7 +98,7 @@ static void crash_when_asked() {
   // Index files named by a listing are fetched from the layer that knows them.
   site.observer = &screen_observer(auto_fetch_descriptions);
   set_idle_task(keepalive_task);
-  if (args.size() == 1 && args[0] == "-test") program_exit(0);
+  if (!args.empty() && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
   cc_log(site, "%s", msg(M_RESP_INIT_DONE));

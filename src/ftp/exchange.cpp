@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/conn.h"
+#include "ftp/keepalive.h"
 #include "ftp/login.h"
 #include "ftp/server_dir.h"
 #include "ftp/session.h"
@@ -228,6 +229,8 @@ const std::vector<std::string>& last_reply_lines(const Session& s) { return s.re
 
 FtpResult WriteControlConnection(Session& s, const char* line) {
   if (!s.set_up) engine_fatal(s, "internal error. site isn't set up in WCC");
+  // A keepalive NOOP's reply must not be taken for this command's.
+  settle_keepalive(s, std::strncmp(line, "QUIT", 4) == 0);
   const size_t length = std::strlen(line);
   for (int attempt = 0;; attempt++) {
     if (!s.connected) {

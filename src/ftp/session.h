@@ -93,6 +93,9 @@ struct Session {
   // Set around an exchange nobody asked to see (a keepalive NOOP): its lines
   // go to the debug log, not to the control-connection log.
   bool quiet = false;
+  // When the keepalive NOOP still owed its reply was sent (monotonic ms);
+  // 0: none is owed.
+  long long noop_sent_ms = 0;
   int passive = 0;
   // The control connection (its number in `connections`) on which a
   // passive command last worked, and whether that was EPSV: on it the

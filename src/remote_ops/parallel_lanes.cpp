@@ -17,6 +17,7 @@
 #include "transfer/file_transfer.h"
 #include "transfer/transfer2.h"
 #include "util/paths.h"
+#include "util/signal_free_thread.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void ParallelLanes::run() {
   MainLaneObserver main_observer(*site.observer, *this);
   site.observer = &main_observer;
   for (std::size_t i = 0; i < extras_.size(); i++)
-    extras_[i]->thread = std::thread(&ParallelLanes::extra_lane, this, static_cast<int>(i + 1));
+    extras_[i]->thread = signal_free_thread(&ParallelLanes::extra_lane, this, static_cast<int>(i + 1));
   main_lane();
   for (;;) {
     service();

@@ -46,3 +46,10 @@ bool LaneObserver::ask_text(const char* prompt, std::string& text, int size, Tex
   on_main([&] { accepted = screen->ask_text(prompt, text, size, kind); });
   return accepted;
 }
+
+// An end the engine cannot go on from: the main thread shows it and ends
+// the program with the terminal given back, so no lane's thread calls exit.
+void LaneObserver::fatal(const char* text) {
+  const std::string shown = text;
+  on_main([&shown] { screen->fatal(shown.c_str()); });
+}

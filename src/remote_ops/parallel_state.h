@@ -71,6 +71,7 @@ class LaneObserver : public EngineObserver {
   void notice(NoticeKind kind, const char* text) override;
   int ask_existing_file(const char* text, const char* buttons) override;
   bool ask_text(const char* prompt, std::string& text, int size, TextKind kind) override;
+  void fatal(const char* text) override;
 
   // The screen's observer, which the main thread asks on this one's behalf.
   static EngineObserver* screen;

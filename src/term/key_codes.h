@@ -4,6 +4,7 @@
 #include "term/keys.h"
 
 constexpr KeyCode KC_ESC = 27;
+constexpr KeyCode KC_CTRL_Z = 26;
 constexpr KeyCode KC_ENTER = 13;
 constexpr KeyCode KC_TAB = 9;
 constexpr KeyCode KC_BACKSPACE = 8;

@@ -12,6 +12,7 @@
 
 #include "term/key_codes.h"
 #include "term/key_decoder.h"
+#include "term/job_control.h"
 #include "term/resize.h"
 #include "term/screen.h"
 #include "util/clock.h"
@@ -39,7 +40,7 @@ struct CursesBytes final : ByteSource {
     first = false;
     const long long deadline = monotonic_ms() + wait;
     for (;;) {
-      if (watch && resize_pending()) {
+      if (watch && (resize_pending() || resume_pending())) {
         resized = true;
         return -1;
       }
@@ -96,6 +97,7 @@ KeyCode read_key(int delay) {
       held_keys.pop_front();
       return key;
     }
+    if (resume_pending()) apply_resume();
     if (resize_pending()) {
       apply_resize();
       continue;  // keys held back may be free to go now
@@ -104,6 +106,10 @@ KeyCode read_key(int delay) {
     bool resized = false;
     const KeyCode key = terminal_key(left, &resized);
     if (resized) continue;
+    if (key != 0 && key == suspend_key()) {
+      suspend_program();
+      continue;
+    }
     if (!screen_held()) return key;
     if (key != 0) held_keys.push_back(key);
     if (delay == 0 || (delay > 0 && monotonic_ms() >= deadline)) return 0;

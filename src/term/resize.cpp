@@ -42,6 +42,8 @@ void watch_resize() {
   sigaction(SIGWINCH, &action, nullptr);
 }
 
+void note_resize() { resize_noted = 1; }
+
 bool resize_pending() { return resize_noted != 0; }
 
 void apply_resize() {

@@ -10,6 +10,8 @@ void set_resize_hook(ResizeHook hook);
 // Installs the SIGWINCH handler (restarting interrupted system calls, so a
 // resize never breaks a network read). Called before the terminal starts.
 void watch_resize();
+// Asks for what a resize does (everything drawn anew) at the next key read.
+void note_resize();
 // A resize has been noted and not applied yet.
 bool resize_pending();
 // Reads the terminal's size, resizes the curses screen and calls the hook.

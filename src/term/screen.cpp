@@ -14,6 +14,7 @@
 
 #include "term/colour_pairs.h"
 #include "term/layers.h"
+#include "term/job_control.h"
 #include "term/resize.h"
 #include "term/screen_wide.h"
 #include "term/text_width.h"
@@ -110,12 +111,16 @@ void screen_buffers_free() {
 void screen_open() {
   if (stdscr == nullptr) {  // later opens reuse the screen already started
     watch_resize();  // before initscr(), which would install a handler of its own
+    watch_job_control();
     initscr();
     remember_terminal();
   }
   detect_text_mode();
   intrflush(stdscr, FALSE);
-  cbreak();
+  // The terminal's signal characters (Ctrl-C, Ctrl-\, Ctrl-Z) and flow
+  // control arrive as keys: none of them ends or freezes the program
+  // behind the user's back.
+  raw();
   noecho();
   nonl();
   typeahead(-1);
@@ -142,7 +147,7 @@ void screen_close() {
   if (!is_open) return;
   blank_all_rows(COLOR_PAIR(0));  // the terminal's own colours
   wrefresh(stdscr);
-  nocbreak();
+  noraw();
   echo();
   nl();
   wrefresh(stdscr);

@@ -166,8 +166,11 @@ class LineEditor {
   // A typed byte. The bytes of a UTF-8 character come one key at a time:
   // the first makes room for the whole character, the others follow it in.
   void type(KeyCode key) {
+    // Only a character replaces the text: a key of no use here (F2, say)
+    // leaves it alone.
+    if (key < 32 || key > 255) return;
     if (first_key_) clear_text();
-    if (key < 32 || key > 255 || static_cast<size_t>(pos_) >= limit_) return;
+    if (static_cast<size_t>(pos_) >= limit_) return;
     const auto byte = static_cast<unsigned char>(key);
     const bool follows = utf8_text() && (byte & 0xC0) == 0x80;
     if (!follows) {

@@ -58,7 +58,7 @@ TEST_F(EditLineTest, KeysChangeTheText) {
       {"overwrite at end grows", "abc", {KC_INSERT, 'x', 'y', KC_ENTER}, 64, 0, "abcxy", 2},
       {"full buffer, end", "abc", {KC_END, 'x', KC_ENTER}, 4, 0, "abc", 2},
       {"full buffer, insert drops last", "abc", {KC_HOME, 'x', KC_ENTER}, 4, 0, "xab", 2},
-      {"control key as first key empties", "abc", {KC_PGUP, 'q', KC_ENTER}, 64, 0, "q", 2},
+      {"a key of no use as first key keeps the text", "abc", {KC_F1 + 1, KC_PGUP, KC_ENTER}, 64, 0, "abc", 2},
       {"escape keeps edits", "abc", {KC_HOME, 'x', KC_ESC}, 64, 0, "xabc", 1},
       {"tab without form flag ignored", "abc", {KC_TAB, SHIFT_TAB, KC_ENTER}, 64, 0, "abc", 2},
       {"tab in form", "abc", {KC_TAB}, 64, EF_TAB_ENDS, "abc", 3},

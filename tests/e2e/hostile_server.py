@@ -354,6 +354,18 @@ def role_silent_list(server):
     server.handlers["LIST"] = listing
 
 
+def role_silent_noop(server):
+    """The first connection answers nothing from its first NOOP on, as a
+    connection that died without a word; later connections work."""
+    role_plain(server)
+
+    def noop(session, arg):
+        if session.conn == 1:
+            return session.silent()
+        return session.reply("200 NOOP ok.")
+    server.handlers["NOOP"] = noop
+
+
 def role_backslash_names(server):
     """Directory names with backslashes, dots and slashes next to a plain
     directory in /pub."""
@@ -379,6 +391,7 @@ ROLES = {
     "drop_at_list": role_drop_at_list,
     "refuse_after_list": role_refuse_after_list,
     "silent_list": role_silent_list,
+    "silent_noop": role_silent_noop,
     "backslash_names": role_backslash_names,
     "deep_tree": role_deep_tree,
 }

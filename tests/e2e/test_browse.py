@@ -87,6 +87,24 @@ def test_refused_cwd_keeps_the_panel(start_tarn, ftp_server, messages):
     tarn.wait_for_text("readme.txt")
 
 
+def test_keys_of_no_use_change_nothing(start_tarn, ftp_server, messages):
+    """F2 in an entry field keeps its text; Ctrl-U and Z, shown nowhere,
+    do nothing."""
+    make_tree(ftp_server)
+    tarn = start_tarn(args=[address(ftp_server, "/pub/linux")])
+    at_path(tarn, "/pub/linux")
+    tarn.press("ctrl-u")
+    tarn.type("Z")
+    tarn.type("C")
+    tarn.wait_for_text(messages["M_ENTER_DIRECTORY"].strip())
+    tarn.press("F2", "End")  # the field still holds /pub/linux
+    tarn.type("/..")
+    tarn.press("enter")
+    at_path(tarn, "/pub")
+    tarn.wait_for_text("readme.txt")
+    assert ftp_server.args("STOR") == []
+
+
 def test_broken_listing_leaves_the_cache_and_no_temporary_file(start_tarn, make_home,
                                                                 ftp_server, messages):
     make_tree(ftp_server)

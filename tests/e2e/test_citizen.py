@@ -32,7 +32,7 @@ def test_info_options_print_on_stdout_and_touch_nothing(tmp_path, messages, opti
     home = tmp_path / "empty"
     home.mkdir()
     status, out, err = harness.run_plain(home, [option])
-    expected = ("tarn %s\n" % VERSION if option in ("--version", "-V")
+    expected = ("tarn %s\n%s" % (VERSION, messages["M_TARN_LICENCE"]) if option in ("--version", "-V")
                 else messages["M_TARN_USAGE"])
     assert (status, out, err) == (0, expected, "")
     assert list(home.iterdir()) == []
@@ -137,5 +137,7 @@ def test_debian_package_installs_a_working_tarn(tmp_path):
                  "usr/share/doc/tarn/copyright", "usr/share/doc/tarn/changelog.gz"):
         assert (root / path).is_file(), path
     run = subprocess.run([str(root / "usr/bin/tarn"), "--version"], capture_output=True, text=True)
-    assert (run.returncode, run.stdout) == (0, "tarn %s\n" % VERSION)
+    assert (run.returncode, run.stdout) == (0, "tarn %s\nReleased under the MIT licence.\n" % VERSION)
+    copyright_text = (root / "usr/share/doc/tarn/copyright").read_text()
+    assert "License: Expat" in copyright_text and "Permission is hereby granted" in copyright_text
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted([deb.name, "root"])

@@ -97,18 +97,26 @@ def test_small_f_fetches_and_stays_in_the_remote_panel(start_tarn, ftp_server):
     ("/nodir/data.bin", "/", None),              # CWD refused: not the login directory's file
 ])
 def test_failures_report_and_stay_or_end(start_tarn, ftp_server, messages, option, path, panel, not_found):
+    """One box says why (-f), then the panel; -F asks nothing: the reason
+    goes to standard error once the screen is left, and the status is 1."""
     serve_file(ftp_server, "/data.bin", b"root file")
     serve_file(ftp_server, "/pub/other.bin", b"x")
     (ftp_server.root / "pub" / "sub").mkdir()
-    tarn = start_tarn(args=[option, address(ftp_server, path)], env=UTC)
-    if not_found:
-        answer_box(tarn, messages, "M_FILE_NOT_FOUND", not_found)
-    answer_box(tarn, messages, "M_TRANSFER_FAILED", path.rsplit("/", 1)[1])
+    tarn = start_tarn(args=[option, address(ftp_server, path)], env=UTC, stderr=True)
+    why = ("M_FILE_NOT_FOUND", not_found) if not_found else ("M_TRANSFER_FAILED", path.rsplit("/", 1)[1])
     if option == "-f":
+        answer_box(tarn, messages, *why)
         in_remote_panel(tarn, panel)
+        # Tab reaches the local panel only when no second box waits for a key.
+        tarn.press("tab")
+        assert harness.wait_until(lambda: str(tarn.cwd) in tarn.lines()[-1]), tarn.dump()
+        assert tarn.find(messages["M_TRANSFER_FAILED"].split("\n")[0] % path.rsplit("/", 1)[1]) is None
         assert tarn.alive()
-    else:  # -F ends after the box, and says it failed
-        assert tarn.wait_exit() == 1
+    else:
+        assert tarn.wait_exit() == 1  # nobody pressed a key
+        err = tarn.stderr()
+        assert err.endswith(messages[why[0]] % why[1] + "\n"), err
+        assert b"\x1b[?1049l" in tarn.raw and tarn.raw.rindex(b"\x1b[?1049l") > tarn.raw.rindex(b"\x1b[?1049h")
     assert ftp_server.args("RETR") == []
     assert list(tarn.cwd.iterdir()) == []
 
@@ -172,9 +180,9 @@ def test_hostile_names_write_nothing_and_send_nothing_extra(start_tarn, make_hom
 def test_capital_f_of_a_cut_transfer_ends_with_status_1(start_tarn, ftp_server, messages, then):
     stamp = serve_file(ftp_server, "/pub/data.bin", sample(50000))
     ftp_server.data_fault("RETR", partial=sample(1000), then=then)
-    tarn = start_tarn(args=["-F", address(ftp_server, "/pub/data.bin")], env=UTC)
-    answer_box(tarn, messages, "M_TRANSFER_FAILED", "data.bin")
-    assert tarn.wait_exit() == 1
+    tarn = start_tarn(args=["-F", address(ftp_server, "/pub/data.bin")], env=UTC, stderr=True)
+    assert tarn.wait_exit() == 1  # without a key pressed
+    assert tarn.stderr().endswith(messages["M_TRANSFER_FAILED"] % "data.bin" + "\n")
     fetched = tarn.cwd / "data.bin"
     # What came is kept for a later resume, with its own time, not the listed one.
     assert fetched.read_bytes() == sample(1000)

@@ -2,6 +2,7 @@
 gets control back with Esc, waiting uses no CPU, replies stay in step,
 reconnections back off and go back where the panel is, and the tree walk
 stays inside the tree."""
+import re
 import time
 
 import pytest
@@ -110,6 +111,30 @@ def test_network_timeout_bounds_a_whole_reply(start_tarn, make_home, hostile, me
     # Bytes kept coming, one a second; the reply as a whole took too long.
     assert time.monotonic() - start < 4, tarn.dump()
     session_closed(server)
+
+
+def test_an_unanswered_keepalive_never_holds_the_keys(start_tarn, make_home, hostile, messages):
+    """A NOOP that gets no reply: the keys act at once, the program idles,
+    the connection is closed quietly after a few seconds and the next
+    command logs in again."""
+    server = hostile("silent_noop")
+    tarn = start_tarn(home_with(make_home, keepalive=1), [address(server, "/pub")])
+    harness.wait_at_path(tarn, "/pub")
+    tarn.wait_for_text("a.txt")
+    server.wait_for_command("NOOP")
+    tarn.press("space")  # the control-connection view, while the reply is owed
+    tarn.wait_for_text(re.compile(harness.cc_header_regex(messages)), timeout=10)
+    quiet_while_waiting(tarn)
+    session_closed(server)
+    tarn.press("space")
+    harness.wait_at_path(tarn, "/pub")
+    (server.tree.dirs["/pub"]).append(("new.txt", False, 3))
+    tarn.press("ctrl-r")
+    tarn.wait_for_text("new.txt")
+    assert server.connections() == 2
+    assert "CWD /pub" in [c.line for c in server.log() if c.conn == 2]
+    tarn.press("space")
+    assert tarn.find(shown(messages, "M_RESP_UNEXPECTED_REPLY")) is None
 
 
 def test_early_226_is_read_as_unasked_and_later_replies_stay_in_step(

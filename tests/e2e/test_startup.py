@@ -49,29 +49,35 @@ def test_dash_test_starts_and_stops(start_tarn, make_home, env):
 
 
 USAGE_RUNS = {
-    "three arguments": (["a", "b", "c"], False),
-    "-test with a second argument": (["-test", "x"], True),
-    "unknown option": (["-x"], True),
-    "-f without an address": (["-f"], True),
+    "three arguments": (["a", "b", "c"], False, "M_ARG_TOO_MANY", "c"),
+    "-test with a second argument": (["-test", "x"], True, "M_ARG_TEST_ALONE", "x"),
+    "unknown option": (["-x"], True, "M_ARG_UNKNOWN_OPTION", "-x"),
+    "long unknown option": (["--bogus"], True, "M_ARG_UNKNOWN_OPTION", "--bogus"),
+    "-f without an address": (["-f"], True, "M_ARG_NEEDS_ADDRESS", "-f"),
     # A port that is no port is never quietly the default one.
-    "port not a number": (["ftp://127.0.0.1:abc/"], True),
-    "port 0": (["ftp://127.0.0.1:0/"], True),
-    "port beyond 65535": (["ftp://127.0.0.1:99999/"], True),
-    "-F with a bad port": (["-F", "ftp://127.0.0.1:21x/pub/a"], True),
+    "port not a number": (["ftp://127.0.0.1:abc/"], True, "M_ARG_BAD_PORT", "ftp://127.0.0.1:abc/"),
+    "port 0": (["ftp://127.0.0.1:0/"], True, "M_ARG_BAD_PORT", "ftp://127.0.0.1:0/"),
+    "port beyond 65535": (["ftp://127.0.0.1:99999/"], True, "M_ARG_BAD_PORT", "ftp://127.0.0.1:99999/"),
+    "-F with a bad port": (["-F", "ftp://127.0.0.1:21x/pub/a"], True, "M_ARG_BAD_PORT",
+                           "ftp://127.0.0.1:21x/pub/a"),
+    "-F without a file name": (["-F", "ftp://127.0.0.1/pub/"], True, "M_ARG_NO_FILE", "ftp://127.0.0.1/pub/"),
 }
 
 
-@pytest.mark.parametrize("args,reads_settings", USAGE_RUNS.values(), ids=list(USAGE_RUNS))
-def test_usage_errors(start_tarn, make_home, messages, args, reads_settings):
+@pytest.mark.parametrize("args,reads_settings,why,named", USAGE_RUNS.values(), ids=list(USAGE_RUNS))
+def test_usage_errors(start_tarn, make_home, messages, args, reads_settings, why, named):
+    """A bad argument is named with the reason, beside the usage text,
+    before the screen is touched."""
     home = make_home()
     if reads_settings:
         tarn = start_tarn(home, args, stderr=True)
         status, err = tarn.wait_exit(), tarn.stderr()
+        assert b"\x1b[?1049h" not in tarn.raw and b"\x1b[" not in tarn.raw, tarn.raw
     else:
         # Stopped before the settings and the terminal: no terminal needed.
         status, _, err = run_plain(home, args)
     assert status == 1
-    assert err.endswith("Normal exit.\n" + messages["M_TARN_USAGE"])
+    assert err.endswith("\n" + messages[why] % named + "\n" + messages["M_TARN_USAGE"]), err
     assert bool(SETTINGS_LOADING.search(err)) == reads_settings
     assert_no_sanitizer_report(err)
 
