@@ -96,3 +96,22 @@ def test_a_refused_overlap_read_fetches_the_file_whole(start_tarn, make_home, ft
     assert (tarn.cwd / "grow.bin").read_bytes() == data
     log = cc_text(tarn, messages)
     assert note_line(messages, "/grow.bin", "M_REASON_UNCHECKED")[:60] in log
+
+
+def test_a_file_given_back_after_a_lost_connection_resumes_after_the_check(
+        start_tarn, make_home, ftp_server, messages):
+    data = sample(100000)
+    # Either may be cut first: both start with the bytes the cut one gets.
+    files = {"a.bin": data, "b.bin": data[:30000] + other(data[30000:])}
+    for name, data in files.items():
+        put(ftp_server.root, name, data)
+    # The first RETR sends 30000 bytes, then both connections close.
+    ftp_server.data_fault("RETR", partial=data[:30000], then="drop")
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "2"})
+    download_marked(tarn, messages, *sorted(files))
+    for name, data in files.items():
+        assert (tarn.cwd / name).read_bytes() == data, name
+    cut = [c.arg for c in ftp_server.log() if c.name == "RETR"][0]
+    per_file = [c.line for c in ftp_server.log() if c.name == "REST" or c.line == "RETR " + cut]
+    # Cut, read back whole (30000 bytes: from byte 0), then resumed.
+    assert per_file == ["RETR " + cut] * 2 + ["REST 30000", "RETR " + cut]
