@@ -4,9 +4,9 @@ are read back and compared. Other bytes make it no resume: one download
 asks as for an existing file, a batch sends the file whole and names it at
 its end."""
 import harness
-from test_batch import (cc_text, download_marked, finish, local_panel, put, recent_minute, start,
-                        upload_marked)
+from test_batch import cc_text, download_marked, finish, local_panel, put, recent_minute, start, upload_marked
 from test_fetch import UTC, address, answer_box, sample, serve_file, with_local_file
+from test_upload_resume import question_line, upload_one
 from test_upload_resume import start as start_with_times
 
 OVERLAP = 65536
@@ -115,3 +115,21 @@ def test_a_file_given_back_after_a_lost_connection_resumes_after_the_check(
     per_file = [c.line for c in ftp_server.log() if c.name == "REST" or c.line == "RETR " + cut]
     # Cut, read back whole (30000 bytes: from byte 0), then resumed.
     assert per_file == ["RETR " + cut] * 2 + ["REST 30000", "RETR " + cut]
+
+
+def test_one_upload_onto_a_part_of_other_bytes_asks_again_without_resume(
+        start_tarn, make_home, ftp_server, messages):
+    when = recent_minute()
+    data = sample(100000)
+    put(ftp_server.root, "half.bin", other(data[:40000]), when)
+    tarn = start_with_times(start_tarn, make_home, ftp_server, {"half.bin": (data, when)})
+    local_panel(tarn, messages)
+    upload_one(tarn, messages, "half.bin")
+    tarn.wait_for_text(question_line(messages, "M_UPLOAD_RESUME", -1))
+    tarn.press("enter")  # resume, as far as the sizes tell
+    tarn.wait_for_text(messages["M_REASON_NOT_START"])
+    assert "Resume" not in tarn.text()
+    tarn.press("enter")  # overwrite
+    finish(tarn, messages)
+    assert (ftp_server.root / "half.bin").read_bytes() == data
+    assert ftp_server.wire_uploads() == [data] and ftp_server.args("REST") == []
