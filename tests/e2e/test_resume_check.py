@@ -3,10 +3,12 @@ already there (the last 64 KiB before the resume point, or the whole part)
 are read back and compared. Other bytes make it no resume: one download
 asks as for an existing file, a batch sends the file whole and names it at
 its end."""
+import random
+
 import harness
 from test_batch import cc_text, download_marked, finish, local_panel, put, recent_minute, start, upload_marked
 from test_fetch import UTC, address, answer_box, sample, serve_file, with_local_file
-from test_upload_resume import question_line, upload_one
+from test_upload_resume import FEAT_WITHOUT_REST, question_line, upload_one
 from test_upload_resume import start as start_with_times
 
 OVERLAP = 65536
@@ -133,3 +135,27 @@ def test_one_upload_onto_a_part_of_other_bytes_asks_again_without_resume(
     finish(tarn, messages)
     assert (ftp_server.root / "half.bin").read_bytes() == data
     assert ftp_server.wire_uploads() == [data] and ftp_server.args("REST") == []
+
+
+def test_an_append_cut_off_goes_on_after_what_the_server_holds(start_tarn, make_home, ftp_server, messages):
+    ftp_server.refuse("FEAT", FEAT_WITHOUT_REST)  # uploads resume with APPE
+    when = recent_minute()
+    # More than the socket buffers on the way take: the sender stalls.
+    data = random.Random(7).randbytes(24_000_000)
+    put(ftp_server.root, "half.bin", data[:70000], when)
+    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "1"},
+                                "network": {"network-timeout": "2"}})
+    put(home.parent / "cwd", "half.bin", data, when)
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port], cwd=home.parent / "cwd")
+    assert harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/"), tarn.dump()
+    # The first APPE stops being read on the way, with part of it written.
+    ftp_server.stall_upload(3_000_000)
+    local_panel(tarn, messages)
+    upload_marked(tarn, messages, "half.bin")
+    held = (ftp_server.root / "half.bin").read_bytes()
+    assert len(held) == len(data) and held == data
+    # The second APPE goes on after what the server held, once read back.
+    after = [c.line for c in ftp_server.log() if c.name in ("APPE", "SIZE", "REST", "RETR")]
+    assert after[:4] == ["REST 4464", "RETR half.bin", "APPE half.bin", "SIZE /half.bin"], after
+    assert after[4].startswith("REST ") and int(after[4][5:]) + OVERLAP > 70000, after
+    assert after[5:] == ["RETR half.bin", "APPE half.bin"], after
