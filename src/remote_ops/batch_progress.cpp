@@ -21,6 +21,7 @@
 #include "term/text_width.h"
 #include "transfer/file_transfer.h"
 #include "ui/bell.h"
+#include "util/paths.h"
 
 namespace {
 
@@ -105,10 +106,19 @@ FtpResult Batch::transfer(int direction, const char* remote_name, const char* re
   // A question before the first file (an upload's existing remote file) is
   // the user's time, not the transfer's: the rate counts from here.
   if (progress_.transferred == 0 && progress_.resumed == 0) progress_.start = time_now();
+  ResumeVerdict restarted = RV_SAME;
   const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
-                                         time, &progress_, tally_.files, &done_, resume_at);
+                                         time, &progress_, tally_.files, &done_, resume_at, &restarted);
+  note_restart(remote_dir, remote_name, restarted);
   tally_.count(result);
   return result;
+}
+
+void Batch::note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict) {
+  if (verdict == RV_SAME) return;
+  std::string path = remote_name[0] == '/' ? std::string() : std::string(remote_dir);
+  path_join(path, remote_name);
+  note(path, restart_note(verdict));
 }
 
 void log_outcome(FtpResult result, const char* name) {

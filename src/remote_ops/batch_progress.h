@@ -9,6 +9,7 @@
 #include "ftp/ftp_result.h"
 #include "ftp/remote_dir.h"
 #include "panels/panel.h"
+#include "transfer/resume_check.h"
 #include "transfer/transfer2.h"
 #include "util/saturate.h"
 
@@ -103,6 +104,9 @@ class Batch {
   // Names name at the end of the batch (control log and end screen), with why.
   void note(const std::string& name, const std::string& reason) { tally_.notes.push_back({name, reason}); }
   const std::vector<FileNote>& notes() const { return tally_.notes; }
+  // Names the remote file when a resume planned for it went whole instead
+  // (verdict not RV_SAME), with why.
+  void note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict);
 
  private:
   TransferProgress progress_;

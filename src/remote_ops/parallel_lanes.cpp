@@ -175,9 +175,15 @@ void ParallelLanes::take_files(int lane, Session& s) {
 
 FtpResult ParallelLanes::run_file(Session& s, int file, TransferProgress* part, int* done) {
   const ParallelFile& f = files_[static_cast<std::size_t>(file)];
-  return transfer_file(s, direction_, f.remote_name.c_str(), f.remote_dir.c_str(), f.local_name.c_str(),
-                       f.local_dir.c_str(), f.size, f.time, part, static_cast<int>(files_.size()), done,
-                       f.resume_at);
+  ResumeVerdict restarted = RV_SAME;
+  const FtpResult result = transfer_file(s, direction_, f.remote_name.c_str(), f.remote_dir.c_str(),
+                                         f.local_name.c_str(), f.local_dir.c_str(), f.size, f.time, part,
+                                         static_cast<int>(files_.size()), done, f.resume_at, &restarted);
+  if (restarted != RV_SAME) {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    batch_.note_restart(f.remote_dir.c_str(), f.remote_name.c_str(), restarted);
+  }
+  return result;
 }
 
 // The browsing session logs in again by itself on its next command; an

@@ -112,7 +112,11 @@ void upload() {
   BatchTally tally;
   if (marked_files(local_dir).files > 0) {
     if (!message_box(MB_YESNO, "%s", msg(M_REALLY_TRANSFER_TO))) return;
+    // Nobody is asked in a batch: the engine sends whole a resume it finds
+    // is not one, on every connection (extra ones copy this at login).
+    site.unattended = 1;
     tally = upload_marked();
+    site.unattended = 0;
   } else {
     if (local_dir.cursor < 0 || local_dir.cursor >= entries_held(local_dir)) return;
     const FileEntry& entry = local_dir.entries[local_dir.cursor];

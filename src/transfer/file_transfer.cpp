@@ -23,14 +23,26 @@
 
 namespace {
 
-// Opened at resume_at: the bytes before it are on the server already.
-FtpResult open_for_upload(Session& s, const char* path, int* fd, std::int64_t resume_at) {
+// Opened at *resume_at: the bytes before it are on the server already,
+// once they are found to be the local file's start (else *resume_at is 0).
+FtpResult open_for_upload(Session& s, const ResumeSource& source, const char* path, int* fd,
+                          std::int64_t* resume_at, ResumeVerdict* restarted) {
   *fd = open_regular_file(path, O_RDONLY);
-  if (*fd >= 0 && lseek(*fd, resume_at, SEEK_SET) == resume_at) return FTP_OK;
-  if (*fd >= 0) close(*fd);
+  if (*fd < 0) {
+    cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
+    return FTP_REFUSED;
+  }
+  // Without a way to go on after the server's bytes, the file goes whole.
+  if (upload_resume_kind(s) == UR_NONE) *resume_at = 0;
+  FtpResult result = check_upload_resume(s, source, *fd, resume_at, restarted);
+  if (result == FTP_OK && lseek(*fd, *resume_at, SEEK_SET) != *resume_at) {
+    cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
+    result = FTP_REFUSED;
+  }
+  if (result == FTP_OK) return FTP_OK;
+  close(*fd);
   *fd = -1;
-  cc_log(s, msg(M_RESP_CANT_READ_LOCAL), path);
-  return FTP_REFUSED;
+  return result;
 }
 
 void preserve_timestamp(const char* path, std::time_t seconds) {
@@ -86,7 +98,7 @@ std::time_t listed_time(std::tm time) {
 FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done, std::int64_t resume_at) {
+                  int* files_done, std::int64_t resume_at, ResumeVerdict* restarted) {
   if (!is_safe_local_name(local_name)) {
     cc_log(s, msg(M_RESP_UNSAFE_NAME), local_name);
     return FTP_REFUSED;
@@ -96,11 +108,14 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
   const bool receive = direction == TRANSFER_RECEIVE;
   int fd = -1;
   LocalStart start = LS_RESUME;
-  FtpResult result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start)
-                       : open_for_upload(s, path.c_str(), &fd, resume_at);
+  const std::string shown = remote_file_path(remote_dir, remote_name);
+  const ResumeSource source{remote_name, remote_dir, shown.c_str()};
+  ResumeVerdict own_verdict = RV_SAME;
+  if (restarted == nullptr) restarted = &own_verdict;
+  FtpResult result = receive ? reget_open(s, path.c_str(), &fd, size, listed_time(time), &start, &source, restarted)
+                             : open_for_upload(s, source, path.c_str(), &fd, &resume_at, restarted);
   if (result != FTP_OK) return result;
   s.observer->transfer_starting();
-  const std::string shown = remote_file_path(remote_dir, remote_name);
   const UploadResume resume_kind = upload_resume_kind(s);
   const std::string command = receive ? std::string("RETR ") + remote_name
                                       : upload_command(resume_kind, resume_at, remote_name);

@@ -7,6 +7,7 @@ struct Session;
 #include <string>
 
 #include "ftp/ftp_result.h"
+#include "transfer/resume_check.h"
 #include "transfer/transfer2.h"
 
 // direction: TRANSFER_RECEIVE (download) or TRANSFER_SEND (upload).
@@ -19,10 +20,13 @@ struct Session;
 // is refused with 3 and nothing is written. resume_at: an upload keeps that
 // many bytes the server holds and sends the rest of the local file after
 // them (see upload_resume.h); 0 sends the whole file.
+// Before any resume, down or up, the part already there is checked to be
+// the start of the file (resume_check.h); where it is not, a batch sends
+// the file whole and *restarted (when given) says why, else RV_SAME.
 FtpResult transfer_file(Session& s, int direction, const char* remote_name, const char* remote_dir,
                   const char* local_name, const char* local_dir, std::int64_t size,
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
-                  int* files_done, std::int64_t resume_at = 0);
+                  int* files_done, std::int64_t resume_at = 0, ResumeVerdict* restarted = nullptr);
 
 // Decides what to do with an existing local file at path before a download
 // of remote_size bytes listed at remote_time. FTP_OK with *fd open and

@@ -86,11 +86,55 @@ FtpResult rename_and_create(Session& s, const char* path, int* fd) {
   return *fd < 0 ? cannot_open(s, path) : FTP_OK;
 }
 
-RegetAction decide(Session& s, const char* path, std::int64_t local_size, std::int64_t remote_size,
-                   std::time_t local_time, std::time_t remote_time) {
-  if (!s.unattended) return ask_user(s, path, local_size, remote_size);
-  const RegetAction action = unattended_action(local_size, remote_size, local_time, remote_time);
-  return action == RA_RESUME && !can_resume(s) ? RA_OVERWRITE : action;
+// The local file a download would write to, and the remote one it would
+// resume.
+struct Existing {
+  const char* path;
+  int fd;
+  std::int64_t local_size, remote_size;
+  std::time_t local_time, remote_time;
+  const ResumeSource* source;
+};
+
+// Whether the local part is the start of the remote file: RV_SAME when
+// there is nothing to check it against.
+FtpResult verify_part(Session& s, const Existing& file, ResumeVerdict* verdict) {
+  *verdict = RV_SAME;
+  return file.source == nullptr ? FTP_OK : check_resume(s, *file.source, file.fd, file.local_size, verdict);
+}
+
+RegetAction stopped_action(FtpResult result) { return result == FTP_SKIPPED ? RA_SKIP : RA_ABORT; }
+
+// The existing-file question without resume, with why.
+RegetAction ask_not_resumable(Session& s, const Existing& file, ResumeVerdict verdict) {
+  char question[QUESTION_MAX];
+  std::snprintf(question, sizeof question, msg(M_REGET_NOT_START), file.path,
+                static_cast<unsigned long long>(file.local_size), static_cast<unsigned long long>(file.remote_size),
+                not_resumable_reason(verdict));
+  return answer_action(false, s.observer->ask_existing_file(question, msg(M_OVERWRITE_RENAME_CANCEL3)));
+}
+
+// Asked: resume is offered only for a part that is the start of the remote file.
+RegetAction decide_asked(Session& s, const Existing& file) {
+  if (file.remote_size > file.local_size && can_resume(s)) {
+    ResumeVerdict verdict = RV_SAME;
+    const FtpResult checked = verify_part(s, file, &verdict);
+    if (checked != FTP_OK) return stopped_action(checked);
+    if (verdict != RV_SAME) return ask_not_resumable(s, file, verdict);
+  }
+  return ask_user(s, file.path, file.local_size, file.remote_size);
+}
+
+// Unattended: the table, and a resume it chooses only after the check; a
+// part of other bytes is a differing file, overwritten.
+RegetAction decide(Session& s, const Existing& file, ResumeVerdict* restarted) {
+  if (!s.unattended) return decide_asked(s, file);
+  const RegetAction action = unattended_action(file.local_size, file.remote_size, file.local_time, file.remote_time);
+  if (action != RA_RESUME) return action;
+  if (!can_resume(s)) return RA_OVERWRITE;
+  const FtpResult checked = verify_part(s, file, restarted);
+  if (checked != FTP_OK) return stopped_action(checked);
+  return *restarted == RV_SAME ? RA_RESUME : RA_OVERWRITE;
 }
 
 }  // namespace
@@ -108,7 +152,10 @@ RegetAction answer_action(bool remote_larger, int answer) {
 }
 
 FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
-                     LocalStart* start) {
+                     LocalStart* start, const ResumeSource* source, ResumeVerdict* restarted) {
+  ResumeVerdict own_verdict = RV_SAME;
+  if (restarted == nullptr) restarted = &own_verdict;
+  *restarted = RV_SAME;
   *start = LS_CREATED;
   *fd = create_new_file(path);
   if (*fd >= 0) return FTP_OK;
@@ -120,7 +167,8 @@ FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_
     *start = LS_RESUME;  // nothing to keep or to lose: written from the start
     return FTP_OK;
   }
-  const RegetAction action = decide(s, path, local_size, remote_size, local_time, remote_time);
+  const Existing file{path, *fd, local_size, remote_size, local_time, remote_time, source};
+  const RegetAction action = decide(s, file, restarted);
   if (action == RA_RESUME || action == RA_OVERWRITE) {
     *start = action == RA_RESUME ? LS_RESUME : LS_OVERWRITE;
     if (action == RA_RESUME) lseek(*fd, 0, SEEK_END);

@@ -6,6 +6,7 @@ struct Session;
 #include <ctime>
 
 #include "ftp/ftp_result.h"
+#include "transfer/resume_check.h"
 
 enum RegetAction : int { RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP, RA_ABORT };
 
@@ -25,6 +26,11 @@ enum LocalStart : int {
 };
 
 // reget_check without emptying a file to overwrite: *start tells the caller
-// what the descriptor holds. Same results as reget_check.
+// what the descriptor holds. Same results as reget_check. source: the remote
+// file, whose bytes before the resume point are read back and compared with
+// the local part before a resume is offered or taken (null: no check). A
+// part that is not the start of the remote file is never resumed: the user
+// is asked without resume among the answers, a batch overwrites it and
+// *restarted (when given) says why; else *restarted is RV_SAME.
 FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time,
-                     LocalStart* start);
+                     LocalStart* start, const ResumeSource* source = nullptr, ResumeVerdict* restarted = nullptr);

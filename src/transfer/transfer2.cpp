@@ -23,6 +23,7 @@
 #include "transfer/data_tls.h"
 #include "transfer/early_command.h"
 #include "transfer/listing.h"
+#include "transfer/upload_resume.h"
 #include "util/clock.h"
 #include "util/saturate.h"
 
@@ -79,7 +80,7 @@ bool ascii_data(const Session& s, const char* command) {
 
 // What the local end holds already: the file's size, or the bytes in memory.
 std::int64_t held_bytes(const ReceiveSink& local) {
-  if (local.memory != nullptr) return static_cast<std::int64_t>(local.memory->size());
+  if (local.memory != nullptr) return static_cast<std::int64_t>(local.from + local.memory->size());
   return fd_size(local.fd);
 }
 
@@ -87,6 +88,7 @@ std::int64_t held_bytes(const ReceiveSink& local) {
 // from its start, a file written anew or not resumed) must not stay behind.
 void keep_only(const ReceiveSink& local, std::uint64_t offset) {
   if (local.memory != nullptr) {
+    offset -= std::min(offset, local.from);
     if (offset < local.memory->size()) local.memory->resize(offset);
     // A line cut short by the last attempt is read again from its start.
     if (local.lines != nullptr) *local.lines = ListingLineCutter();
@@ -304,6 +306,12 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
     return RETRY;
   }
   FtpResult result = *agreed;
+  if (result == FTP_OK && local.memory != nullptr && offset < local.from) {
+    // The server would send from the start what only a piece was wanted of.
+    close(sock);
+    settle_control_connection(s);
+    return FTP_REFUSED;
+  }
   if (result == FTP_OK && local.memory == nullptr) lseek(local.fd, static_cast<off_t>(offset), SEEK_SET);
   int data_sock = sock;
   if (result == FTP_OK && !s.passive) {
@@ -328,6 +336,21 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   *from_start = false;
   TransferProgress file{expected, offset, 0, time_now()};
   return move_data(s, job, data, local, &file, moved);
+}
+
+// An appending upload cut off after some of its data went: the server may
+// hold part of it. The next APPE goes on after what the server holds, once
+// that is checked to be the local file's start; else the file goes whole
+// (STOR): a byte appended twice would leave a file that only looks whole.
+void replan_append(Session& s, TransferJob* job, int fd, const char** command, std::string* own) {
+  if (job->direction != TRANSFER_SEND || job->send_rest || job->send_offset == 0) return;
+  if (std::strncmp(*command, "APPE ", 5) != 0) return;
+  const char* name = *command + 5;
+  const std::string dir = job->ahead != nullptr ? job->ahead->dir : std::string();
+  job->send_offset = append_restart_point(s, name, dir, fd);
+  if (job->send_offset > 0) return;
+  *own = std::string("STOR ") + name;
+  *command = own->c_str();
 }
 
 }  // namespace
@@ -379,6 +402,7 @@ FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink 
   }
   int fruitless = 0;
   bool from_start = (options & TRANSFER_FROM_START) != 0;
+  std::string own_command;  // an appending upload cut off may go whole instead
   for (;;) {
     if (escape_pressed(s)) return FTP_ABORTED;
     bool moved = false;
@@ -386,5 +410,6 @@ FtpResult transfer2(Session& s, int direction, const char* command, ReceiveSink 
     if (result) return *result;
     fruitless = moved ? 0 : fruitless + 1;
     if (fruitless >= MAX_FRUITLESS_ATTEMPTS) return FTP_FAILED;
+    if (moved) replan_append(s, &job, local.fd, &command, &own_command);
   }
 }

@@ -42,6 +42,10 @@ struct ReceiveSink {
   int fd = -1;
   std::string* memory = nullptr;
   ListingLineCutter* lines = nullptr;
+  // Memory that holds a piece of a file: the byte of the file its first
+  // byte is. A receive asks REST there, and is refused when the server will
+  // not start there (the piece alone is wanted, never the whole file).
+  std::uint64_t from = 0;
 };
 
 // What goes ahead of a transfer. dir: the directory to enter first (CWD,

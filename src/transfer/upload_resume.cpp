@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "ftp/together.h"
 #include "transfer/dircache.h"
 #include "transfer/listing.h"
+#include "util/paths.h"
 
 namespace {
 
@@ -40,16 +42,19 @@ std::int64_t listed_size(Session& s, const char* remote_name) {
   return NO_SIZE;
 }
 
-// What the server holds of remote_name now: SIZE where offered, else the
-// listing. NO_SIZE when neither tells.
-std::int64_t size_on_server(Session& s, const char* remote_name) {
-  if (s.features.size) {
-    std::int64_t size = NO_SIZE;
-    if (ask_remote_size(s, remote_name, &size) == FTP_OK && size >= 0) return size;
-  }
+// What the server holds of remote_name now, by SIZE where offered and by
+// the listing read straight afterwards: where both tell, both must agree
+// (a server whose SIZE and listing differ is believed in neither, logged).
+// NO_SIZE when neither tells or they disagree.
+std::int64_t size_on_server(Session& s, const char* remote_name, const char* shown) {
+  std::int64_t by_size = NO_SIZE;
+  if (s.features.size && ask_remote_size(s, remote_name, &by_size) != FTP_OK) by_size = NO_SIZE;
   // A path has no row of its own in the current directory's listing.
-  if (std::strchr(remote_name, '/') != nullptr) return NO_SIZE;
-  return listed_size(s, remote_name);
+  const std::int64_t listed = std::strchr(remote_name, '/') != nullptr ? NO_SIZE : listed_size(s, remote_name);
+  if (by_size < 0 || listed < 0 || by_size == listed) return by_size >= 0 ? by_size : listed;
+  cc_log(s, msg(M_RESP_UPLOAD_SIZE_DISAGREE), shown, static_cast<unsigned long long>(by_size),
+         static_cast<unsigned long long>(listed));
+  return NO_SIZE;
 }
 
 // Whole means the server holds the local file's size, and that many bytes
@@ -57,7 +62,7 @@ std::int64_t size_on_server(Session& s, const char* remote_name) {
 FtpResult check_resumed_size(Session& s, int fd, const char* remote_name, const char* shown, std::uint64_t sent) {
   struct stat st{};
   const std::int64_t local = fstat(fd, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : NO_SIZE;
-  const std::int64_t held = size_on_server(s, remote_name);
+  const std::int64_t held = size_on_server(s, remote_name, shown);
   if (held < 0 || local < 0) {
     cc_log(s, msg(M_RESP_UPLOAD_SIZE_UNKNOWN), shown);
     return FTP_FAILED;
@@ -149,4 +154,50 @@ FtpResult finish_upload(Session& s, int fd, const char* remote_name, const char*
   }
   send_file_time(s, fd, remote_name);
   return FTP_OK;
+}
+
+namespace {
+
+// The existing-file question of an upload, without resume, with why:
+// FTP_OK to send the file whole.
+FtpResult ask_whole_upload(Session& s, const ResumeSource& source, int fd, std::int64_t held, ResumeVerdict verdict) {
+  char question[8192];
+  std::snprintf(question, sizeof question, msg(M_UPLOAD_NOT_START), source.shown,
+                static_cast<unsigned long long>(std::max<std::int64_t>(fd_size(fd), 0)),
+                static_cast<unsigned long long>(held), not_resumable_reason(verdict));
+  const int answer = s.observer->ask_existing_file(question, msg(M_UPLOAD_EXISTS_BUTTONS));
+  return answer == 1 ? FTP_OK : answer == 2 ? FTP_SKIPPED : FTP_ABORTED;
+}
+
+}  // namespace
+
+FtpResult check_upload_resume(Session& s, const ResumeSource& source, int fd, std::int64_t* resume_at,
+                              ResumeVerdict* restarted) {
+  *restarted = RV_SAME;
+  if (*resume_at <= 0) return FTP_OK;
+  ResumeVerdict verdict = RV_SAME;
+  const FtpResult checked = check_resume(s, source, fd, *resume_at, &verdict);
+  if (checked != FTP_OK || verdict == RV_SAME) return checked;
+  // Other bytes there: a single upload asks again, now without resume.
+  if (!s.unattended && verdict == RV_DIFFERENT) {
+    const FtpResult answer = ask_whole_upload(s, source, fd, *resume_at, verdict);
+    if (answer != FTP_OK) return answer;
+  } else {
+    *restarted = verdict;
+  }
+  *resume_at = 0;
+  return FTP_OK;
+}
+
+std::uint64_t append_restart_point(Session& s, const char* remote_name, const std::string& dir, int fd) {
+  std::string path = dir;
+  path_join(path, remote_name);
+  std::int64_t held = NO_SIZE;
+  if (ask_remote_size(s, remote_name[0] == '/' || dir.empty() ? remote_name : path.c_str(), &held) != FTP_OK ||
+      held <= 0 || held > fd_size(fd))
+    return 0;
+  const ResumeSource source{remote_name, dir.c_str(), remote_name};
+  ResumeVerdict verdict = RV_UNCHECKED;
+  if (check_resume(s, source, fd, held, &verdict) != FTP_OK || verdict != RV_SAME) return 0;
+  return static_cast<std::uint64_t>(held);
 }

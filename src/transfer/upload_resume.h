@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ftp/session.h"
+#include "transfer/resume_check.h"
 #include "transfer/transfer2.h"
 
 // How an upload can go on after the bytes the server holds.
@@ -26,6 +27,19 @@ UploadResume upload_resume_kind(const Session& s);
 // that keeps the first resume_at bytes on the server (0: the whole file).
 std::string upload_command(UploadResume kind, std::int64_t resume_at, const char* remote_name);
 int upload_options(UploadResume kind, std::int64_t resume_at);
+
+// Before an upload that keeps the *resume_at bytes the server holds of
+// source: they are read back and compared with the local file's (fd). Not
+// its start: a batch (s.unattended) sends the file whole (*resume_at 0,
+// *restarted says why), a single upload asks whether to. Not to be read
+// back (REST or RETR refused): sent whole, *restarted says why. FTP_OK to send as *resume_at says; FTP_SKIPPED or FTP_ABORTED.
+FtpResult check_upload_resume(Session& s, const ResumeSource& source, int fd, std::int64_t* resume_at,
+                              ResumeVerdict* restarted);
+// After an appending upload of remote_name (in dir; empty: the current
+// one) was cut off: the byte the next APPE goes on from. The server's size
+// is asked and its part checked against the local file's (fd); 0 when the
+// file must go whole instead (STOR), so that no byte is appended twice.
+std::uint64_t append_restart_point(Session& s, const char* remote_name, const std::string& dir, int fd);
 
 // SIZE path. FTP_OK with *size set, or with *size -1 when the server gave no
 // size (refused, or a reply without a number); other results of the exchange

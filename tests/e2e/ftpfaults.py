@@ -16,6 +16,21 @@ def closed_port():
 class ScriptedFaults:
     """Handler side; `state` is the FtpServer."""
 
+    @staticmethod
+    def _stall_receiving(channel):
+        """An upload set to stall (FaultOptions.stall_upload): once past its
+        bytes, what was written is on disk and nothing more is read."""
+        st = channel.cmd_channel.state
+        if st.upload_stall_at is None or channel.get_transmitted_bytes() < st.upload_stall_at:
+            return
+        st.upload_stall_at = None
+        channel.file_obj.flush()
+        channel.ioloop.unregister(channel._fileno)
+        idler = getattr(channel, "_idler", None)
+        if idler is not None and not idler.cancelled:
+            idler.cancel()
+        st._hold(channel)
+
     def _scripted_fault(self, cmd):
         """Plays a fault set with FtpServer.data_fault or no_data_connection;
         True when the command was answered that way."""
@@ -83,6 +98,7 @@ class FaultOptions:
     """Server side: the options and what the handler takes from them."""
 
     def _reset_faults(self):
+        self.upload_stall_at = None
         self._silent_drops = {}
         self._data_faults = {}
         self._no_data = {}
@@ -109,6 +125,12 @@ class FaultOptions:
         get a data connection that never opens: PASV names a port nobody
         listens on, PORT is accepted and never connected to."""
         self._no_data["DATA"] = [times, after, True]
+
+    def stall_upload(self, after):
+        """The next upload stops being read once `after` bytes of it (or a
+        block more) are written to its file: both connections stay open and
+        silent, as over a network that broke on the way."""
+        self.upload_stall_at = after
 
     def _hold(self, channel):
         """Keeps a scripted data connection open until the server stops."""

@@ -70,6 +70,12 @@ class _DataHandler(DTPHandler):
             return convert(chunk) if convert else chunk
         self._data_wrapper = record
 
+    def handle_read(self):
+        super().handle_read()
+        if self.receive and not self._closed:
+            ScriptedFaults._stall_receiving(self)
+    handle_read_event = handle_read  # the loop calls this name
+
     def handle_error(self):
         if isinstance(sys.exc_info()[1], _AbortTransfer):
             self._resp = ("426 Connection closed; transfer aborted.", logging.getLogger("pyftpdlib").info)

@@ -79,7 +79,7 @@ def test_a_batch_upload_asks_the_sizes_of_unlisted_files_together(start_tarn, ma
     tarn = batch_start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
     # On the server only after its listing was read: SIZE tells of them.
     put(ftp_server.root, "same.txt", b"12345", when)
-    put(ftp_server.root, "short.txt", b"12345", when)
+    put(ftp_server.root, "short.txt", b"abcde", when)
     local = {"new.txt": b"fresh", "same.txt": b"abcde", "short.txt": b"abcdefgh"}
     for name, data in local.items():
         put(tarn.cwd, name, data, when - 600)
@@ -88,7 +88,7 @@ def test_a_batch_upload_asks_the_sizes_of_unlisted_files_together(start_tarn, ma
     upload_marked(tarn, messages, *sorted(local), end=messages["M_TALLY_SKIPPED1"] % 1)
     # Kept (the same size, the local file older), resumed, new.
     assert (ftp_server.root / "same.txt").read_bytes() == b"12345"
-    assert (ftp_server.root / "short.txt").read_bytes() == b"12345fgh"
+    assert (ftp_server.root / "short.txt").read_bytes() == b"abcdefgh"
     assert (ftp_server.root / "new.txt").read_bytes() == b"fresh"
     # Each unlisted file asked about once, all before the first transfer.
     # (The resumed file's size is checked afterwards by its own name.)

@@ -278,7 +278,8 @@ def test_a_broken_download_resumes_next_time(start_tarn, make_home, ftp_server, 
     tarn.press("enter")  # Resume
     assert harness.wait_until(lambda: len(transfer_log(home)) == 1)
     assert local.read_bytes() == DATA
-    assert ftp_server.args("REST") == [str(len(HALF))]
+    # After its last 64 KiB were read back and found the same.
+    assert ftp_server.args("REST") == [str(len(HALF) - 65536), str(len(HALF))]
 
 
 def test_refused_rest_writes_the_file_from_its_start(start_tarn, make_home, ftp_server, messages):
@@ -287,7 +288,9 @@ def test_refused_rest_writes_the_file_from_its_start(start_tarn, make_home, ftp_
     home = home_for(make_home)
     local = home.parent / "cwd" / "data.bin"
     local.parent.mkdir(exist_ok=True)
-    local.write_bytes(b"Z" * 5000)  # not even the right bytes: must all go
+    # The right bytes (checked by reading them back whole, without REST),
+    # but the server then cannot go on after them: the file goes whole.
+    local.write_bytes(DATA[:5000])
     ftp_server.refuse("REST", "502 Command not implemented.")
     tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/data.bin")], env={"TZ": "UTC0"})
     tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0].split("%")[0].strip())

@@ -142,11 +142,12 @@ def test_refused_retr_leaves_the_local_side_as_it_was(start_tarn, make_home, ftp
     local = with_local_file(home, "gone.bin", existing)
     tarn = start_tarn(home, ["-f", address(ftp_server, "/pub/gone.bin")], env=UTC)
     if existing:
-        tarn.wait_for_text(messages["M_REGET_RENAME_CANCEL"].split("\n")[0])
-        tarn.press("Right", "Enter")  # Overwrite
+        # The part here cannot be read back to be checked: no resume offered.
+        tarn.wait_for_text(messages["M_REASON_UNCHECKED"])
+        tarn.press("Enter")  # Overwrite
     answer_box(tarn, messages, "M_TRANSFER_FAILED", "gone.bin")
     in_remote_panel(tarn, "/pub")
-    assert ftp_server.args("RETR") == ["gone.bin"]
+    assert ftp_server.args("RETR") == ["gone.bin"] * (2 if existing else 1)
     if existing:
         assert local.read_bytes() == existing
     else:

@@ -138,7 +138,7 @@ def test_a_batch_upload_decides_by_size_and_time(start_tarn, make_home, ftp_serv
     cases = {
         "same_older.txt": (b"12345", b"abcde", -600, b"12345"),   # kept
         "same_newer.txt": (b"12345", b"abcde", +600, b"abcde"),   # overwritten
-        "larger.txt": (b"12345", b"abcdefgh", 0, b"12345fgh"),   # resumed after the server's 5 bytes
+        "larger.txt": (b"abcde", b"abcdefgh", 0, b"abcdefgh"),   # resumed after the server's 5 bytes
         "new.txt": (None, b"fresh", 0, b"fresh"),
     }
     for name, (remote, _, _, _) in cases.items():

@@ -113,7 +113,9 @@ def test_q_stops_every_connection_and_a_next_download_resumes_each_file(
     finish(tarn, messages)
     for name, data in big.items():
         assert (tarn.cwd / name).read_bytes() == data, name
-    assert sorted(ftp_server.args("REST")) == sorted(str(s) for s in partial.values())
+    # Each resumed after its last 64 KiB were read back and compared.
+    checks = [str(s - 65536) for s in partial.values() if s > 65536]
+    assert sorted(ftp_server.args("REST")) == sorted(checks + [str(s) for s in partial.values()])
 
 
 def test_a_tree_comes_whole_over_several_connections(start_tarn, make_home, ftp_server, messages):

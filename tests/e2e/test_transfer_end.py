@@ -29,12 +29,12 @@ def test_a_refused_and_a_cut_file_fail_and_keep_their_own_time(start_tarn, make_
     ftp_server.refuse("RETR", "553 Not allowed.", arg="b_refused.bin")
     # About the one-connection order of commands and log lines.
     tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "1"})
-    # Local beginnings, newer than the listing: each is resumed.
-    for name in ("a_cut.bin", "b_refused.bin"):
-        put(tarn.cwd, name, name.encode()[:2])
+    # A local beginning, newer than the listing: it would be resumed, once
+    # read back (no resume here: RETR is refused), and it stays as it was.
+    put(tarn.cwd, "b_refused.bin", b"b_")
     download_marked(tarn, messages, "a_cut.bin", "b_refused.bin", "c_ok.txt",
                     end=end_text(messages, done=1, failed=2))
-    assert (tarn.cwd / "a_cut.bin").read_bytes() == b"a_partial"
+    assert (tarn.cwd / "a_cut.bin").read_bytes() == b"partial"
     assert (tarn.cwd / "b_refused.bin").read_bytes() == b"b_"
     for name in ("a_cut.bin", "b_refused.bin"):
         assert int((tarn.cwd / name).stat().st_mtime) != when, name

@@ -15,6 +15,8 @@ from test_batch import (cc_text, end_text, finish, go_to, is_marked, local_panel
 
 DATA = bytes(range(256)) * 800  # 204800 bytes, several blocks
 HALF = 70000
+# Before the resume the server's last 64 KiB before HALF are read back.
+CHECK_REST = str(HALF - 65536)
 # 2020-07-01 12:34:56 UTC: 14:34:56 in Berlin, in summer time.
 STAMP = 1593606896
 FEAT_WITHOUT_REST = "211-Features:\r\n MDTM\r\n TVFS\r\n211 End"
@@ -71,19 +73,25 @@ def test_an_upload_onto_a_smaller_file_resumes(start_tarn, make_home, ftp_server
     sent = ftp_server.wire_uploads()
     if server_kind == "appe":
         assert ftp_server.args("APPE") == ["half.bin"] and ftp_server.args("STOR") == []
-        assert ftp_server.args("REST") == []
+        assert ftp_server.args("REST") == [CHECK_REST]
         assert sent == [DATA[HALF:]]
         # Without SIZE the server's listing tells what it holds.
         after = [c.name for c in ftp_server.log()]
         after = after[after.index("APPE"):]
         assert "LIST" in after and "SIZE" not in after
-    else:
-        assert ftp_server.args("REST") == [str(HALF)]
+    elif server_kind == "rest":
+        assert ftp_server.args("REST") == [CHECK_REST, str(HALF)]
+    if server_kind != "appe":
         assert ftp_server.args("STOR") == ["half.bin"] and ftp_server.args("APPE") == []
         assert sent == [DATA if server_kind == "rest refused" else DATA[HALF:]]
+    if server_kind == "rest":
         assert "SIZE half.bin" in ftp_server.lines()
     if server_kind == "rest refused":
-        assert log_line(messages, "M_RESP_REGET_ISNT_SUPPORTED") in log_of(tarn, messages)
+        # The part on the server cannot be read back: not resumed blindly.
+        assert ftp_server.args("REST") == [CHECK_REST]
+        log = log_of(tarn, messages)
+        assert log_line(messages, "M_RESP_REGET_ISNT_SUPPORTED") in log
+        assert messages["M_REASON_UNCHECKED"][:50] in log
 
 
 @pytest.mark.parametrize("case", ["ascii mode", "feat refused"])
@@ -116,10 +124,11 @@ def test_a_resumed_upload_the_server_does_not_hold_whole_has_failed(
     tarn = start(start_tarn, make_home, ftp_server, {"half.bin": (DATA, when)})
     local_panel(tarn, messages)
     upload_marked(tarn, messages, "half.bin", end=end_text(messages, failed=1))
-    assert ftp_server.args("REST") == [str(HALF)]
+    assert ftp_server.args("REST") == [CHECK_REST, str(HALF)]
     assert "SIZE half.bin" in ftp_server.lines()
     shows(tarn, lambda: is_marked(tarn, "half.bin"), "the failed file lost its mark")
-    said = messages["M_RESP_UPLOAD_SIZE_MISMATCH"][3:].replace("%llu", "%d") % ("/half.bin", 1000, len(DATA))
+    # The listing read straight afterwards tells otherwise: neither is believed.
+    said = messages["M_RESP_UPLOAD_SIZE_DISAGREE"][3:].replace("%llu", "%d") % ("/half.bin", 1000, len(DATA))
     assert said[:70] in log_of(tarn, messages)  # the view's width
 
 
@@ -153,7 +162,7 @@ def test_a_batch_resumes_a_smaller_remote_file_and_keeps_an_equal_one(
     assert (ftp_server.root / "same.bin").read_bytes() == b"theirs"
     # Smaller but older than the local file: sent again whole, as before.
     assert (ftp_server.root / "older.bin").read_bytes() == b"newer data"
-    assert ftp_server.args("REST") == [str(HALF)]
+    assert ftp_server.args("REST") == [CHECK_REST, str(HALF)]
     assert sorted(ftp_server.args("STOR")) == ["grow.bin", "older.bin"]
 
 
