@@ -31,7 +31,10 @@ bool parallel_wanted(int files) { return lanes_allowed(files) > 1; }
 
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended) {
-  const int lanes = lanes_allowed(static_cast<int>(files.size()));
+  // Every file passed by before (already on the server, say): no
+  // connection has anything to do, and the batch's end says why.
+  if (files.empty()) return;
+  const int lanes = std::max(1, lanes_allowed(static_cast<int>(files.size())));
   ParallelLanes run(batch, direction, remote_dir, files, ended, lanes);
   run.run();
   const int opened = run.lanes_opened();
