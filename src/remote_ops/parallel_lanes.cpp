@@ -129,7 +129,9 @@ void ParallelLanes::extra_lane(int lane) {
   const ExtraOpen opened = open_extra_session(s, remote_dir_.c_str());
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
-    if (opened == EXTRA_LIMIT) ++shared_.limited;
+    // A login given up because nothing was left to hand out is no limit.
+    const bool given_up = shared_.scheduler.halted() || shared_.scheduler.finished();
+    if (opened == EXTRA_LIMIT && !given_up) ++shared_.limited;
     if (opened == EXTRA_OPEN) ++opened_;
     shared_.views[lane].open = opened == EXTRA_OPEN;
     if (opened != EXTRA_OPEN) shared_.scheduler.retire(lane);
@@ -242,15 +244,22 @@ void ParallelLanes::run_tasks() {
   }
 }
 
+// A stop is logged with the key that asked for it. A second stop while
+// the browsing session still waits on the server gives up that wait.
 void ParallelLanes::read_keys() {
-  const StopRequest asked = batch_stop(poll_key());
+  const KeyCode key = poll_key();
+  const StopRequest asked = batch_stop(key);
   if (asked == STOP_NONE) return;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
+    if (asked == STOP_HALT && shared_.scheduler.halted()) shared_.give_up_waits = true;
     if (asked == STOP_HALT) shared_.scheduler.halt();
-    if (asked == STOP_SKIP) shared_.scheduler.skip_in_flight();
+    if (asked == STOP_SKIP) shared_.scheduler.skip_shown();
   }
   shared_.changed.notify_all();
+  if (asked != STOP_HALT) return;
+  cc_log(site, "%s", msg(key == KC_ESC ? M_RESP_BATCH_STOPPED_ESC : M_RESP_BATCH_STOPPED_Q));
+  LaneObserver::screen->control_log_changed();
 }
 
 // Log lines and marks as the files end, in the order they end.
@@ -277,9 +286,7 @@ void ParallelLanes::apply_ended() {
 StopRequest ParallelLanes::main_stop(int display_kind) {
   service();
   const std::lock_guard<std::mutex> hold(shared_.lock);
-  if (shared_.scheduler.halted()) return STOP_HALT;
-  if (display_kind == DISPLAY_SCREEN && shared_.scheduler.skip_asked(0)) return STOP_SKIP;
-  return STOP_NONE;
+  return shared_.stop_for(0, display_kind);
 }
 
 // The whole batch as one transfer: the file shown is that of the first

@@ -15,12 +15,22 @@ void LaneObserver::progress(const TransferReport& report, bool /*file_end*/) {
   shared_.views[lane_].current = report.file;
 }
 
-// Q stops every connection at once; S only the file each one has now.
+// Q stops the data of every connection at once, but each still reads the
+// replies its server owes for a stopped transfer (a wait given up costs the
+// connection); a second Q or Esc gives those up too. S skips only the file
+// the screen shows. A connection still logging in once nothing is left to
+// hand out is given up.
+StopRequest ParallelShared::stop_for(int lane, int display_kind) {
+  const bool logging_in = lane > 0 && !views[static_cast<std::size_t>(lane)].open;
+  if (logging_in && (scheduler.halted() || scheduler.finished())) return STOP_HALT;
+  if (scheduler.halted() && (display_kind == DISPLAY_SCREEN || give_up_waits)) return STOP_HALT;
+  if (display_kind == DISPLAY_SCREEN && scheduler.skip_asked(lane)) return STOP_SKIP;
+  return STOP_NONE;
+}
+
 StopRequest LaneObserver::stop_requested(int display_kind) {
   const std::lock_guard<std::mutex> hold(shared_.lock);
-  if (shared_.scheduler.halted()) return STOP_HALT;
-  if (display_kind == DISPLAY_SCREEN && shared_.scheduler.skip_asked(lane_)) return STOP_SKIP;
-  return STOP_NONE;
+  return shared_.stop_for(lane_, display_kind);
 }
 
 void LaneObserver::on_main(const std::function<void()>& run) {

@@ -50,10 +50,16 @@ struct ParallelShared {
   int limited = 0;  // connections the server refused as too many
   int lanes_ended = 0;  // extra connections whose thread is done
   bool log_changed = false;
+  // Stopped twice: nobody waits on the server any more, not even for the
+  // replies a stopped transfer still owes.
+  bool give_up_waits = false;
   // The file that ended last and its figures: what the screen shows of a
   // file once no connection has one.
   int last_file = -1;
   TransferProgress last_figures{};
+
+  // What the connection of lane is asked to do (under lock).
+  StopRequest stop_for(int lane, int display_kind);
 };
 
 // The observer of an extra connection: it shows nothing, asks the main

@@ -51,3 +51,59 @@ def test_uploading_the_same_marked_files_again_ends_calmly_with_nothing_sent(
     for name, data in local.items():
         assert (ftp_server.root / name).read_bytes() == data
     browsing_still_usable(tarn, ftp_server, messages)
+
+
+BIG = {"big%d.bin" % i: bytes([65 + i]) * 120000 for i in range(4)}
+
+
+def start_four_big(start_tarn, make_home, server, messages):
+    """Four big files on their way over four slow connections."""
+    serve_sub(server)
+    for name, data in BIG.items():
+        put(server.root, name, data)
+    server.throttle(20000)
+    tarn = start(start_tarn, make_home, server, **{"parallel-transfers": "4"})
+    mark(tarn, *sorted(BIG))
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    server.wait_for_command("RETR", 4)
+    harness.wait_until(lambda: all((tarn.cwd / n).exists() and (tarn.cwd / n).stat().st_size > 0
+                                   for n in BIG))
+    return tarn
+
+
+@pytest.mark.parametrize("key,said", [("Q", "M_RESP_BATCH_STOPPED_Q"), ("Esc", "M_RESP_BATCH_STOPPED_ESC")])
+def test_a_stopped_batch_keeps_its_parts_and_the_browsing_connection(
+        start_tarn, make_home, ftp_server, messages, key, said):
+    tarn = start_four_big(start_tarn, make_home, ftp_server, messages)
+    if key == "Q":
+        tarn.type("Q")
+    else:
+        tarn.press("esc")
+    tarn.wait_for_text(end_text(messages, stopped=4))
+    tarn.press("enter")
+    for name, data in BIG.items():
+        got = (tarn.cwd / name).read_bytes()
+        assert 0 < len(got) < len(data) and got == data[:len(got)], name
+    text = cc_text(tarn, messages)
+    assert messages[said][3:] in text, text
+    assert messages["M_RESP_REPLY_ABORTED"][3:] not in text, text
+    assert logins(ftp_server) == 4
+    ftp_server.throttle(0)
+    browsing_still_usable(tarn, ftp_server, messages)
+
+
+def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server, messages):
+    tarn = start_four_big(start_tarn, make_home, ftp_server, messages)
+    # The browsing connection took the first file; the screen shows it.
+    tarn.type("S")
+    finish(tarn, messages, end=end_text(messages, done=3, skipped=1))
+    got = (tarn.cwd / "big0.bin").read_bytes()
+    assert len(got) < len(BIG["big0.bin"])
+    for name in sorted(BIG)[1:]:
+        assert (tarn.cwd / name).read_bytes() == BIG[name], name
+    text = cc_text(tarn, messages)
+    assert (messages["M_RESP_TRANSFER_SKIPPED"] % "big0.bin")[3:] in text, text
+    ftp_server.throttle(0)
+    browsing_still_usable(tarn, ftp_server, messages)
