@@ -107,3 +107,31 @@ def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server
     assert (messages["M_RESP_TRANSFER_SKIPPED"] % "big0.bin")[3:] in text, text
     ftp_server.throttle(0)
     browsing_still_usable(tarn, ftp_server, messages)
+
+
+def test_a_name_listed_twice_is_fetched_once_and_the_second_skipped(
+        start_tarn, make_home, ftp_server, messages):
+    serve_sub(ftp_server)
+    dup = b"D" * 300000
+    put(ftp_server.root, "dup.bin", dup)
+    put(ftp_server.root, "one.txt", b"one")
+    stamp = "modify=20250101000000;"
+    ftp_server.raw_machine_listing(
+        ("type=dir;%s sub\r\n" % stamp +
+         "type=file;size=%d;%s dup.bin\r\n" % (len(dup), stamp) * 2 +
+         "type=file;size=3;%s one.txt\r\n" % stamp).encode(), path="/")
+    ftp_server.throttle(50000)
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "4"})
+    tarn.press("ctrl-a")
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    finish(tarn, messages, end=end_text(messages, done=2, skipped=1))
+    assert (tarn.cwd / "dup.bin").read_bytes() == dup
+    assert ftp_server.args("RETR").count("dup.bin") == 1
+    assert not ftp_server.args("REST")
+    text = cc_text(tarn, messages)
+    assert (messages["M_RESP_FILE_NOTE"] % ("dup.bin", messages["M_NOTE_SAME_TARGET"]))[3:] in text, text
+    ftp_server.throttle(0)
+    tarn.press("ctrl-x")
+    browsing_still_usable(tarn, ftp_server, messages)
