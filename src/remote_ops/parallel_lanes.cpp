@@ -25,9 +25,12 @@ namespace {
 constexpr auto SERVICE_PAUSE = std::chrono::milliseconds(50);
 
 // A result that means the connection itself was lost: the file goes to
-// another connection, resumed.
-bool connection_lost(const Session& s, FtpResult result) {
-  return !s.connected && result != FTP_OK && result != FTP_SKIPPED && result != FTP_ABORTED;
+// another connection, resumed. An extra connection that gave up logging in
+// again (the server refused it) was lost too, unless the user stopped the
+// batch; on the browsing session a given-up login is the user's Esc.
+bool connection_lost(const Session& s, FtpResult result, int lane, bool halted) {
+  if (s.connected || result == FTP_OK || result == FTP_SKIPPED) return false;
+  return result != FTP_ABORTED || (lane > 0 && !halted);
 }
 
 // "[2]  40% name": one connection and its file.
@@ -177,11 +180,14 @@ FtpResult ParallelLanes::run_file(Session& s, int file, TransferProgress* part, 
 // The browsing session logs in again by itself on its next command; an
 // extra one that lost its connection is not used any more.
 bool ParallelLanes::end_file(int lane, Session& s, FtpResult result, const TransferProgress& part, int done) {
-  const bool lost = connection_lost(s, result);
+  bool lost = false;
   bool retried = false;
   int file;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
+    lost = connection_lost(s, result, lane, shared_.scheduler.halted());
+    // Tried too often: the file failed; nobody stopped the batch.
+    if (lost && result == FTP_ABORTED) result = FTP_FAILED;
     LaneView& view = shared_.views[static_cast<std::size_t>(lane)];
     file = view.file;
     view.moved = part;

@@ -135,3 +135,32 @@ def test_a_name_listed_twice_is_fetched_once_and_the_second_skipped(
     ftp_server.throttle(0)
     tarn.press("ctrl-x")
     browsing_still_usable(tarn, ftp_server, messages)
+
+
+def test_an_extra_connection_refused_on_its_way_back_hands_its_file_on(
+        start_tarn, make_home, ftp_server, messages):
+    serve_sub(ftp_server)
+    files = {"r%02d.txt" % i: (b"%02d" % i) * 50000 for i in range(6)}
+    for name, data in files.items():
+        put(ftp_server.root, name, data)
+    # The browsing connection never drops; the second is closed among its
+    # first files' commands, and may not log in again.
+    ftp_server.drop_after(10 ** 6)
+    ftp_server.drop_after(9)
+    ftp_server.throttle(50000)
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "2"})
+    mark(tarn, *sorted(files))
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    ftp_server.wait_for_command("PASS", 2)
+    ftp_server.refuse_logins("anonymous", 100)
+    finish(tarn, messages)
+    for name, data in files.items():
+        assert (tarn.cwd / name).read_bytes() == data, name
+    assert logins(ftp_server) == 3  # the third refused
+    # The file the second connection lost was fetched again by the first.
+    retrs = ftp_server.args("RETR")
+    assert len(retrs) == len(files) + 1 and sorted(set(retrs)) == sorted(files), retrs
+    ftp_server.throttle(0)
+    browsing_still_usable(tarn, ftp_server, messages)
