@@ -6,6 +6,7 @@ still logged in and usable."""
 import pytest
 
 import harness
+from hostile_server import HostileServer
 from test_batch import (cc_text, end_text, finish, go_to, local_panel, mark, put, start, upload_marked)
 
 
@@ -164,3 +165,28 @@ def test_an_extra_connection_refused_on_its_way_back_hands_its_file_on(
     assert len(retrs) == len(files) + 1 and sorted(set(retrs)) == sorted(files), retrs
     ftp_server.throttle(0)
     browsing_still_usable(tarn, ftp_server, messages)
+
+
+def test_a_batch_ends_once_done_without_waiting_for_logins_that_never_answer(
+        start_tarn, make_home, messages):
+    server = HostileServer("silent_extra_logins").start()
+    try:
+        home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "4"},
+                                    "network": {"network-timeout": "300"}})
+        cwd = home.parent / "cwd"
+        cwd.mkdir()
+        tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % server.port], cwd=cwd)
+        harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
+        mark(tarn, "a.txt", "b.txt", "c.txt")
+        tarn.type("D")
+        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+        tarn.press("enter")
+        # Well before network-timeout: the three files came over the one
+        # connection that logged in, and the others were given up.
+        finish(tarn, messages)
+        assert [(cwd / n).read_bytes() for n in ("a.txt", "b.txt", "c.txt")] == [b"a", b"bb", b"ccc"]
+        assert server.connections() > 1
+        assert messages["M_RESP_PARALLEL_LIMIT"][4:20] not in cc_text(tarn, messages)
+        browsing_still_usable(tarn, server, messages)
+    finally:
+        server.stop()
