@@ -9,6 +9,7 @@
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "ftp/session_pool.h"
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
 #include "transfer/transfer2.h"
@@ -19,6 +20,9 @@ namespace {
 // Connections the server would take at most, for the rest of the run: a
 // batch that met its limit leaves it here for the next batches of the site.
 std::map<std::string, int> site_limits;
+// What the sessions of each site learned in the run (main thread only: the
+// extra sessions get it when made and give it back once joined).
+std::map<std::string, SiteKnowledge> site_knowledge;
 
 std::string site_key(const Session& s) { return s.user + "@" + s.host + ":" + std::to_string(s.port); }
 
@@ -71,8 +75,13 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
     return ended(kept[static_cast<std::size_t>(file)], result);
   };
   const int lanes = std::max(1, lanes_allowed(static_cast<int>(distinct.size())));
+  SiteKnowledge& known = site_knowledge[site_key(site)];
+  known.merge(learned_by(site));
+  teach(site, known);
   ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);
   run.run();
+  known.merge(run.learned());
+  teach(site, known);
   const int opened = run.lanes_opened();
   if (run.limited() == 0) return;
   site_limits[site_key(site)] = std::max(1, opened);

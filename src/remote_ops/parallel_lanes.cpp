@@ -75,6 +75,12 @@ ParallelLanes::~ParallelLanes() {
     if (extra->thread.joinable()) extra->thread.join();
 }
 
+SiteKnowledge ParallelLanes::learned() const {
+  SiteKnowledge known = learned_by(site);
+  for (const auto& extra : extras_) known.merge(learned_by(extra->session));
+  return known;
+}
+
 void ParallelLanes::run() {
   LaneObserver::screen = site.observer;
   // The status screen, as the first file of a batch draws it.

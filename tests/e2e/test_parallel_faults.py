@@ -6,6 +6,7 @@ still logged in and usable."""
 import pytest
 
 import harness
+from ftpserver import FtpServer
 from hostile_server import HostileServer
 from test_batch import (cc_text, end_text, finish, go_to, local_panel, mark, put, start, upload_marked)
 
@@ -190,3 +191,92 @@ def test_a_batch_ends_once_done_without_waiting_for_logins_that_never_answer(
         browsing_still_usable(tarn, server, messages)
     finally:
         server.stop()
+
+
+def test_what_one_connection_learns_of_a_server_every_later_one_knows(
+        start_tarn, make_home, ftp_server, messages):
+    serve_sub(ftp_server)
+    names = ["t%d.txt" % i for i in range(6)]
+    for name in names:
+        put(ftp_server.root, name, name.encode() * 3000)
+    ftp_server.keep_first_command_only()
+    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "3"},
+                                "network": {"network-timeout": "3"}})
+    cwd = home.parent / "cwd"
+    cwd.mkdir()
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port], cwd=cwd)
+    harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
+    # The first batch: its connections meet the server's loss of commands
+    # sent together.
+    mark(tarn, *names)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    finish(tarn, messages)
+    assert ftp_server.lost_commands
+    lost = len(ftp_server.lost_commands)
+    connections = ftp_server.connections()
+    for name in names:
+        (cwd / name).unlink()
+    # The next batch's new connections send one command at a time at once.
+    mark(tarn, *names)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    finish(tarn, messages)
+    for name in names:
+        assert (cwd / name).read_bytes() == name.encode() * 3000, name
+    assert ftp_server.connections() > connections
+    assert len(ftp_server.lost_commands) == lost, ftp_server.lost_commands
+    browsing_still_usable(tarn, ftp_server, messages)
+
+
+def test_a_new_site_starts_clean_of_what_the_last_one_taught(
+        start_tarn, make_home, ftp_server, messages, tmp_path):
+    names = ["t%d.txt" % i for i in range(3)]
+    for name in names:
+        put(ftp_server.root, name, b"a" * 3000)
+    ftp_server.keep_first_command_only()
+    other = FtpServer(tmp_path / "other").start()
+    try:
+        serve_sub(other)
+        for name in names:
+            put(other.root, name, b"b" * 3000)
+        # The second site loses commands sent together too: what it lost
+        # shows that it was sent some. It takes one connection only: the
+        # browsing one does the batch.
+        other.keep_first_command_only()
+        other._server.max_cons_per_ip = 1
+        home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "3"},
+                                    "network": {"network-timeout": "3"}})
+        cwd = home.parent / "cwd"
+        cwd.mkdir()
+        tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port], cwd=cwd)
+        harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
+        mark(tarn, *names)
+        tarn.type("D")
+        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+        tarn.press("enter")
+        finish(tarn, messages)
+        assert ftp_server.lost_commands
+        tarn.press("ctrl-l")
+        tarn.wait_for_text("Log off from 127.0.0.1?")
+        tarn.press("enter")
+        tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
+        tarn.type("127.0.0.1:%d/" % other.port)
+        tarn.press("enter")
+        other.wait_for_command("PASS")
+        harness.wait_until(lambda: "| sub" in tarn.text())
+        for name in names:
+            (cwd / name).unlink()
+        mark(tarn, *names)
+        tarn.type("D")
+        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+        tarn.press("enter")
+        finish(tarn, messages)
+        for name in names:
+            assert (cwd / name).read_bytes() == b"b" * 3000, name
+        assert other.lost_commands, other.lines()
+        browsing_still_usable(tarn, other, messages)
+    finally:
+        other.stop()
