@@ -256,16 +256,15 @@ void ParallelLanes::run_tasks() {
   }
 }
 
-// A stop is logged with the key that asked for it. A second stop while
-// the browsing session still waits on the server gives up that wait.
+// A stop is logged with the key that asked for it. A second stop gives up
+// the waits for what the servers still owe.
 void ParallelLanes::read_keys() {
   const KeyCode key = poll_key();
   const StopRequest asked = batch_stop(key);
   if (asked == STOP_NONE) return;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
-    if (asked == STOP_HALT && shared_.scheduler.halted()) shared_.give_up_waits = true;
-    if (asked == STOP_HALT) shared_.scheduler.halt();
+    if (asked == STOP_HALT) shared_.halt();
     if (asked == STOP_SKIP) shared_.scheduler.skip_shown();
   }
   shared_.changed.notify_all();
@@ -288,7 +287,7 @@ void ParallelLanes::apply_ended() {
     if (ended_(ended.first, ended.second) != 0) {
       {
         const std::lock_guard<std::mutex> hold(shared_.lock);
-        shared_.scheduler.halt();
+        if (!shared_.scheduler.halted()) shared_.halt();
       }
       shared_.changed.notify_all();
     }

@@ -15,15 +15,24 @@ void LaneObserver::progress(const TransferReport& report, bool /*file_end*/) {
   shared_.views[lane_].current = report.file;
 }
 
-// Q stops the data of every connection at once, but each still reads the
-// replies its server owes for a stopped transfer (a wait given up costs the
-// connection); a second Q or Esc gives those up too. S skips only the file
-// the screen shows. A connection still logging in once nothing is left to
-// hand out is given up.
+void ParallelShared::halt() {
+  if (scheduler.halted()) give_up_waits = true;
+  scheduler.halt();
+}
+
+// Q stops the data of every connection at once. One whose data it stopped
+// still reads the replies its server owes for that transfer, as a stop
+// over one connection does (a wait given up costs the connection); any
+// other wait on a server gives way at once, and a second Q or Esc gives up
+// every wait. S skips only the file the screen shows. A connection still
+// logging in once nothing is left to hand out is given up.
 StopRequest ParallelShared::stop_for(int lane, int display_kind) {
-  const bool logging_in = lane > 0 && !views[static_cast<std::size_t>(lane)].open;
-  if (logging_in && (scheduler.halted() || scheduler.finished())) return STOP_HALT;
-  if (scheduler.halted() && (display_kind == DISPLAY_SCREEN || give_up_waits)) return STOP_HALT;
+  LaneView& view = views[static_cast<std::size_t>(lane)];
+  if (lane > 0 && !view.open && (scheduler.halted() || scheduler.finished())) return STOP_HALT;
+  if (scheduler.halted()) {
+    if (display_kind == DISPLAY_SCREEN) view.data_stopped = true;
+    return display_kind == DISPLAY_SCREEN || !view.data_stopped || give_up_waits ? STOP_HALT : STOP_NONE;
+  }
   if (display_kind == DISPLAY_SCREEN && scheduler.skip_asked(lane)) return STOP_SKIP;
   return STOP_NONE;
 }

@@ -30,6 +30,9 @@ struct LaneView {
   TransferProgress moved{};   // its files ended so far (the batch record it was handed)
   TransferProgress current{}; // its file now
   int files_done = 0;
+  // The stop has ended its data: it reads what its server still owes for
+  // the stopped transfer (bounded by the engine) instead of closing.
+  bool data_stopped = false;
 };
 
 // Something only the main thread may do (a question, a box), asked by a
@@ -58,6 +61,8 @@ struct ParallelShared {
   int last_file = -1;
   TransferProgress last_figures{};
 
+  // Stops the batch (under lock).
+  void halt();
   // What the connection of lane is asked to do (under lock).
   StopRequest stop_for(int lane, int display_kind);
 };
