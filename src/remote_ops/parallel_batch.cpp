@@ -76,6 +76,9 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   };
   const int lanes = std::max(1, lanes_allowed(static_cast<int>(distinct.size())));
   SiteKnowledge& known = site_knowledge[site_key(site)];
+  // LIST options are the user's to switch on again: the browsing session
+  // says whether they are off.
+  known.list_options_refused = site.list_options_refused;
   known.merge(learned_by(site));
   teach(site, known);
   ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);

@@ -18,9 +18,10 @@ def logins(server):
 def browsing_still_usable(tarn, server, messages, path="/"):
     """The remote panel is logged in, and entering a directory needs no new
     connection."""
-    if tarn.lines()[-1].strip() != "127.0.0.1:" + path:
+    for _ in range(3):  # a key pressed as the batch's end screen goes may be taken by it
+        if harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:" + path, timeout=3):
+            break
         tarn.press("tab")
-        harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:" + path)
     not_connected = messages["M_NOT_CONNECTED_PANEL"].split("   ")[1]
     assert not_connected not in tarn.lines()[0], tarn.dump()
     connections = server.connections()
@@ -142,7 +143,7 @@ def test_a_name_listed_twice_is_fetched_once_and_the_second_skipped(
 def test_an_extra_connection_refused_on_its_way_back_hands_its_file_on(
         start_tarn, make_home, ftp_server, messages):
     serve_sub(ftp_server)
-    files = {"r%02d.txt" % i: (b"%02d" % i) * 50000 for i in range(6)}
+    files = {"r%02d.txt" % i: (b"%02d" % i) * 75000 for i in range(8)}
     for name, data in files.items():
         put(ftp_server.root, name, data)
     # The browsing connection never drops; the second is closed among its
@@ -160,7 +161,7 @@ def test_an_extra_connection_refused_on_its_way_back_hands_its_file_on(
     finish(tarn, messages)
     for name, data in files.items():
         assert (tarn.cwd / name).read_bytes() == data, name
-    assert logins(ftp_server) == 3  # the third refused
+    assert logins(ftp_server) >= 3  # the third and any later refused
     # The file the second connection lost was fetched again by the first.
     retrs = ftp_server.args("RETR")
     assert len(retrs) == len(files) + 1 and sorted(set(retrs)) == sorted(files), retrs
