@@ -54,7 +54,12 @@ void reset_site_state(Session& s) {
   s.server_kind = SK_UNKNOWN;
   s.accepted_fingerprint.clear();
   s.features = ServerFeatures{};
+  // What the last site taught (its fallbacks) is no rule for this one.
   s.mlsd_refused = false;
+  s.pipelining_refused = false;
+  s.enter_alone = false;
+  s.list_options_refused = false;
+  s.login_in_progress = 0;
   s.passive = settings.use_pasv_mode;
   s.observer->site_reset();
   s.transfer_rate = 0;

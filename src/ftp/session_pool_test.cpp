@@ -125,3 +125,27 @@ TEST_F(ExtraSessions, NoServerIsAFailureNotALimit) {
   EXPECT_EQ(open_extra_session(extra_, "/sub"), EXTRA_FAILED);
   EXPECT_EQ(extra_seen_.asked, 0);
 }
+
+// Each fallback one session learned reaches another through teach; what
+// the other knew stays.
+TEST(SiteKnowledgeTest, TeachAddsWhatTheSiteLearnedToWhatTheSessionKnows) {
+  struct Case {
+    bool Session::*flag;
+  };
+  const Case cases[] = {{&Session::pipelining_refused}, {&Session::enter_alone}, {&Session::mlsd_refused},
+                        {&Session::list_options_refused}};
+  for (const Case& c : cases) {
+    Session learner, other, extra;
+    learner.*c.flag = true;
+    other.enter_alone = true;
+    teach(other, learned_by(learner));
+    EXPECT_TRUE(other.*c.flag);
+    EXPECT_TRUE(other.enter_alone);
+    copy_login(extra, other);
+    EXPECT_TRUE(extra.*c.flag);
+    EXPECT_TRUE(extra.enter_alone);
+    SiteKnowledge none;
+    none.merge(learned_by(Session{}));
+    EXPECT_FALSE(none.pipelining_refused || none.enter_alone || none.mlsd_refused || none.list_options_refused);
+  }
+}

@@ -2,20 +2,27 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "config/messages.h"
 #include "config/settings.h"
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
+#include "ftp/session_pool.h"
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
+#include "transfer/transfer2.h"
+#include "util/paths.h"
 
 namespace {
 
 // Connections the server would take at most, for the rest of the run: a
 // batch that met its limit leaves it here for the next batches of the site.
 std::map<std::string, int> site_limits;
+// What the sessions of each site learned in the run (main thread only: the
+// extra sessions get it when made and give it back once joined).
+std::map<std::string, SiteKnowledge> site_knowledge;
 
 std::string site_key(const Session& s) { return s.user + "@" + s.host + ":" + std::to_string(s.port); }
 
@@ -25,15 +32,59 @@ int lanes_allowed(int files) {
   return std::min(allowed, files);
 }
 
+// Where a file of the batch ends up: two files with one target (a name
+// listed twice) would be written by two connections at once.
+std::string target_of(int direction, const ParallelFile& f) {
+  std::string path = direction == TRANSFER_SEND ? f.remote_dir : f.local_dir;
+  path_join(path, direction == TRANSFER_SEND ? f.remote_name : f.local_name);
+  return path;
+}
+
+// The files with a target of their own, in batch order; every later file
+// with a target taken is skipped, counted and named at the batch's end.
+std::vector<int> distinct_targets(Batch& batch, int direction, const std::vector<ParallelFile>& files,
+                                  const FileEnded& ended) {
+  std::vector<int> kept;
+  std::set<std::string> targets;
+  for (std::size_t i = 0; i < files.size(); i++) {
+    if (targets.insert(target_of(direction, files[i])).second) {
+      kept.push_back(static_cast<int>(i));
+      continue;
+    }
+    const ParallelFile& f = files[i];
+    batch.note(direction == TRANSFER_SEND ? f.local_name : f.remote_name, msg(M_NOTE_SAME_TARGET));
+    batch.pass_by(FTP_SKIPPED);
+    ended(static_cast<int>(i), FTP_SKIPPED);
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool parallel_wanted(int files) { return lanes_allowed(files) > 1; }
 
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended) {
-  const int lanes = lanes_allowed(static_cast<int>(files.size()));
-  ParallelLanes run(batch, direction, remote_dir, files, ended, lanes);
+  // Every file passed by before (already on the server, say): no
+  // connection has anything to do, and the batch's end says why.
+  const std::vector<int> kept = distinct_targets(batch, direction, files, ended);
+  if (kept.empty()) return;
+  std::vector<ParallelFile> distinct;
+  for (const int i : kept) distinct.push_back(files[static_cast<std::size_t>(i)]);
+  const FileEnded ended_kept = [&kept, &ended](int file, FtpResult result) {
+    return ended(kept[static_cast<std::size_t>(file)], result);
+  };
+  const int lanes = std::max(1, lanes_allowed(static_cast<int>(distinct.size())));
+  SiteKnowledge& known = site_knowledge[site_key(site)];
+  // LIST options are the user's to switch on again: the browsing session
+  // says whether they are off.
+  known.list_options_refused = site.list_options_refused;
+  known.merge(learned_by(site));
+  teach(site, known);
+  ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);
   run.run();
+  known.merge(run.learned());
+  teach(site, known);
   const int opened = run.lanes_opened();
   if (run.limited() == 0) return;
   site_limits[site_key(site)] = std::max(1, opened);

@@ -18,6 +18,6 @@ using FileEnded = std::function<int(int file, FtpResult result)>;
 // Moves files (direction TRANSFER_RECEIVE or TRANSFER_SEND) over the
 // browsing session and extra ones logged in to remote_dir, counting each
 // in batch and telling ended. The main thread keeps the screen and the
-// keys: Q stops every connection, S skips the files in flight.
+// keys: Q and Esc stop every connection, S skips the file the screen shows.
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended);

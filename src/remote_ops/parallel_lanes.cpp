@@ -26,9 +26,12 @@ namespace {
 constexpr auto SERVICE_PAUSE = std::chrono::milliseconds(50);
 
 // A result that means the connection itself was lost: the file goes to
-// another connection, resumed.
-bool connection_lost(const Session& s, FtpResult result) {
-  return !s.connected && result != FTP_OK && result != FTP_SKIPPED && result != FTP_ABORTED;
+// another connection, resumed. An extra connection that gave up logging in
+// again (the server refused it) was lost too, unless the user stopped the
+// batch; on the browsing session a given-up login is the user's Esc.
+bool connection_lost(const Session& s, FtpResult result, int lane, bool halted) {
+  if (s.connected || result == FTP_OK || result == FTP_SKIPPED) return false;
+  return result != FTP_ABORTED || (lane > 0 && !halted);
 }
 
 // "[2]  40% name": one connection and its file.
@@ -71,6 +74,12 @@ ParallelLanes::ParallelLanes(Batch& batch, int direction, const char* remote_dir
 ParallelLanes::~ParallelLanes() {
   for (auto& extra : extras_)
     if (extra->thread.joinable()) extra->thread.join();
+}
+
+SiteKnowledge ParallelLanes::learned() const {
+  SiteKnowledge known = learned_by(site);
+  for (const auto& extra : extras_) known.merge(learned_by(extra->session));
+  return known;
 }
 
 void ParallelLanes::run() {
@@ -137,7 +146,9 @@ void ParallelLanes::extra_lane(int lane) {
   const ExtraOpen opened = open_extra_session(s, remote_dir_.c_str());
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
-    if (opened == EXTRA_LIMIT) ++shared_.limited;
+    // A login given up because nothing was left to hand out is no limit.
+    const bool given_up = shared_.scheduler.halted() || shared_.scheduler.finished();
+    if (opened == EXTRA_LIMIT && !given_up) ++shared_.limited;
     if (opened == EXTRA_OPEN) ++opened_;
     shared_.views[lane].open = opened == EXTRA_OPEN;
     if (opened != EXTRA_OPEN) shared_.scheduler.retire(lane);
@@ -189,11 +200,14 @@ FtpResult ParallelLanes::run_file(Session& s, int file, TransferProgress* part, 
 // The browsing session logs in again by itself on its next command; an
 // extra one that lost its connection is not used any more.
 bool ParallelLanes::end_file(int lane, Session& s, FtpResult result, const TransferProgress& part, int done) {
-  const bool lost = connection_lost(s, result);
+  bool lost = false;
   bool retried = false;
   int file;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
+    lost = connection_lost(s, result, lane, shared_.scheduler.halted());
+    // Tried too often: the file failed; nobody stopped the batch.
+    if (lost && result == FTP_ABORTED) result = FTP_FAILED;
     LaneView& view = shared_.views[static_cast<std::size_t>(lane)];
     file = view.file;
     view.moved = part;
@@ -256,15 +270,21 @@ void ParallelLanes::run_tasks() {
   }
 }
 
+// A stop is logged with the key that asked for it. A second stop gives up
+// the waits for what the servers still owe.
 void ParallelLanes::read_keys() {
-  const StopRequest asked = batch_stop(poll_key());
+  const KeyCode key = poll_key();
+  const StopRequest asked = batch_stop(key);
   if (asked == STOP_NONE) return;
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
-    if (asked == STOP_HALT) shared_.scheduler.halt();
-    if (asked == STOP_SKIP) shared_.scheduler.skip_in_flight();
+    if (asked == STOP_HALT) shared_.halt();
+    if (asked == STOP_SKIP) shared_.scheduler.skip_shown();
   }
   shared_.changed.notify_all();
+  if (asked != STOP_HALT) return;
+  cc_log(site, "%s", msg(key == KC_ESC ? M_RESP_BATCH_STOPPED_ESC : M_RESP_BATCH_STOPPED_Q));
+  LaneObserver::screen->control_log_changed();
 }
 
 // Log lines and marks as the files end, in the order they end.
@@ -281,7 +301,7 @@ void ParallelLanes::apply_ended() {
     if (ended_(ended.first, ended.second) != 0) {
       {
         const std::lock_guard<std::mutex> hold(shared_.lock);
-        shared_.scheduler.halt();
+        if (!shared_.scheduler.halted()) shared_.halt();
       }
       shared_.changed.notify_all();
     }
@@ -291,9 +311,7 @@ void ParallelLanes::apply_ended() {
 StopRequest ParallelLanes::main_stop(int display_kind) {
   service();
   const std::lock_guard<std::mutex> hold(shared_.lock);
-  if (shared_.scheduler.halted()) return STOP_HALT;
-  if (display_kind == DISPLAY_SCREEN && shared_.scheduler.skip_asked(0)) return STOP_SKIP;
-  return STOP_NONE;
+  return shared_.stop_for(0, display_kind);
 }
 
 // The whole batch as one transfer: the file shown is that of the first

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ftp/session.h"
+#include "ftp/session_pool.h"
 #include "remote_ops/parallel_batch.h"
 #include "remote_ops/parallel_state.h"
 
@@ -17,6 +18,9 @@ class ParallelLanes {
   void run();
   int lanes_opened() const { return opened_; }
   int limited() const { return shared_.limited; }
+  // What every connection of the batch learned of the server (once they
+  // are done).
+  SiteKnowledge learned() const;
   // On the main thread, often: the lines other connections logged, their
   // questions, the keys, the files that ended and the screen.
   void service();

@@ -15,12 +15,31 @@ void LaneObserver::progress(const TransferReport& report, bool /*file_end*/) {
   shared_.views[lane_].current = report.file;
 }
 
-// Q stops every connection at once; S only the file each one has now.
+void ParallelShared::halt() {
+  if (scheduler.halted()) give_up_waits = true;
+  scheduler.halt();
+}
+
+// Q stops the data of every connection at once. One whose data it stopped
+// still reads the replies its server owes for that transfer, as a stop
+// over one connection does (a wait given up costs the connection); any
+// other wait on a server gives way at once, and a second Q or Esc gives up
+// every wait. S skips only the file the screen shows. A connection still
+// logging in once nothing is left to hand out is given up.
+StopRequest ParallelShared::stop_for(int lane, int display_kind) {
+  LaneView& view = views[static_cast<std::size_t>(lane)];
+  if (lane > 0 && !view.open && (scheduler.halted() || scheduler.finished())) return STOP_HALT;
+  if (scheduler.halted()) {
+    if (display_kind == DISPLAY_SCREEN) view.data_stopped = true;
+    return display_kind == DISPLAY_SCREEN || !view.data_stopped || give_up_waits ? STOP_HALT : STOP_NONE;
+  }
+  if (display_kind == DISPLAY_SCREEN && scheduler.skip_asked(lane)) return STOP_SKIP;
+  return STOP_NONE;
+}
+
 StopRequest LaneObserver::stop_requested(int display_kind) {
   const std::lock_guard<std::mutex> hold(shared_.lock);
-  if (shared_.scheduler.halted()) return STOP_HALT;
-  if (display_kind == DISPLAY_SCREEN && shared_.scheduler.skip_asked(lane_)) return STOP_SKIP;
-  return STOP_NONE;
+  return shared_.stop_for(lane_, display_kind);
 }
 
 void LaneObserver::on_main(const std::function<void()>& run) {

@@ -30,6 +30,9 @@ struct LaneView {
   TransferProgress moved{};   // its files ended so far (the batch record it was handed)
   TransferProgress current{}; // its file now
   int files_done = 0;
+  // The stop has ended its data: it reads what its server still owes for
+  // the stopped transfer (bounded by the engine) instead of closing.
+  bool data_stopped = false;
 };
 
 // Something only the main thread may do (a question, a box), asked by a
@@ -50,10 +53,18 @@ struct ParallelShared {
   int limited = 0;  // connections the server refused as too many
   int lanes_ended = 0;  // extra connections whose thread is done
   bool log_changed = false;
+  // Stopped twice: nobody waits on the server any more, not even for the
+  // replies a stopped transfer still owes.
+  bool give_up_waits = false;
   // The file that ended last and its figures: what the screen shows of a
   // file once no connection has one.
   int last_file = -1;
   TransferProgress last_figures{};
+
+  // Stops the batch (under lock).
+  void halt();
+  // What the connection of lane is asked to do (under lock).
+  StopRequest stop_for(int lane, int display_kind);
 };
 
 // The observer of an extra connection: it shows nothing, asks the main

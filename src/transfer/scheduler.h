@@ -24,9 +24,10 @@ class Scheduler {
   bool give_back(int worker);
   // worker is gone (its connection refused or lost): it takes no more files.
   void retire(int worker);
-  // The files in flight are to be skipped: skip_asked(worker) is true once
-  // for each worker running one now.
-  void skip_in_flight();
+  // One file is to be skipped: that of the lowest-numbered worker running
+  // one now (the file the status screen shows); skip_asked(worker) is then
+  // true once for that worker. Nothing when no file runs.
+  void skip_shown();
   bool skip_asked(int worker);
   // No file is handed out any more.
   void halt() { halted_ = true; }

@@ -381,8 +381,18 @@ def role_deep_tree(server):
     server.tree = DeepTree(1000)
 
 
+def role_silent_extra_logins(server):
+    """The first connection is served as usual (/ with three small files and
+    a directory sub); every later one is never greeted."""
+    server.tree = Tree({"/": [("sub", True, 0), ("a.txt", False, 1), ("b.txt", False, 2), ("c.txt", False, 3)],
+                        "/sub": [("inside.txt", False, 6)]},
+                       {"/a.txt": b"a", "/b.txt": b"bb", "/c.txt": b"ccc", "/sub/inside.txt": b"inside"})
+    server.greeting = lambda s: greet(s) if s.conn == 1 else s.silent()
+
+
 ROLES = {
     "plain": role_plain,
+    "silent_extra_logins": role_silent_extra_logins,
     "endless_greeting": role_endless_greeting,
     "trickling_greeting": role_trickling_greeting,
     "endless_cwd": role_endless_cwd,
