@@ -19,7 +19,9 @@
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "transfer/file_transfer.h"
+#include "transfer/local_name.h"
 #include "ui/bell.h"
+#include "util/text.h"
 
 namespace {
 
@@ -104,10 +106,16 @@ FtpResult Batch::transfer(int direction, const char* remote_name, const char* re
   // A question before the first file (an upload's existing remote file) is
   // the user's time, not the transfer's: the rate counts from here.
   if (progress_.transferred == 0 && progress_.resumed == 0) progress_.start = time_now();
+  note_refused_name(local_name);
   const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
                                          time, &progress_, tally_.files, &done_, resume_at);
   tally_.count(result);
   return result;
+}
+
+void Batch::note_refused_name(const char* local_name) {
+  const std::string refusal = local_name_refusal(local_name);
+  if (!refusal.empty()) note(escaped(local_name), refusal);
 }
 
 void log_outcome(FtpResult result, const char* name) {

@@ -86,6 +86,9 @@ class Batch {
   // Names name at the end of the batch (control log and end screen), with why.
   void note(const std::string& name, const std::string& reason) { notes_.push_back({name, reason}); }
   const std::vector<FileNote>& notes() const { return notes_; }
+  // Notes a local_name that no transfer may write or read, with the reason
+  // and the name escaped; transfer_file refuses it.
+  void note_refused_name(const char* local_name);
 
  private:
   TransferProgress progress_;

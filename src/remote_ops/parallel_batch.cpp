@@ -31,6 +31,7 @@ bool parallel_wanted(int files) { return lanes_allowed(files) > 1; }
 
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended) {
+  for (const ParallelFile& file : files) batch.note_refused_name(file.local_name.c_str());
   const int lanes = lanes_allowed(static_cast<int>(files.size()));
   ParallelLanes run(batch, direction, remote_dir, files, ended, lanes);
   run.run();

@@ -364,6 +364,28 @@ def role_backslash_names(server):
                        {"/pub/ok/good.txt": b"good"})
 
 
+def raw(name):
+    """A name of bytes as the listing sends it (the server's text is latin-1)."""
+    return name.encode("utf-8", "surrogateescape").decode("latin-1")
+
+
+# Names that must never become local names as they are: a right-to-left
+# override, C1 CSI as a raw byte and as a code point, a cut sequence.
+ODD_NAMES = [raw("rlo_\u202etxt.exe"), "c1_\x9b31m", raw("c1u_\u009b31m"), "cut_\xe2\x80"]
+
+
+def role_odd_names(server):
+    """/ holds a file of each of ODD_NAMES and good.txt; /dir<U+202E>
+    holds in.txt."""
+    bidi_dir = "dir" + raw("\u202e")
+    top = {name: b"odd" for name in ODD_NAMES}
+    top["good.txt"] = b"good"
+    files = {"/" + name: data for name, data in top.items()}
+    files["/%s/in.txt" % bidi_dir] = b"in"
+    server.tree = Tree({"/": [(name, False, len(data)) for name, data in top.items()] + [(bidi_dir, True, 0)],
+                        "/" + bidi_dir: [("in.txt", False, 2)]}, files)
+
+
 def role_deep_tree(server):
     """A tree 1,000 levels deep: /d/d/d/..."""
     server.tree = DeepTree(1000)
@@ -381,6 +403,7 @@ ROLES = {
     "silent_list": role_silent_list,
     "backslash_names": role_backslash_names,
     "deep_tree": role_deep_tree,
+    "odd_names": role_odd_names,
 }
 
 

@@ -201,5 +201,7 @@ def test_a_name_with_a_control_character_is_never_a_local_file(
     finish(tarn, messages, messages["M_TALLY_FAILED1"] % 1)
     assert os.listdir(tarn.cwd) == ["good.txt"]
     assert ftp_server.args("RETR") == ["good.txt"]
-    shown = log_line(messages, "M_RESP_UNSAFE_NAME", "bad [2Jname.txt")
-    assert shown in cc_text(tarn, messages)
+    text = cc_text(tarn, messages)
+    assert log_line(messages, "M_RESP_UNSAFE_NAME", "bad\\x1b[2Jname.txt") in text
+    # Named again at the end of the batch, with the reason.
+    assert "bad\\x1b[2Jname.txt: " + messages["M_NAME_FAULT_CONTROL"] in text
