@@ -174,15 +174,16 @@ def test_rename_onto_an_existing_name_asks(start_tarn, make_home, ftp_server, me
     ftp_server.clear_log()
     rename(tarn, messages, "a.txt", "b.txt")
     question = question_line(messages, "M_RENAME_EXISTS", 0) % "b.txt"
+    for no in ("esc", "enter"):  # Enter alone answers No: nothing is lost by a key pressed once too often
+        tarn.wait_for_text(question)
+        tarn.press(no)
+        tarn.wait_for_gone(question)
+        assert ftp_server.args("RNFR") == [] and ftp_server.args("RNTO") == []
+        assert (ftp_server.root / "a.txt").read_bytes() == b"aaa"
+        assert (ftp_server.root / "b.txt").read_bytes() == b"bbb"
+        rename(tarn, messages, "a.txt", "b.txt")
     tarn.wait_for_text(question)
-    tarn.press("esc")  # no
-    tarn.wait_for_gone(question)
-    assert ftp_server.args("RNFR") == [] and ftp_server.args("RNTO") == []
-    assert (ftp_server.root / "a.txt").read_bytes() == b"aaa"
-    assert (ftp_server.root / "b.txt").read_bytes() == b"bbb"
-    rename(tarn, messages, "a.txt", "b.txt")
-    tarn.wait_for_text(question)
-    tarn.press("enter")  # yes
+    tarn.press("left", "enter")  # yes
     shows(tarn, lambda: "a.txt" not in tarn.text())
     assert ftp_server.args("RNTO") == ["b.txt"]
     assert (ftp_server.root / "b.txt").read_bytes() == b"aaa"
