@@ -386,6 +386,32 @@ def role_odd_names(server):
                         "/" + bidi_dir: [("in.txt", False, 2)]}, files)
 
 
+def feat_mlst(session, arg):
+    session.send(b"211-Features:\r\n MLST type*;size*;modify*;\r\n211 End\r\n")
+
+
+def mlsd_late_550(session, arg):
+    """150 and a listing on the data connection, then 550 for it."""
+    entries = session.server.tree.listdir(list_path(session, arg)) or []
+    if not session.pasv:
+        return session.reply("425 Use PASV first.")
+    listener, session.pasv = session.pasv, None
+    conn, _ = listener.accept()
+    listener.close()
+    session.reply("150 Here it comes.")
+    conn.sendall("".join("type=%s;size=%d; %s\r\n" % ("dir" if d else "file", size, name)
+                         for name, d, size in entries).encode("latin-1"))
+    conn.close()
+    session.reply("550 Listing failed.")
+
+
+def role_mlsd_late_550(server):
+    """MLSD is offered; it sends its listing, then 550. LIST works."""
+    role_plain(server)
+    server.handlers["FEAT"] = feat_mlst
+    server.handlers["MLSD"] = mlsd_late_550
+
+
 def role_deep_tree(server):
     """A tree 1,000 levels deep: /d/d/d/..."""
     server.tree = DeepTree(1000)
@@ -404,6 +430,7 @@ ROLES = {
     "backslash_names": role_backslash_names,
     "deep_tree": role_deep_tree,
     "odd_names": role_odd_names,
+    "mlsd_late_550": role_mlsd_late_550,
 }
 
 
