@@ -35,6 +35,10 @@ FtpResult open_for_upload(Session& s, const char* path, int* fd, std::int64_t re
 
 void preserve_timestamp(const char* path, std::time_t seconds) {
   debug_log("timestamp %lld\n", static_cast<long long>(seconds));
+  // A server's year 0000 or 9999 is no file's time: outside 1970-2100 the
+  // local file keeps the time of its writing.
+  constexpr std::time_t YEAR_2101 = 4133980800;
+  if (seconds < 0 || seconds >= YEAR_2101) return;
   const utimbuf times{seconds, seconds};
   if (utime(path, &times) != 0) debug_log("setting the time of the local file failed\n");
 }

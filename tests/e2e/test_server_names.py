@@ -61,3 +61,13 @@ def test_the_transfer_log_writes_a_bidirectional_control_escaped(
     log = (home / ".tarn" / "tarn.fls").read_bytes()
     assert b"127.0.0.1:/dir\\u202e/in.txt\n" in log, log
     assert b"\xe2\x80\xae" not in log
+
+
+def test_a_time_outside_1970_to_2100_is_not_given_to_the_local_file(start_tarn, make_home, ftp_server, messages):
+    from test_batch import download_marked, put, start
+    put(ftp_server.root, "future.txt", b"f", mtime=16725225600)  # the year 2500, as MLSD lists it
+    tarn = start(start_tarn, make_home, ftp_server)
+    download_marked(tarn, messages, "future.txt")
+    local = tarn.cwd / "future.txt"
+    assert local.read_bytes() == b"f"
+    assert local.stat().st_mtime < 4133980800, local.stat().st_mtime
