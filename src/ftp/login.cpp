@@ -342,10 +342,10 @@ FtpResult setup_site(Session& s, const char* host, const char* user, const char*
   return FTP_OK;
 }
 
-FtpResult OpenControlConnection(Session& s) {
-  const int saved_view = s.observer->current_view();
-  s.observer->enter_control_view(false);
-  s.login_in_progress = 1;
+namespace {
+
+// The login itself; OpenControlConnection marks it under way around it.
+FtpResult open_and_log_in(Session& s) {
   for (;;) {
     debug_log("begin OpenControlConnection(s)\n");
     CloseControlConnection(s);
@@ -370,8 +370,20 @@ FtpResult OpenControlConnection(Session& s) {
   if (s.server_kind == SK_OS2) s.passive = 0;
   result = SetTransferMode(s, s.chosen_type);
   if (result == FTP_OK) result = ask_features(s);
-  if (result != FTP_OK) return result;
+  return result;
+}
+
+}  // namespace
+
+FtpResult OpenControlConnection(Session& s) {
+  const int saved_view = s.observer->current_view();
+  s.observer->enter_control_view(false);
+  s.login_in_progress = 1;
+  const FtpResult result = open_and_log_in(s);
+  // On every way out: a login that failed is not under way any more, and
+  // the next command logs in again.
   s.login_in_progress = 0;
+  if (result != FTP_OK) return result;
   s.observer->set_view(saved_view);
   s.observer->redraw_screen();
   debug_log("OpenControlConnection -- success\n");

@@ -18,6 +18,7 @@
 
 #include "config/messages.h"
 #include "ftp/cc_log.h"
+#include "ftp/engine_observer.h"
 #include "util/paths.h"
 
 namespace {
@@ -165,7 +166,11 @@ std::string read_netrc(Session& s, const std::string& host) {
   // passwords in it: such a file is not trusted.
   if ((mode & 077) != 0 && netrc_holds_password(text)) {
     NetrcEntry unused;
-    if (netrc_find(text, host, "", unused)) cc_log(s, msg(M_RESP_NETRC_NOT_PRIVATE), path.c_str());
+    if (netrc_find(text, host, "", unused)) {
+      cc_log(s, msg(M_RESP_NETRC_NOT_PRIVATE), path.c_str());
+      // A box too: the login it affects asks for what the file would have given.
+      report_notice(s, NOTICE_ERROR, msg(M_NETRC_NOT_PRIVATE_BOX), path.c_str());
+    }
     return "";
   }
   return text;

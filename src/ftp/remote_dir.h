@@ -49,9 +49,9 @@ struct FileEntry {
 inline bool exact_time(const std::tm& t) { return t.tm_zone != nullptr; }
 
 // The counts of a panel's status line: entries that are not directories,
-// and those of them that are marked.
+// and those of them that are marked; and the marked directories.
 struct PanelTotals {
-  int files = 0, marked = 0;
+  int files = 0, marked = 0, marked_dirs = 0;
   std::int64_t bytes = 0, marked_bytes = 0;
 };
 // The totals a panel directory keeps between redraws, so a cursor key on a

@@ -29,6 +29,9 @@ class LocalCommandTest : public LocalDirOn<UiTest> {
     set_message(M_CANT_DELETE, "Cannot delete %s.");
     set_message(M_RENAME_FAILED, "Cannot rename %s to %s.");
     set_message(M_REALLY_DELETE, "Delete?");
+    set_message(M_REALLY_DELETE_ONE, "Delete %s?");
+    set_message(M_REALLY_DELETE_MARKED1, "Delete %d marked entry?");
+    set_message(M_REALLY_DELETE_MARKED, "Delete %d marked entries?");
     saved_mode_ = display_mode;
     display_mode = DM_LOCAL;
     // Every text a dialog shows before it reads its key.
@@ -120,6 +123,7 @@ TEST_F(LocalCommandTest, DeleteMovesTheCursorToTheNextOrPreviousEntry) {
     const char* cursor_after;
   };
   const Case cases[] = {
+      {"..", {}, nullptr, ".."},  // the directory above: no question, nothing deleted
       {"b", {NO}, nullptr, "b"},
       {"b", {YES}, "b", "c"},
       {"d", {YES}, "d", "c"},  // the last entry: the one before it
@@ -133,7 +137,11 @@ TEST_F(LocalCommandTest, DeleteMovesTheCursorToTheNextOrPreviousEntry) {
       EXPECT_FALSE(exists(c.gone)) << c.gone;
     }
     EXPECT_EQ(cursor_name(), c.cursor_after) << c.under_cursor;
+    if (!c.keys.empty()) {
+      EXPECT_NE(shown_.find(std::string("Delete ") + c.under_cursor + "?"), std::string::npos) << shown_;
+    }
   }
+  EXPECT_TRUE(exists(".."));
   EXPECT_NE(shown_.find("Cannot delete full."), std::string::npos) << shown_;
   EXPECT_TRUE(exists("full/inside"));
 }
@@ -147,6 +155,7 @@ TEST_F(LocalCommandTest, DeleteRemovesOnlyTheMarkedFilesAndLeavesTheCursorFirst)
   }
   put_cursor_on("b");
   run(CMD_DELETE, {YES});
+  EXPECT_NE(shown_.find("Delete 2 marked entries?"), std::string::npos) << shown_;
   EXPECT_EQ(names(), (std::vector<std::string>{"..", "b"}));
   EXPECT_EQ(local_dir.cursor, 0);
 }

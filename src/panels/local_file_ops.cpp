@@ -34,17 +34,19 @@ int rename_no_replace(const char* old_name, const char* new_name) {
   return rename(old_name, new_name);
 }
 
-bool any_marked() {
+bool deletable_mark(const FileEntry& entry) { return (entry.flags & FE_MARKED) && !is_parent_entry(entry); }
+
+int marked_count() {
+  int marked = 0;
   const int count = entries_held(local_dir);
-  for (int i = 0; i < count; i++)
-    if (local_dir.entries[i].flags & FE_MARKED) return true;
-  return false;
+  for (int i = 0; i < count; i++) marked += deletable_mark(local_dir.entries[i]) ? 1 : 0;
+  return marked;
 }
 
 void delete_marked() {
   const int count = entries_held(local_dir);
   for (int i = 0; i < count; i++)
-    if (local_dir.entries[i].flags & FE_MARKED) unlink(local_dir.entries[i].name);
+    if (deletable_mark(local_dir.entries[i])) unlink(local_dir.entries[i].name);
 }
 
 void delete_entry(const FileEntry& entry) {
@@ -56,6 +58,15 @@ void delete_entry(const FileEntry& entry) {
 }
 
 }  // namespace
+
+bool is_parent_entry(const FileEntry& entry) { return std::strcmp(entry.name, "..") == 0; }
+
+std::string delete_question(int marked, const char* name) {
+  if (marked > 0) return count_text(M_REALLY_DELETE_MARKED, M_REALLY_DELETE_MARKED1, marked);
+  char text[8192];
+  std::snprintf(text, sizeof text, msg(M_REALLY_DELETE_ONE), name);
+  return text;
+}
 
 const FileEntry* local_cursor_entry() {
   const int cursor = local_dir.cursor;
@@ -84,7 +95,7 @@ int local_mkdir() {
 
 int local_rename() {
   const FileEntry* entry = local_cursor_entry();
-  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return 0;
+  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR)) || is_parent_entry(*entry)) return 0;
   const std::string old_name = entry->name;
   std::string new_name = old_name;
   if (entry_field(msg(M_ENTER_NEWNAME), new_name, LOCAL_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||
@@ -100,10 +111,10 @@ int local_rename() {
 }
 
 int local_delete() {
-  const bool marked = any_marked();
+  const int marked = marked_count();
   const FileEntry* entry = local_cursor_entry();
-  if (!marked && entry == nullptr) return 0;
-  if (!message_box(MB_YESNO | MB_WARN, "%s", msg(M_REALLY_DELETE))) return 0;
+  if (!marked && (entry == nullptr || is_parent_entry(*entry))) return 0;
+  if (!message_box(MB_YESNO | MB_WARN, "%s", delete_question(marked, marked ? "" : entry->name).c_str())) return 0;
   std::string back;
   if (marked) {
     delete_marked();

@@ -116,7 +116,10 @@ const PanelTotals& panel_totals(const Dir& dir) {
   const int count = entries_held(dir);
   for (int i = 0; i < count; i++) {
     const FileEntry& entry = dir.entries[i];
-    if (entry.flags & FE_DIR) continue;
+    if (entry.flags & FE_DIR) {
+      if (entry.flags & FE_MARKED) t.marked_dirs = sat_add(t.marked_dirs, 1);
+      continue;
+    }
     t.files = sat_add(t.files, 1);
     t.bytes = add_size(t.bytes, entry.size);
     if (entry.flags & FE_MARKED) {

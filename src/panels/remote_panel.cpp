@@ -149,10 +149,22 @@ void draw_remote_status() {
   draw_panel_status(dir != nullptr ? panel_totals(*dir) : PanelTotals{}, site.set_up && !site.connected);
 }
 
+// "2 files", "2 directories" when only directories are marked, or
+// "3 files, 1 directory".
+std::string marked_text(const PanelTotals& totals) {
+  const std::string files = count_text(M_N_FILES, M_N_FILES1, totals.marked);
+  if (totals.marked_dirs == 0) return files;
+  const std::string dirs = count_text(M_N_DIRS, M_N_DIRS1, totals.marked_dirs);
+  if (totals.marked == 0) return dirs;
+  char both[ROW_TEXT_MAX + 1];
+  std::snprintf(both, sizeof both, msg(M_MARKED_FILES_AND_DIRS), files.c_str(), dirs.c_str());
+  return both;
+}
+
 void draw_panel_status(const PanelTotals& totals, bool not_connected) {
   char line[ROW_TEXT_MAX + 1];
   const std::string files = count_text(M_N_FILES, M_N_FILES1, totals.files);
-  const std::string marked = count_text(M_N_FILES, M_N_FILES1, totals.marked);
+  const std::string marked = marked_text(totals);
   if (not_connected)
     std::snprintf(line, sizeof line, msg(M_NOT_CONNECTED_PANEL), files.c_str(), kilobytes(totals.bytes),
                   marked.c_str(), kilobytes(totals.marked_bytes));

@@ -24,6 +24,9 @@ void set_panel_messages() {
   set_message(M_STATUS, " %s, %d KB   Type: %s   Marked: %s, %d KB");
   set_message(M_N_FILES1, "%d file");
   set_message(M_N_FILES, "%d files");
+  set_message(M_N_DIRS1, "%d directory");
+  set_message(M_N_DIRS, "%d directories");
+  set_message(M_MARKED_FILES_AND_DIRS, "%s, %s");
   set_message(M_STATUS_BIN, "binary");
   set_message(M_STATUS_ASC, "ASCII");
   set_message(M_NOT_CONNECTED_PANEL, " %s, %d KB   Not connected   Marked: %s, %d KB");
@@ -177,6 +180,31 @@ TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   EXPECT_EQ(row_text(0, 0, 80), padded(" 1 file, 4 KB   Type: ASCII   Marked: 1 file, 4 KB", 80));
   EXPECT_EQ(row_text(screen_rows - 2, 0, 20), std::string(20, '-'));
   EXPECT_EQ(row_text(4, 0, 80), std::string(80, ' '));
+}
+
+TEST_F(RemotePanelDraw, MarkedDirectoriesAreCounted) {
+  site.set_up = 1;
+  site.connected = 1;
+  add(entry("..", 120, 0, FE_DIR, 0));
+  add(entry("d1", 120, 0, FE_DIR | FE_MARKED, 0));
+  add(entry("d2", 120, 0, FE_DIR | FE_MARKED, 0));
+  add(entry("a.txt", 120, 0, FE_FILE, 2048));
+  const struct {
+    int file_flags;
+    bool second_dir_marked;
+    const char* marked;
+  } cases[] = {
+      {FE_FILE, true, "Marked: 2 directories, 0 KB"},
+      {FE_FILE | FE_MARKED, false, "Marked: 1 file, 1 directory, 2 KB"},
+      {FE_FILE | FE_MARKED, true, "Marked: 1 file, 2 directories, 2 KB"},
+  };
+  for (const auto& c : cases) {
+    dir().entries[3].flags = c.file_flags;
+    dir().entries[2].flags = FE_DIR | (c.second_dir_marked ? FE_MARKED : 0);
+    dir().totals.forget();
+    refresh_display(REDRAW_ALL);
+    EXPECT_NE(row_text(0, 0, 80).find(c.marked), std::string::npos) << row_text(0, 0, 80);
+  }
 }
 
 TEST_F(RemotePanelDraw, UnknownViewDrawsBlankRowsWithoutDescriptions) {

@@ -20,8 +20,10 @@
 #include "term/screen.h"
 #include "term/text_width.h"
 #include "transfer/file_transfer.h"
+#include "transfer/local_name.h"
 #include "ui/bell.h"
 #include "util/paths.h"
+#include "util/text.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ FtpResult Batch::transfer(int direction, const char* remote_name, const char* re
   // A question before the first file (an upload's existing remote file) is
   // the user's time, not the transfer's: the rate counts from here.
   if (progress_.transferred == 0 && progress_.resumed == 0) progress_.start = time_now();
+  note_refused_name(local_name);
   ResumeVerdict restarted = RV_SAME;
   const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
                                          time, &progress_, tally_.files, &done_, resume_at, &restarted);
@@ -119,6 +122,11 @@ void Batch::note_restart(const char* remote_dir, const char* remote_name, Resume
   std::string path = remote_name[0] == '/' ? std::string() : std::string(remote_dir);
   path_join(path, remote_name);
   note(path, restart_note(verdict));
+}
+
+void Batch::note_refused_name(const char* local_name) {
+  const std::string refusal = local_name_refusal(local_name);
+  if (!refusal.empty()) note(escaped(local_name), refusal);
 }
 
 void log_outcome(FtpResult result, const char* name) {

@@ -107,6 +107,9 @@ class Batch {
   // Names the remote file when a resume planned for it went whole instead
   // (verdict not RV_SAME), with why.
   void note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict);
+  // Notes a local_name that no transfer may write or read, with the reason
+  // and the name escaped; transfer_file refuses it.
+  void note_refused_name(const char* local_name);
 
  private:
   TransferProgress progress_;

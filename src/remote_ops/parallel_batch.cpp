@@ -81,6 +81,7 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   known.list_options_refused = site.list_options_refused;
   known.merge(learned_by(site));
   teach(site, known);
+  for (const ParallelFile& file : distinct) batch.note_refused_name(file.local_name.c_str());
   ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);
   run.run();
   known.merge(run.learned());

@@ -15,6 +15,7 @@
 #include "ftp/session.h"
 #include "ftp/site_address.h"
 #include "panels/browsing_session.h"
+#include "panels/local_file_ops.h"
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
@@ -78,7 +79,7 @@ DeleteTargets delete_targets(const RemoteDir& dir) {
     if ((dir.entries[i].flags & (FE_MARKED | FE_FILE)) == (FE_MARKED | FE_FILE))
       t.targets.push_back({dir.entries[i].name, false});
   t.marked = !t.targets.empty();
-  if (t.marked || cursor_entry() == nullptr) return t;
+  if (t.marked || cursor_entry() == nullptr || is_parent_entry(*cursor_entry())) return t;
   const int cursor = dir.cursor;
   t.targets.push_back({dir.entries[cursor].name, (dir.entries[cursor].flags & FE_DIR) != 0});
   if (cursor + 1 < count)
@@ -123,7 +124,7 @@ void report_refused(const Refusals& refused) {
 // listing tells whether the new name is taken, and the user decides.
 bool may_replace(const std::string& old_name, const std::string& new_name) {
   if (new_name == old_name || listed_entry(new_name.c_str()) == nullptr) return true;
-  return message_box(MB_WARN | MB_YESNO, msg(M_RENAME_EXISTS), new_name.c_str(), old_name.c_str()) != 0;
+  return message_box(MB_WARN | MB_YESNO | MB_DEFAULT_NO, msg(M_RENAME_EXISTS), new_name.c_str(), old_name.c_str()) != 0;
 }
 
 }  // namespace
@@ -159,10 +160,12 @@ void reread_after_change(const char* name, const std::vector<std::string>* marke
 }
 
 int delete_remote() {
-  if (!message_box(MB_WARN | MB_YESNO, "%s", msg(M_REALLY_DELETE))) return NO_REDRAW;
   RemoteDir& dir = current_dir();
   const DeleteTargets targets = delete_targets(dir);
   if (targets.targets.empty()) return NO_REDRAW;
+  const int marked = targets.marked ? static_cast<int>(targets.targets.size()) : 0;
+  if (!message_box(MB_WARN | MB_YESNO, "%s", delete_question(marked, targets.targets[0].name.c_str()).c_str()))
+    return NO_REDRAW;
   std::vector<std::string> names;
   for (const DeleteTarget& target : targets.targets) names.push_back(target.name);
   if (!enter_shown_dir()) {
@@ -197,7 +200,7 @@ int mkdir_remote() {
 
 int rename_remote() {
   const FileEntry* entry = cursor_entry();
-  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR))) return NO_REDRAW;
+  if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR)) || is_parent_entry(*entry)) return NO_REDRAW;
   const std::string old_name = entry->name;
   std::string new_name = old_name;
   if (entry_field(msg(M_ENTER_NEWNAME), new_name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||

@@ -65,6 +65,7 @@ bool select_tree(int slot) {
   if (entry().flags & FE_MARKED) {
     mark_tree(tree, 0);
     entry().flags &= ~FE_MARKED;
+    site.cache.slot(slot).totals.forget();  // the status line counts marked directories
     return true;
   }
   const bool walk = !tree_is_cached(tree);
@@ -79,6 +80,7 @@ bool select_tree(int slot) {
   }
   mark_tree(tree, 1);
   entry().flags |= FE_MARKED;
+  site.cache.slot(slot).totals.forget();
   if (walk) {
     refresh_display(REDRAW_ROWS);  // the marks show under the boxes that follow
     // The tree is only partly marked: say so before the counts.

@@ -17,6 +17,7 @@
 #include "ui/dialog.h"
 #include "ui/format.h"
 #include "util/paths.h"
+#include "util/text.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ class TreeDownload {
   bool dir_ready(const TreeDir& step) {
     const std::string path = site.cache.slot(step.slot).path;
     if (!step.safe) {
-      cc_log(site, msg(M_RESP_UNSAFE_NAME), path.c_str());
+      cc_log(site, msg(M_RESP_UNSAFE_NAME), escaped(path).c_str());
       batch_.fail(step.files);
       return false;
     }

@@ -109,7 +109,9 @@ const FileEntry* entry_in_parent(const std::vector<RemoteDir>& cache, int slots,
 
 void unmark_in_parent(std::vector<RemoteDir>& cache, int slots, const std::string& path) {
   const Place place = locate_in_parent(cache, slots, path);
-  if (place.slot >= 0) cache[place.slot].entries[place.index].flags &= ~FE_MARKED;
+  if (place.slot < 0) return;
+  cache[place.slot].entries[place.index].flags &= ~FE_MARKED;
+  cache[place.slot].totals.forget();  // the status line counts marked directories
 }
 
 int NameClaims::claim(const char* name) { return names_.insert(name).second ? 1 : 0; }

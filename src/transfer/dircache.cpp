@@ -112,21 +112,34 @@ bool mlsd_wanted(const Session& s) {
 }
 
 // Whether an MLSD listing failed in a way LIST may not: the server refused
-// the command for good, or sent something that is no machine listing.
+// the command for good (at once, or after its data), or sent something that
+// is no machine listing.
 bool mlsd_failed(const Session& s, FtpResult result, const std::string& text) {
-  if (result == FTP_REFUSED) return reply_class(last_reply(s)) == 5;
+  if (result == FTP_REFUSED || result == FTP_FAILED) return s.connected && reply_class(last_reply(s)) == 5;
   return result == FTP_OK && !mlsd_readable(text);
 }
 
-// The listing by MLSD, falling back to LIST (for the rest of the session)
-// when MLSD fails; *machine tells which form text is in.
+// An MLSD that ended badly after its data with the connection kept (a 4xx,
+// a 426): this directory is listed by LIST, and MLSD stays for the next.
+bool mlsd_failed_once(const Session& s, FtpResult result) {
+  return result == FTP_FAILED && s.connected && reply_class(last_reply(s)) == 4;
+}
+
+// The listing by MLSD, falling back to LIST (for the rest of the session
+// when the server refused it) when MLSD fails; *machine tells which form
+// text is in.
 FtpResult list_any(Session& s, std::string& text, bool* machine, const std::string& enter) {
   *machine = mlsd_wanted(s);
   if (!*machine) return list_with_fallback(s, text, enter);
   const FtpResult result = list_into(s, text, "MLSD", enter);
-  if (!entered(s, enter) || !mlsd_failed(s, result, text)) return result;
-  s.mlsd_refused = true;
-  cc_log(s, "%s", msg(M_RESP_MLSD_REFUSED));
+  if (!entered(s, enter)) return result;
+  if (mlsd_failed_once(s, result)) {
+    cc_log(s, msg(M_RESP_MLSD_FAILED_ONCE), last_reply(s).c_str());
+  } else {
+    if (!mlsd_failed(s, result, text)) return result;
+    s.mlsd_refused = true;
+    cc_log(s, "%s", msg(M_RESP_MLSD_REFUSED));
+  }
   text.clear();
   *machine = false;
   return list_with_fallback(s, text, enter);

@@ -47,6 +47,10 @@ FtpResult open_for_upload(Session& s, const ResumeSource& source, const char* pa
 
 void preserve_timestamp(const char* path, std::time_t seconds) {
   debug_log("timestamp %lld\n", static_cast<long long>(seconds));
+  // A server's year 0000 or 9999 is no file's time: outside 1970-2100 the
+  // local file keeps the time of its writing.
+  constexpr std::time_t YEAR_2101 = 4133980800;
+  if (seconds < 0 || seconds >= YEAR_2101) return;
   const utimbuf times{seconds, seconds};
   if (utime(path, &times) != 0) debug_log("setting the time of the local file failed\n");
 }
@@ -82,7 +86,7 @@ std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
   const unsigned long whole_rate = rate >= 0 && rate < 1e18 ? static_cast<unsigned long>(rate) : 0;
   char head[64];
   std::snprintf(head, sizeof head, "%8lu (%6lu B/s) - ", static_cast<unsigned long>(bytes), whole_rate);
-  return head + printable(host, false) + ":" + printable(path, false) + "\n";
+  return head + escaped(host) + ":" + escaped(path) + "\n";
 }
 
 std::time_t listed_time(std::tm time) {
@@ -100,7 +104,7 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
                   const std::tm& time, TransferProgress* batch, int files_in_batch,
                   int* files_done, std::int64_t resume_at, ResumeVerdict* restarted) {
   if (!is_safe_local_name(local_name)) {
-    cc_log(s, msg(M_RESP_UNSAFE_NAME), local_name);
+    cc_log(s, msg(M_RESP_UNSAFE_NAME), escaped(local_name).c_str());
     return FTP_REFUSED;
   }
   std::string path = local_dir;

@@ -35,8 +35,8 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
 FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time);
 
 // The transfer log's record of one file (after the date stamp): its bytes,
-// the rate, host:path with the remote path whole and control characters
-// as "?".
+// the rate, host:path with the remote path whole and control characters,
+// bidirectional controls and bytes that are not UTF-8 escaped (see escaped).
 std::string transfer_record(std::uint64_t bytes, double rate, const char* host,
                             const char* remote_dir, const char* remote_name);
 

@@ -162,8 +162,12 @@ TEST(TransferRecord, NamesTheWholeRemotePathOnce) {
       {1, 0, "/pub", "/other/f", "       1 (     0 B/s) - h:/other/f\n"},
       {1, 0, "/pub", "a/b", "       1 (     0 B/s) - h:/pub/a/b\n"},
       {1, 0, "", "f", "       1 (     0 B/s) - h:f\n"},
-      // Control characters never reach the log raw.
-      {3, 0, "/d\x1b[2J", "e\x1b]0;x\x07\nf\x7f", "       3 (     0 B/s) - h:/d?[2J/e?]0;x??f?\n"},
+      // Control characters, bidirectional controls and bytes that are not
+      // UTF-8 never reach the log raw.
+      {3, 0, "/d\x1b[2J", "e\x1b]0;x\x07\nf\x7f",
+       "       3 (     0 B/s) - h:/d\\x1b[2J/e\\x1b]0;x\\x07\\x0af\\x7f\n"},
+      {3, 0, "/", "rlo_\xe2\x80\xae" "txt.exe", "       3 (     0 B/s) - h:/rlo_\\u202etxt.exe\n"},
+      {3, 0, "/", "c1_\x9b" "31m\xc2\x9b", "       3 (     0 B/s) - h:/c1_\\x9b" "31m\\u009b\n"},
       {5000000000ull, 12345678.0, "/", "big", "5000000000 (12345678 B/s) - h:/big\n"},
   };
   for (const Case& c : cases)

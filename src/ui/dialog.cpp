@@ -113,7 +113,7 @@ int dialog_box(int flags, const char* text, const char* buttons) {
   Attribute box = (flags & MB_WARN) ? settings.colours.dialog_box_text_warn
                                     : settings.colours.dialog_box_text;
   DialogLayout layout{};
-  int selection = 1;
+  int selection = (flags & MB_DEFAULT_NO) ? 2 : 1;
   // Laid out for the screen as it is, also after a resize.
   auto draw = [&] {
     layout = dialog_layout(text, buttons, screen_rows, screen_cols);

@@ -8,6 +8,7 @@ constexpr int MB_WARN = 1;
 constexpr int MB_YESNO = 2;
 constexpr int MB_INFO = 4;   // information box
 constexpr int MB_ERROR = 5;  // error box, in warning colours
+constexpr int MB_DEFAULT_NO = 8;  // the second button (No) is chosen at first
 
 constexpr int DIALOG_MAX_BUTTONS = 16;
 

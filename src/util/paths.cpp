@@ -74,14 +74,18 @@ int make_dirs(std::string path) {
   return ensure_dir(path);
 }
 
-int is_safe_local_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return 0;
+LocalNameFault local_name_fault(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return LocalNameFault::NO_NAME;
+  if (name.find('/') != std::string_view::npos) return LocalNameFault::SLASH;
   // A control character would reach the terminal of whoever lists the
-  // directory later (an ESC starts a terminal command).
-  for (const char c : name)
-    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return 0;
-  return 1;
+  // directory later (an ESC or a C1 CSI starts a terminal command); a
+  // bidirectional control shows "exe.txt" for "txt.exe".
+  static constexpr LocalNameFault by_text[] = {LocalNameFault::NONE, LocalNameFault::CONTROL,
+                                               LocalNameFault::BIDI, LocalNameFault::NOT_UTF8};
+  return by_text[static_cast<int>(text_fault(name))];
 }
+
+int is_safe_local_name(std::string_view name) { return local_name_fault(name) == LocalNameFault::NONE; }
 
 int is_plain_remote_name(std::string_view name) {
   return is_safe_local_name(name) && name.find('\\') == std::string_view::npos;

@@ -15,10 +15,14 @@ std::string temp_name();          // a free temporary file name (not created)
 // temp_name does and moving on when one exists already. Sets name and returns
 // the open descriptor, or -1 (name then empty) when none can be created.
 int temp_create(std::string& name);
-// 1 when a name from outside (a listing, a typed remote name) may name a
-// file in a local directory: not empty, not "." or "..", and without "/" or
-// a control character (C0 or DEL), so it can never reach outside that
-// directory nor put terminal commands into a file name.
+// Why a name from outside (a listing, a typed remote name) may not name a
+// file in a local directory: empty, "." or "..", a "/", or a fault of
+// text_fault (a control character of C0, DEL or C1, a bidirectional control,
+// not UTF-8), so that it can never reach outside that directory, put
+// terminal commands into a file name, or show a name other than its own.
+enum class LocalNameFault { NONE, NO_NAME, SLASH, CONTROL, BIDI, NOT_UTF8 };
+LocalNameFault local_name_fault(std::string_view name);
+// 1 when local_name_fault finds none.
 int is_safe_local_name(std::string_view name);
 // 1 when a server's name for an entry names that entry alone from its
 // directory, whatever the server's kind: a safe local name without the

@@ -111,9 +111,27 @@ TEST(SafeLocalName, RefusesNamesThatLeaveTheDirectory) {
       {"", 0}, {".", 0}, {"..", 0}, {"../x", 0}, {"a/b", 0}, {"/etc", 0},
       {std::string_view("a\0b", 3), 0}, {"a\rb", 0}, {"a\nb", 0},
       {"\x1b[2Jx", 0}, {"a\tb", 0}, {"a\x1f", 0}, {"a\x7f", 0}, {"\x01", 0},
-      {"caf\xc3\xa9", 1}, {"a\x80\x9b", 1}, {"~a b!", 1},
+      {"caf\xc3\xa9", 1}, {"~a b!", 1},
+      // Raw C1 bytes are not UTF-8; as code points they are controls.
+      {"a\x80\x9b", 0}, {"c1_\x9b" "31m", 0}, {"c1_\xc2\x9b" "31m", 0},
+      {"rlo_\xe2\x80\xae" "txt.exe", 0}, {"lri\xe2\x81\xa6", 0}, {"lrm\xe2\x80\x8e", 0},
+      {"alm\xd8\x9c", 0}, {"cut\xc3", 0}, {"overlong\xc0\xaf", 0},
+      {"\xe2\x80\x94" "dash", 1}, {"\xf0\x9f\x98\x80", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(is_safe_local_name(c.name), c.safe) << c.name;
+}
+
+TEST(SafeLocalName, SaysWhyANameIsRefused) {
+  const struct {
+    std::string_view name;
+    LocalNameFault fault;
+  } cases[] = {
+      {"ok", LocalNameFault::NONE},          {"..", LocalNameFault::NO_NAME},
+      {"a/b", LocalNameFault::SLASH},        {"a\x1b", LocalNameFault::CONTROL},
+      {"a\xc2\x85", LocalNameFault::CONTROL}, {"\xe2\x80\xae", LocalNameFault::BIDI},
+      {"\xff", LocalNameFault::NOT_UTF8},
+  };
+  for (const auto& c : cases) EXPECT_EQ(local_name_fault(c.name), c.fault) << c.name;
 }
 
 TEST(PlainRemoteName, NamesThatCouldLeadElsewhereOnSomeServerAreNotPlain) {

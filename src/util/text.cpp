@@ -89,6 +89,72 @@ std::string printable(std::string_view text, bool keep_line_ends) {
   return out;
 }
 
+namespace {
+
+// One UTF-8 sequence at the start of text: its code point and length, or
+// -1 and 1 for a byte that starts none (overlong, surrogate, cut short).
+struct Utf8Char {
+  long code;
+  std::size_t length;
+};
+
+Utf8Char next_utf8(std::string_view text) {
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || lead >= 0xF5 || text.size() < length) return {-1, 1};
+  long code = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) return {-1, 1};
+    code = (code << 6) | (c & 0x3F);
+  }
+  static constexpr long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return {-1, 1};
+  return {code, length};
+}
+
+bool is_bidi_control(long code) {
+  return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E ||
+         code == 0x200F || code == 0x061C;
+}
+
+TextFault code_fault(long code) {
+  if (code < 0) return TextFault::NOT_UTF8;
+  if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return TextFault::CONTROL;
+  return is_bidi_control(code) ? TextFault::BIDI : TextFault::NONE;
+}
+
+}  // namespace
+
+TextFault text_fault(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Char c = next_utf8(text);
+    const TextFault fault = code_fault(c.code);
+    if (fault != TextFault::NONE) return fault;
+    text.remove_prefix(c.length);
+  }
+  return TextFault::NONE;
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const Utf8Char c = next_utf8(text);
+    char escape[16];
+    if (code_fault(c.code) == TextFault::NONE)
+      out.append(text.substr(0, c.length));
+    else if (c.length == 1)
+      out.append(escape, static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\x%02x",
+                                                                static_cast<unsigned char>(text[0]))));
+    else
+      out.append(escape, static_cast<std::size_t>(std::snprintf(escape, sizeof escape, "\\u%04lx", c.code)));
+    text.remove_prefix(c.length);
+  }
+  return out;
+}
+
 std::string formatted(const char* format, va_list ap) {
   va_list again;
   va_copy(again, ap);

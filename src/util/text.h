@@ -28,5 +28,17 @@ int split_lines(char* text);
 // written to a log cannot move a terminal's cursor or change its state.
 // keep_line_ends keeps LF, tab and the CR of a CR LF.
 std::string printable(std::string_view text, bool keep_line_ends);
+// What makes a text unfit to be written raw, where a terminal or a reader
+// may meet it later: the first fault found.
+enum class TextFault {
+  NONE,
+  CONTROL,   // C0, DEL, or C1 as a code point (U+0080-U+009F)
+  BIDI,      // a bidirectional control (U+202A-202E, U+2066-2069, U+200E/F, U+061C)
+  NOT_UTF8,  // a byte that starts no valid UTF-8 sequence
+};
+TextFault text_fault(std::string_view text);
+// text with each fault of text_fault written as an escape: a byte as
+// "\xNN", a code point as "\uNNNN"; valid UTF-8 otherwise stays as it is.
+std::string escaped(std::string_view text);
 // A printf format and its arguments as a string of any length.
 std::string formatted(const char* format, va_list ap);

@@ -101,6 +101,21 @@ TEST(TextTest, SplitLines) {
   }
 }
 
+TEST(TextTest, EscapedShowsEveryFaultAndKeepsTheRest) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"plain caf\xc3\xa9.txt", "plain caf\xc3\xa9.txt"},
+      {"rlo_\xe2\x80\xae" "txt.exe", "rlo_\\u202etxt.exe"},
+      {"c1_\x9b" "31m", "c1_\\x9b" "31m"},
+      {"c1_\xc2\x9b" "31m", "c1_\\u009b31m"},
+      {"e\x1b]0;x\x07\n\x7f", "e\\x1b]0;x\\x07\\x0a\\x7f"},
+      {"cut\xe2\x80", "cut\\xe2\\x80"},
+      {std::string_view("nul\0x", 5), "nul\\x00x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escaped(c.in), c.out) << c.in;
+}
+
 TEST(TextTest, Printable) {
   struct Case {
     const char* in;

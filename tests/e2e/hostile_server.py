@@ -376,6 +376,54 @@ def role_backslash_names(server):
                        {"/pub/ok/good.txt": b"good"})
 
 
+def raw(name):
+    """A name of bytes as the listing sends it (the server's text is latin-1)."""
+    return name.encode("utf-8", "surrogateescape").decode("latin-1")
+
+
+# Names that must never become local names as they are: a right-to-left
+# override, C1 CSI as a raw byte and as a code point, a cut sequence.
+ODD_NAMES = [raw("rlo_\u202etxt.exe"), "c1_\x9b31m", raw("c1u_\u009b31m"), "cut_\xe2\x80"]
+
+
+def role_odd_names(server):
+    """/ holds a file of each of ODD_NAMES and good.txt; /dir<U+202E>
+    holds in.txt."""
+    bidi_dir = "dir" + raw("\u202e")
+    top = {name: b"odd" for name in ODD_NAMES}
+    top["good.txt"] = b"good"
+    files = {"/" + name: data for name, data in top.items()}
+    files["/%s/in.txt" % bidi_dir] = b"in"
+    server.tree = Tree({"/": [(name, False, len(data)) for name, data in top.items()] + [(bidi_dir, True, 0)],
+                        "/" + bidi_dir: [("in.txt", False, 2)]}, files)
+
+
+def feat_mlst(session, arg):
+    session.send(b"211-Features:\r\n MLST type*;size*;modify*;\r\n211 End\r\n")
+
+
+def mlsd_late_550(session, arg):
+    """150 and a listing on the data connection, then 550 for it."""
+    entries = session.server.tree.listdir(list_path(session, arg)) or []
+    if not session.pasv:
+        return session.reply("425 Use PASV first.")
+    listener, session.pasv = session.pasv, None
+    conn, _ = listener.accept()
+    listener.close()
+    session.reply("150 Here it comes.")
+    conn.sendall("".join("type=%s;size=%d; %s\r\n" % ("dir" if d else "file", size, name)
+                         for name, d, size in entries).encode("latin-1"))
+    conn.close()
+    session.reply("550 Listing failed.")
+
+
+def role_mlsd_late_550(server):
+    """MLSD is offered; it sends its listing, then 550. LIST works."""
+    role_plain(server)
+    server.handlers["FEAT"] = feat_mlst
+    server.handlers["MLSD"] = mlsd_late_550
+
+
 def role_deep_tree(server):
     """A tree 1,000 levels deep: /d/d/d/..."""
     server.tree = DeepTree(1000)
@@ -404,6 +452,8 @@ ROLES = {
     "silent_noop": role_silent_noop,
     "backslash_names": role_backslash_names,
     "deep_tree": role_deep_tree,
+    "odd_names": role_odd_names,
+    "mlsd_late_550": role_mlsd_late_550,
 }
 
 

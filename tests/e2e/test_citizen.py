@@ -100,6 +100,11 @@ def test_netrc_serves_the_login_with_a_name(start_tarn, make_home, ftp_server, m
 def test_netrc_open_to_others_is_refused(start_tarn, make_home, ftp_server, messages):
     home = netrc_home(make_home, "machine 127.0.0.1 login %s password wrong\n" % ALICE, 0o644)
     tarn = start_tarn(home, ["127.0.0.1:%d" % ftp_server.port, ALICE], cols=200)
+    # Said in a box at the login it affects, whole.
+    box = messages["M_NETRC_NOT_PRIVATE_BOX"] % str(home / ".netrc")
+    for line in box.split("\n"):
+        tarn.wait_for_text(line.strip())
+    tarn.press("enter")
     tarn.wait_for_text(messages["M_ENTER_PASSWORD"].strip())
     tarn.type(ALICE_PASSWORD)
     tarn.press("enter")

@@ -11,7 +11,7 @@ import test_local_panel as local
 def remote_delete_full_dir(tarn, messages):
     move_to(tarn, "full")
     tarn.press("f8")
-    answer_box(tarn, text_of(messages, "M_REALLY_DELETE"), "enter")
+    answer_box(tarn, [messages["M_REALLY_DELETE_ONE"] % "full"], "enter")
 
 
 def remote_cd_missing(tarn, messages):

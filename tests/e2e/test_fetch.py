@@ -200,4 +200,4 @@ def test_the_log_hides_control_characters_of_the_remote_path(start_tarn, ftp_ser
     assert (tarn.cwd / "nine.txt").read_bytes() == b"nine byte"
     log = (tarn.home / ".tarn" / "tarn.fls").read_text()
     assert re.fullmatch(r"\d\d/\d\d/\d\d \d\d:\d\d        9 \( *[1-9]\d* B/s\) - "
-                        r"127\.0\.0\.1:/e\?\[2Jx/nine\.txt\n", log), repr(log)
+                        r"127\.0\.0\.1:/e\\x1b\[2Jx/nine\.txt\n", log), repr(log)

@@ -228,12 +228,11 @@ def test_mkdir_rename_and_delete_on_disk(start_tarn, tmp_path, messages):
     tarn.press("enter")
     assert (work / "b.txt").read_bytes() == b"xxxx" and (work / "c.txt").read_bytes() == b"xxxxx"
 
-    really = messages["M_REALLY_DELETE"].split("\n")[0]
     # The cursor goes to the next entry, or to the one before the last.
     for name, after in [("c.txt", "z.txt"), ("made", "b.txt"), ("z.txt", "b.txt")]:
         move_to(tarn, name)
         tarn.press("F8")
-        tarn.wait_for_text(really)
+        tarn.wait_for_text(messages["M_REALLY_DELETE_ONE"] % name)
         tarn.press("enter")
         shows(tarn, lambda: name not in names(tarn))
         assert not (work / name).exists()
@@ -241,7 +240,7 @@ def test_mkdir_rename_and_delete_on_disk(start_tarn, tmp_path, messages):
 
     move_to(tarn, "full")
     tarn.press("F8")
-    tarn.wait_for_text(really)
+    tarn.wait_for_text(messages["M_REALLY_DELETE_ONE"] % "full")
     tarn.press("enter")
     tarn.wait_for_text(messages["M_CANT_DELETE"].replace("%s", "full"))
     tarn.press("enter")
@@ -254,6 +253,26 @@ def test_mkdir_rename_and_delete_on_disk(start_tarn, tmp_path, messages):
     tarn.press("ctrl-r")
     shows(tarn, lambda: names(tarn) == ["..", "full", "a-new.txt", "b.txt"])
     assert cursor_name(tarn) == "b.txt"
+
+
+def test_the_parent_entry_is_never_deleted_and_f8_says_what_it_deletes(start_tarn, tmp_path, messages):
+    work = tmp_path / "work"
+    (work / "sub").mkdir(parents=True)
+    for name in ("a.txt", "b.txt"):
+        (work / name).write_bytes(b"x")
+    tarn = open_local(start_tarn, messages, work)
+    shows(tarn, lambda: names(tarn) == ["..", "sub", "a.txt", "b.txt"])
+    move_to(tarn, "..")
+    tarn.press("F8")
+    tarn.type("R")
+    move_to(tarn, "a.txt")  # the keys reached the panel: no box was open
+    tarn.type("MM")
+    tarn.press("F8")
+    question = messages["M_REALLY_DELETE_MARKED"] % 2
+    tarn.wait_for_text(question)
+    tarn.press("esc")
+    tarn.wait_for_gone(question)
+    assert sorted(os.listdir(work)) == ["a.txt", "b.txt", "sub"] and work.parent.is_dir()
 
 
 def test_view_int_shows_a_file_and_never_opens_a_fifo(start_tarn, tmp_path, messages):

@@ -244,3 +244,17 @@ def test_autocontrol_shows_the_dialogue_during_an_exchange(start_tarn, ftp_serve
     tarn.press("enter")
     tarn.wait_for_gone(messages["M_CONNECTION_OK"])
     assert tarn.find(status) and header not in tarn.text()
+
+
+def test_a_failed_login_again_is_tried_anew_by_the_next_command(start_tarn, make_home, ftp_server, messages):
+    tarn = start_tarn(make_home(overrides={"options": {"login-retry": "0"}}), [address(ftp_server)])
+    logged_in(tarn, ftp_server, messages)
+    ftp_server.fail_once("NOOP")  # 421 and closed: the next command logs in again
+    ftp_server.refuse_logins("anonymous", 1, at="PASS", reply="530 Too many users.")
+    tarn.type("A")
+    ftp_server.wait_for_command("PASS", count=2)
+    tarn.wait_for_text("530 Too many users.")
+    tarn.type("A")  # logs in again, as after any lost connection
+    tarn.wait_for_text(messages["M_CONNECTION_OK"])
+    assert ftp_server.connections() == 3
+    assert ftp_server.log()[-1].name == "NOOP"

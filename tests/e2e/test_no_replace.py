@@ -174,15 +174,16 @@ def test_rename_onto_an_existing_name_asks(start_tarn, make_home, ftp_server, me
     ftp_server.clear_log()
     rename(tarn, messages, "a.txt", "b.txt")
     question = question_line(messages, "M_RENAME_EXISTS", 0) % "b.txt"
+    for no in ("esc", "enter"):  # Enter alone answers No: nothing is lost by a key pressed once too often
+        tarn.wait_for_text(question)
+        tarn.press(no)
+        tarn.wait_for_gone(question)
+        assert ftp_server.args("RNFR") == [] and ftp_server.args("RNTO") == []
+        assert (ftp_server.root / "a.txt").read_bytes() == b"aaa"
+        assert (ftp_server.root / "b.txt").read_bytes() == b"bbb"
+        rename(tarn, messages, "a.txt", "b.txt")
     tarn.wait_for_text(question)
-    tarn.press("esc")  # no
-    tarn.wait_for_gone(question)
-    assert ftp_server.args("RNFR") == [] and ftp_server.args("RNTO") == []
-    assert (ftp_server.root / "a.txt").read_bytes() == b"aaa"
-    assert (ftp_server.root / "b.txt").read_bytes() == b"bbb"
-    rename(tarn, messages, "a.txt", "b.txt")
-    tarn.wait_for_text(question)
-    tarn.press("enter")  # yes
+    tarn.press("left", "enter")  # yes
     shows(tarn, lambda: "a.txt" not in tarn.text())
     assert ftp_server.args("RNTO") == ["b.txt"]
     assert (ftp_server.root / "b.txt").read_bytes() == b"aaa"
@@ -201,5 +202,7 @@ def test_a_name_with_a_control_character_is_never_a_local_file(
     finish(tarn, messages, messages["M_TALLY_FAILED1"] % 1)
     assert os.listdir(tarn.cwd) == ["good.txt"]
     assert ftp_server.args("RETR") == ["good.txt"]
-    shown = log_line(messages, "M_RESP_UNSAFE_NAME", "bad [2Jname.txt")
-    assert shown in cc_text(tarn, messages)
+    text = cc_text(tarn, messages)
+    assert log_line(messages, "M_RESP_UNSAFE_NAME", "bad\\x1b[2Jname.txt") in text
+    # Named again at the end of the batch, with the reason.
+    assert "bad\\x1b[2Jname.txt: " + messages["M_NAME_FAULT_CONTROL"] in text

@@ -188,9 +188,16 @@ def test_tree_walk_stops_64_levels_down(start_tarn, ftp_server, messages):
 # ---------------------------------------------------------------------------
 # Delete, mkdir, rename
 
-def really_delete(tarn, messages):
+def delete_question(messages, name=None, marked=0):
+    """F8's question: the entry by name, or how many marked ones."""
+    if marked:
+        return messages["M_REALLY_DELETE_MARKED1" if marked == 1 else "M_REALLY_DELETE_MARKED"] % marked
+    return messages["M_REALLY_DELETE_ONE"] % name
+
+
+def really_delete(tarn, messages, name=None, marked=0):
     tarn.press("f8")
-    answer_box(tarn, text_of(messages, "M_REALLY_DELETE"), "enter")
+    answer_box(tarn, [delete_question(messages, name, marked)], "enter")
 
 
 @pytest.mark.list_only
@@ -204,7 +211,7 @@ def test_delete_marked_files_the_cursor_entry_and_a_directory(start_tarn, ftp_se
         move_to(tarn, name)
         tarn.type("M")
     ftp_server.clear_log()
-    really_delete(tarn, messages)
+    really_delete(tarn, messages, marked=2)
     shows(tarn, lambda: names(tarn) == ["..", "emptydir", "b.txt", "d.txt"])
     assert ftp_server.lines()[:3] == ["CWD /pub", "DELE a.txt", "DELE c.txt"]
     assert "LIST" in [c.name for c in ftp_server.log()]  # near: reread at once
@@ -213,16 +220,34 @@ def test_delete_marked_files_the_cursor_entry_and_a_directory(start_tarn, ftp_se
 
     move_to(tarn, "b.txt")
     ftp_server.clear_log()
-    really_delete(tarn, messages)
+    really_delete(tarn, messages, "b.txt")
     shows(tarn, lambda: names(tarn) == ["..", "emptydir", "d.txt"])
     assert ftp_server.args("DELE") == ["b.txt"]
     shows(tarn, lambda: cursor_name(tarn) == "d.txt")  # the next entry
 
     move_to(tarn, "emptydir")
-    really_delete(tarn, messages)
+    really_delete(tarn, messages, "emptydir")
     shows(tarn, lambda: names(tarn) == ["..", "d.txt"])
     assert ftp_server.args("RMD") == ["emptydir"]
     assert not (pub / "emptydir").exists()
+
+
+def test_the_parent_entry_is_never_deleted_nor_renamed(start_tarn, ftp_server, messages):
+    pub = ftp_server.root / "pub"
+    make_files(pub, "a.txt")
+    (pub / "sub").mkdir()
+    tarn = open_at(start_tarn, ftp_server, "/pub")
+    shows(tarn, lambda: names(tarn) == ["..", "sub", "a.txt"])
+    ftp_server.clear_log()
+    move_to(tarn, "..")
+    tarn.press("f8")
+    tarn.type("R")
+    # Keys after them reach the panel: neither opened a box.
+    move_to(tarn, "sub")
+    tarn.press("f8")
+    answer_box(tarn, [delete_question(messages, "sub")], "esc")
+    assert ftp_server.args("RMD") == [] and ftp_server.args("RNFR") == []
+    assert pub.is_dir() and (pub / "sub").is_dir()
 
 
 def test_refusals_of_dele_and_cwd_keep_the_marks(start_tarn, ftp_server, messages):
@@ -234,7 +259,7 @@ def test_refusals_of_dele_and_cwd_keep_the_marks(start_tarn, ftp_server, message
     tarn.type("MM")
     shows(tarn, lambda: is_marked(tarn, "a.txt") and is_marked(tarn, "b.txt"))
     ftp_server.refuse("DELE", "550 b.txt: Permission denied.", arg="b.txt")
-    really_delete(tarn, messages)
+    really_delete(tarn, messages, marked=2)
     answer_box(tarn, text_of(messages, "M_CANT_DELETE", "b.txt"), "enter")
     shows(tarn, lambda: names(tarn) == ["..", "b.txt"])
     assert ftp_server.args("DELE") == ["a.txt", "b.txt"]
@@ -242,7 +267,7 @@ def test_refusals_of_dele_and_cwd_keep_the_marks(start_tarn, ftp_server, message
 
     ftp_server.clear_log()
     ftp_server.refuse("CWD", "550 No such directory.")
-    really_delete(tarn, messages)
+    really_delete(tarn, messages, marked=1)
     answer_box(tarn, text_of(messages, "M_CANT_DELETE", "b.txt"), "enter")
     assert [c.name for c in ftp_server.log()] == ["CWD"]
     assert is_marked(tarn, "b.txt") and (pub / "b.txt").exists()

@@ -87,6 +87,21 @@ def test_status_line_and_transfer_type(start_tarn, ftp_server):
 
 
 @pytest.mark.list_only
+def test_the_status_line_counts_marked_directories(start_tarn, make_home, ftp_server, messages):
+    from test_batch import mark, mark_tree, put, start
+    for path in ("/pub/d1/f1", "/pub/d2/f2", "/pub/a.txt"):
+        put(ftp_server.root, path, b"x")
+    tarn = start(start_tarn, make_home, ftp_server, "/pub")
+    mark_tree(tarn, messages, "d1")  # its file is below: none marked here
+    shown = messages["M_N_DIRS1"] % 1
+    harness.wait_until(lambda: "Marked: %s," % shown in tarn.lines()[0])
+    assert "Marked: %s," % shown in tarn.lines()[0], tarn.dump()
+    mark(tarn, "a.txt")
+    both = messages["M_MARKED_FILES_AND_DIRS"] % (messages["M_N_FILES1"] % 1, shown)
+    harness.wait_until(lambda: "Marked: %s," % both in tarn.lines()[0])
+    assert "Marked: %s," % both in tarn.lines()[0], tarn.dump()
+
+
 def test_moving_through_a_long_listing(start_tarn, ftp_server):
     ftp_server.raw_listing(unix_listing(
         *[listing_line("file%02d" % i, i, date="Jan  1  2020") for i in range(40)]))

@@ -201,7 +201,7 @@ def test_mkdir_rename_and_delete(start_tarn, make_home, vsftpd, messages):
     for name in ("b.txt", "newdir"):
         move_to(tarn, name)
         tarn.press("f8")
-        answer_box(tarn, text_of(messages, "M_REALLY_DELETE"), "enter")
+        answer_box(tarn, [messages["M_REALLY_DELETE_ONE"] % name], "enter")
         shows(tarn, lambda: name not in rows(tarn))
     assert list(vsftpd.user_root.iterdir()) == []
 
