@@ -108,6 +108,11 @@ FtpResult Batch::transfer(int direction, const char* remote_name, const char* re
   // A question before the first file (an upload's existing remote file) is
   // the user's time, not the transfer's: the rate counts from here.
   if (progress_.transferred == 0 && progress_.resumed == 0) progress_.start = time_now();
+  if (!first_to(transfer_target(direction, remote_dir, remote_name, local_dir, local_name))) {
+    note(direction == TRANSFER_SEND ? local_name : remote_name, msg(M_NOTE_SAME_TARGET));
+    tally_.count(FTP_SKIPPED);
+    return FTP_SKIPPED;
+  }
   note_refused_name(local_name);
   ResumeVerdict restarted = RV_SAME;
   const FtpResult result = transfer_file(site, direction, remote_name, remote_dir, local_name, local_dir, size,
@@ -115,6 +120,14 @@ FtpResult Batch::transfer(int direction, const char* remote_name, const char* re
   note_restart(remote_dir, remote_name, restarted);
   tally_.count(result);
   return result;
+}
+
+std::string transfer_target(int direction, const std::string& remote_dir, const std::string& remote_name,
+                            const std::string& local_dir, const std::string& local_name) {
+  const bool up = direction == TRANSFER_SEND;
+  std::string path = up ? remote_dir : local_dir;
+  path_join(path, up ? remote_name : local_name);
+  return path;
 }
 
 void Batch::note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ EndScreen end_screen(const std::vector<FileNote>& notes, const std::string& end_
 // start of every line.
 std::vector<std::string> wrap_words(const std::string& text, int width);
 
+// Where a file of a batch ends up: the remote path of an upload, the local
+// path of a download.
+std::string transfer_target(int direction, const std::string& remote_dir, const std::string& remote_name,
+                            const std::string& local_dir, const std::string& local_name);
+
 // The progress of one batch, handed to each of its transfers.
 class Batch {
  public:
@@ -110,11 +116,15 @@ class Batch {
   // Notes a local_name that no transfer may write or read, with the reason
   // and the name escaped; transfer_file refuses it.
   void note_refused_name(const char* local_name);
+  // True the first time target is asked for in this batch: one transfer per
+  // target, since a name listed twice would write one file twice.
+  bool first_to(const std::string& target) { return targets_.insert(target).second; }
 
  private:
   TransferProgress progress_;
   int done_ = 0;
   BatchTally tally_;
+  std::set<std::string> targets_;
 };
 
 // Which marks a batch clears.

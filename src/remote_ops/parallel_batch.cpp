@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 
 #include "config/messages.h"
@@ -13,7 +12,6 @@
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
 #include "transfer/transfer2.h"
-#include "util/paths.h"
 
 namespace {
 
@@ -32,26 +30,17 @@ int lanes_allowed(int files) {
   return std::min(allowed, files);
 }
 
-// Where a file of the batch ends up: two files with one target (a name
-// listed twice) would be written by two connections at once.
-std::string target_of(int direction, const ParallelFile& f) {
-  std::string path = direction == TRANSFER_SEND ? f.remote_dir : f.local_dir;
-  path_join(path, direction == TRANSFER_SEND ? f.remote_name : f.local_name);
-  return path;
-}
-
 // The files with a target of their own, in batch order; every later file
 // with a target taken is skipped, counted and named at the batch's end.
 std::vector<int> distinct_targets(Batch& batch, int direction, const std::vector<ParallelFile>& files,
                                   const FileEnded& ended) {
   std::vector<int> kept;
-  std::set<std::string> targets;
   for (std::size_t i = 0; i < files.size(); i++) {
-    if (targets.insert(target_of(direction, files[i])).second) {
+    const ParallelFile& f = files[i];
+    if (batch.first_to(transfer_target(direction, f.remote_dir, f.remote_name, f.local_dir, f.local_name))) {
       kept.push_back(static_cast<int>(i));
       continue;
     }
-    const ParallelFile& f = files[i];
     batch.note(direction == TRANSFER_SEND ? f.local_name : f.remote_name, msg(M_NOTE_SAME_TARGET));
     batch.pass_by(FTP_SKIPPED);
     ended(static_cast<int>(i), FTP_SKIPPED);

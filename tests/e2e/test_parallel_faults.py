@@ -112,8 +112,9 @@ def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server
     browsing_still_usable(tarn, ftp_server, messages)
 
 
+@pytest.mark.parametrize("connections", ["1", "4"])
 def test_a_name_listed_twice_is_fetched_once_and_the_second_skipped(
-        start_tarn, make_home, ftp_server, messages):
+        start_tarn, make_home, ftp_server, messages, connections):
     serve_sub(ftp_server)
     dup = b"D" * 300000
     put(ftp_server.root, "dup.bin", dup)
@@ -124,7 +125,7 @@ def test_a_name_listed_twice_is_fetched_once_and_the_second_skipped(
          "type=file;size=%d;%s dup.bin\r\n" % (len(dup), stamp) * 2 +
          "type=file;size=3;%s one.txt\r\n" % stamp).encode(), path="/")
     ftp_server.throttle(50000)
-    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "4"})
+    tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": connections})
     tarn.press("ctrl-a")
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
