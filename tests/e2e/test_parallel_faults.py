@@ -195,6 +195,26 @@ def test_a_batch_ends_once_done_without_waiting_for_logins_that_never_answer(
         server.stop()
 
 
+def start_learning(start_tarn, make_home, server):
+    """Tarn on server with three connections and a short network-timeout,
+    in a directory of its own: (tarn, that directory)."""
+    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "3"},
+                                "network": {"network-timeout": "3"}})
+    cwd = home.parent / "cwd"
+    cwd.mkdir()
+    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % server.port], cwd=cwd)
+    harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
+    return tarn, cwd
+
+
+def fetch_marked(tarn, messages, names):
+    mark(tarn, *names)
+    tarn.type("D")
+    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
+    tarn.press("enter")
+    finish(tarn, messages)
+
+
 def test_what_one_connection_learns_of_a_server_every_later_one_knows(
         start_tarn, make_home, ftp_server, messages):
     serve_sub(ftp_server)
@@ -202,30 +222,17 @@ def test_what_one_connection_learns_of_a_server_every_later_one_knows(
     for name in names:
         put(ftp_server.root, name, name.encode() * 3000)
     ftp_server.keep_first_command_only()
-    home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "3"},
-                                "network": {"network-timeout": "3"}})
-    cwd = home.parent / "cwd"
-    cwd.mkdir()
-    tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port], cwd=cwd)
-    harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
+    tarn, cwd = start_learning(start_tarn, make_home, ftp_server)
     # The first batch: its connections meet the server's loss of commands
     # sent together.
-    mark(tarn, *names)
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    fetch_marked(tarn, messages, names)
     assert ftp_server.lost_commands
     lost = len(ftp_server.lost_commands)
     connections = ftp_server.connections()
     for name in names:
         (cwd / name).unlink()
     # The next batch's new connections send one command at a time at once.
-    mark(tarn, *names)
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
-    finish(tarn, messages)
+    fetch_marked(tarn, messages, names)
     for name in names:
         assert (cwd / name).read_bytes() == name.encode() * 3000, name
     assert ftp_server.connections() > connections
@@ -249,17 +256,8 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         # browsing one does the batch.
         other.keep_first_command_only()
         other._server.max_cons_per_ip = 1
-        home = make_home(overrides={"options": {"login-bell": "no", "parallel-transfers": "3"},
-                                    "network": {"network-timeout": "3"}})
-        cwd = home.parent / "cwd"
-        cwd.mkdir()
-        tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % ftp_server.port], cwd=cwd)
-        harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
-        mark(tarn, *names)
-        tarn.type("D")
-        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-        tarn.press("enter")
-        finish(tarn, messages)
+        tarn, cwd = start_learning(start_tarn, make_home, ftp_server)
+        fetch_marked(tarn, messages, names)
         assert ftp_server.lost_commands
         tarn.press("ctrl-l")
         tarn.wait_for_text("Log off from 127.0.0.1?")
@@ -271,11 +269,7 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         harness.wait_until(lambda: "| sub" in tarn.text())
         for name in names:
             (cwd / name).unlink()
-        mark(tarn, *names)
-        tarn.type("D")
-        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-        tarn.press("enter")
-        finish(tarn, messages)
+        fetch_marked(tarn, messages, names)
         for name in names:
             assert (cwd / name).read_bytes() == b"b" * 3000, name
         assert other.lost_commands, other.lines()
