@@ -36,6 +36,10 @@ MarkedFiles marked_files(const Dir& dir) {
   return marked;
 }
 
+// Refuses an entry whose name a NUL cut (FE_NAME_CUT) in a box that says
+// why: true when it did, and the command must leave it alone.
+bool refuse_cut_name(const FileEntry* entry);
+
 // A file the end of a batch names, with why: a name refused as a local
 // name, a resume that was not one and started again, and the like.
 struct FileNote {
@@ -110,6 +114,9 @@ class Batch {
   // Notes a local_name that no transfer may write or read, with the reason
   // and the name escaped; transfer_file refuses it.
   void note_refused_name(const char* local_name);
+  // Notes every entry of dir whose name a NUL cut: it is never marked nor
+  // sent, and the end of the batch says so.
+  void note_cut_names(const RemoteDir& dir);
 
  private:
   TransferProgress progress_;
