@@ -17,6 +17,7 @@ constexpr int FE_LINK = 4;    // symbolic link
 constexpr int FE_FILE = 8;    // regular file: the only kind marked, viewed or transferred as a file
 constexpr int FE_NO_CLOCK = 16;  // the listing gave a year and no time of day
 constexpr int FE_NO_DATE = 32;   // no date at all (the ".." row made up for the panel)
+constexpr int FE_NAME_CUT = 64;  // a NUL cut the listed name: its real name is unknown (see read_listing)
 
 // Slots of the directory cache, the placeholder slot 0 included.
 constexpr int DIR_CACHE_SLOTS = 8192;

@@ -87,6 +87,7 @@ BatchTally download_marked(const char* local_name) {
     batch.fail_untried();
     return batch.tally();
   }
+  if (local_name == nullptr) batch.note_cut_names(dir);
   if (local_name == nullptr && parallel_wanted(marked.files)) {
     fetch_marked_parallel(batch);
     return end_batch(batch);
@@ -113,6 +114,7 @@ int download() {
     return NO_REDRAW;
   } else {
     if (dir.cursor < 0 || dir.cursor >= entries_held(dir)) return NO_REDRAW;
+    if (refuse_cut_name(&dir.entries[dir.cursor])) return REDRAW_ALL;
     if (!(dir.entries[dir.cursor].flags & FE_FILE)) return NO_REDRAW;
     std::string name = dir.entries[dir.cursor].name;
     if (entry_field(msg(M_ENTER_RETRIEVE_AS), name, INPUT_TEXT_SIZE, EF_FILE) == EDIT_CANCELLED ||

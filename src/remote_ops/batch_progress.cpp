@@ -22,6 +22,7 @@
 #include "transfer/file_transfer.h"
 #include "transfer/local_name.h"
 #include "ui/bell.h"
+#include "ui/dialog.h"
 #include "util/paths.h"
 #include "util/text.h"
 
@@ -140,6 +141,21 @@ void Batch::note_restart(const char* remote_dir, const char* remote_name, Resume
 void Batch::note_refused_name(const char* local_name) {
   const std::string refusal = local_name_refusal(local_name);
   if (!refusal.empty()) note(escaped(local_name), refusal);
+}
+
+void Batch::note_cut_names(const RemoteDir& dir) {
+  for (int i = 0; i < entries_held(dir); i++)
+    if (dir.entries[i].flags & FE_NAME_CUT) {
+      std::string path = dir.path;
+      path_join(path, dir.entries[i].name);
+      note(escaped(path.c_str()), msg(M_NAME_CUT_REFUSED));
+    }
+}
+
+bool refuse_cut_name(const FileEntry* entry) {
+  if (entry == nullptr || !(entry->flags & FE_NAME_CUT)) return false;
+  message_box(MB_ERROR, msg(M_END_NOTE), escaped(entry->name).c_str(), msg(M_NAME_CUT_REFUSED));
+  return true;
 }
 
 void log_outcome(FtpResult result, const char* name) {

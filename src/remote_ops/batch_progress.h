@@ -37,6 +37,10 @@ MarkedFiles marked_files(const Dir& dir) {
   return marked;
 }
 
+// Refuses an entry whose name a NUL cut (FE_NAME_CUT) in a box that says
+// why: true when it did, and the command must leave it alone.
+bool refuse_cut_name(const FileEntry* entry);
+
 // A file the end of a batch names, with why: a name refused as a local
 // name, a resume that was not one and started again, and the like.
 struct FileNote {
@@ -119,6 +123,9 @@ class Batch {
   // True the first time target is asked for in this batch: one transfer per
   // target, since a name listed twice would write one file twice.
   bool first_to(const std::string& target) { return targets_.insert(target).second; }
+  // Notes every entry of dir whose name a NUL cut: it is never marked nor
+  // sent, and the end of the batch says so.
+  void note_cut_names(const RemoteDir& dir);
 
  private:
   TransferProgress progress_;

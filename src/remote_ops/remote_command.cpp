@@ -20,6 +20,7 @@
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
 #include "remote_ops/batch.h"
+#include "remote_ops/batch_progress.h"
 #include "remote_ops/remote_context.h"
 #include "remote_ops/remote_descriptions.h"
 #include "remote_ops/remote_edit.h"
@@ -102,6 +103,7 @@ int reread(CommandCode) {
 
 int enter_directory(CommandCode) {
   const FileEntry* entry = cursor_entry();
+  if (refuse_cut_name(entry)) return REDRAW_ALL;
   if (entry == nullptr || !(entry->flags & (FE_DIR | FE_LINK))) return NO_REDRAW;
   const std::string name = entry->name;
   change_dir(site, name.c_str());

@@ -19,6 +19,7 @@
 #include "panels/panel.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/batch_progress.h"
 #include "remote_ops/remote_context.h"
 #include "transfer/dircache.h"
 #include "ui/dialog.h"
@@ -163,6 +164,7 @@ int delete_remote() {
   RemoteDir& dir = current_dir();
   const DeleteTargets targets = delete_targets(dir);
   if (targets.targets.empty()) return NO_REDRAW;
+  if (!targets.marked && refuse_cut_name(cursor_entry())) return REDRAW_ALL;
   const int marked = targets.marked ? static_cast<int>(targets.targets.size()) : 0;
   if (!message_box(MB_WARN | MB_YESNO, "%s", delete_question(marked, targets.targets[0].name.c_str()).c_str()))
     return NO_REDRAW;
@@ -200,6 +202,7 @@ int mkdir_remote() {
 
 int rename_remote() {
   const FileEntry* entry = cursor_entry();
+  if (refuse_cut_name(entry)) return REDRAW_ALL;
   if (entry == nullptr || !(entry->flags & (FE_FILE | FE_DIR)) || is_parent_entry(*entry)) return NO_REDRAW;
   const std::string old_name = entry->name;
   std::string new_name = old_name;

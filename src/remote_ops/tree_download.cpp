@@ -90,6 +90,7 @@ class TreeDownload {
       batch_.fail_dir(step.files);
       return false;
     }
+    batch_.note_cut_names(site.cache.slot(step.slot));
     return true;
   }
 

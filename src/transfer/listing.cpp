@@ -45,8 +45,10 @@ bool next_line(const char* text, std::size_t size, std::size_t& pos, std::size_t
                std::size_t& end) {
   while (pos < size && is_line_end(text[pos])) ++pos;
   start = pos;
-  end = start + std::strcspn(text + start, "\r\n");
-  if (end >= size) return false;
+  // A NUL the cutter left (where a name was cut) is inside the line.
+  const std::size_t found = std::string_view(text + start, size - start).find_first_of("\r\n");
+  if (found == std::string_view::npos) return false;
+  end = start + found;
   pos = end + 1;
   return true;
 }
@@ -82,6 +84,25 @@ void fill_entry(FileEntry& e, std::string_view line, const ListingLine& got, Lis
   const bool tail = got.name.data() + got.name.size() == line.data() + line.size();
   e.name = tail ? got.name.data() : store.copy(got.name);
   e.ext_offset = ext_offset_of(got.name);
+}
+
+// Shortens line to what comes before a NUL in it; true when there was one.
+bool cut_at_nul(std::string_view& line) {
+  const std::size_t nul = line.find('\0');
+  if (nul == std::string_view::npos) return false;
+  line = line.substr(0, nul);
+  return true;
+}
+
+// An entry whose name a NUL cut: only its start is known, so it is shown
+// with a mark that no listed name ends in and is of no kind, so that no
+// command takes it for a file or a directory of that shorter name.
+void add_cut_entry(FileEntry& e, std::string_view line, const ListingLine& got, ListingStore& store) {
+  fill_entry(e, line, got, store);
+  const std::string shown = std::string(got.name) + msg(M_NAME_CUT_MARK);
+  e.name = store.copy(shown);
+  e.ext_offset = static_cast<int>(shown.size());
+  e.flags = FE_NAME_CUT | (got.flags & (FE_NO_DATE | FE_NO_CLOCK));
 }
 
 // Forms whose panel starts with "..", made up unless the server lists its own.
@@ -198,15 +219,22 @@ int read_listing_in_form(int form, std::string text, const char* dir_path, const
 
   std::size_t pos = 0, start = 0, end = 0;
   while (next_line(all, size, pos, start, end)) {
-    const std::string_view line(all + start, std::min<std::size_t>(end - start, LISTING_LINE_MAX));
+    std::string_view line(all + start, std::min<std::size_t>(end - start, LISTING_LINE_MAX));
+    // A NUL cut the line: what follows it was dropped, so the name read is
+    // only the start of the server's.
+    const bool cut = cut_at_nul(line);
     if (line.size() < 2 || line[0] == 26) continue;
     if (form == LISTING_UNISYS && line[0] == ' ') continue;
     ListingLine parsed;
     clear_time(parsed.time);
     if (!reader(line, now, parsed)) continue;
-    if (drop_by_name(form, parsed.name, dir_path)) continue;
+    if (!cut && drop_by_name(form, parsed.name, dir_path)) continue;
 
     all[start + line.size()] = '\0';  // the line end, or where the line is cut
+    if (cut) {
+      add_cut_entry(entries.emplace_back(), line, parsed, store);
+      continue;
+    }
     if (has_parent_row(form) && parsed.name == "..") {
       // The server's own ".." replaces the made-up one.
       entries[0] = FileEntry{};
@@ -235,7 +263,8 @@ std::size_t ListingLineCutter::cut(char* data, std::size_t size) {
     } else if (dropping_) {
       continue;
     } else if (c == '\0') {
-      data[kept++] = '\n';  // the line ends here, so it is read
+      // Kept, so that the reader knows the line's name was cut here.
+      data[kept++] = '\0';
       dropping_ = true;
     } else if (line_length_ == LISTING_TEXT_LINE_MAX) {
       dropping_ = true;

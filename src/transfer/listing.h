@@ -27,7 +27,7 @@ enum ListingForm : int {
 int listing_form(int server_kind);
 
 // Keeps a listing's text within bounds as it is read, block by block: a NUL
-// byte ends its line, and a line longer than LISTING_TEXT_LINE_MAX is cut
+// byte is kept and the rest of its line dropped, and a line longer than LISTING_TEXT_LINE_MAX is cut
 // there; what follows either up to the line end is dropped.
 class ListingLineCutter {
  public:
@@ -40,8 +40,8 @@ class ListingLineCutter {
 };
 
 // Reads a listing into the cache: slot -1 puts it into a new slot that
-// becomes current, any other value reloads the current slot. A NUL ends its
-// line; a last line without a line end is not read. The text becomes the
+// becomes current, any other value reloads the current slot. A line a NUL cut
+// gives an entry flagged FE_NAME_CUT, its name marked; a last line without a line end is not read. The text becomes the
 // slot's own storage of the rows' lines and names (the slot's old storage is
 // released), so callers hand it over with std::move. dir_path only serves the
 // rules for ".." at a drive root. Shows the parsing popup. A full cache ends

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "config/messages.h"
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
 #include "transfer/listing_test_util.h"
@@ -51,6 +52,40 @@ TEST(ListingFrame, LinesAndLineEnds) {
       EXPECT_EQ(got[i + 1].index, static_cast<int>(i + 1));
       EXPECT_EQ(got[i + 1].contents, nullptr);
       EXPECT_EQ(got[i + 1].description, nullptr);
+    }
+  }
+}
+
+// A NUL cuts a name: the row shows the start with a mark and is of no kind,
+// so that no command takes it for the file of the shorter name.
+TEST(ListingFrame, ANameCutByANulIsMarkedAndOfNoKind) {
+  const std::string nul(1, '\0');
+  const std::string mark = msg(M_NAME_CUT_MARK);
+  struct Case {
+    int form;
+    std::string text;
+    std::vector<std::string> names;  // after ".."
+  };
+  const std::vector<Case> cases = {
+      {LISTING_UNIX, kUnixLine + "nul" + nul + "junk\n" + kUnixLine + "nul\n", {"nul" + mark, "nul"}},
+      {LISTING_UNIX, kUnixLine + ".." + nul + "x\n" + kUnixLine + "." + nul + "\n", {".." + mark, "." + mark}},
+      // No name before the NUL: the line is dropped as one without a name.
+      {LISTING_UNIX, kUnixLine + nul + "x\n", {}},
+      {LISTING_UNIX, kUnixLine.substr(0, 20) + nul + " 1 Jan  5 12:30 a\n", {}},
+      {LISTING_MLSD, "type=file;size=4; nul" + nul + "junk\r\ntype=file;size=5; nul\r\n", {"nul" + mark, "nul"}},
+      {LISTING_MLSD, "type=dir;size=0; d" + nul + "\r\n", {"d" + mark}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<FileEntry> got;
+    ListingStore& store = test_listing_stores().emplace_back();
+    ASSERT_EQ(read_listing_in_form(c.form, c.text, "/pub", listing_test_now(), got, store), 0);
+    ASSERT_EQ(got.size(), c.names.size() + 1);
+    EXPECT_STREQ(got[0].name, "..");
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(got[i + 1].name, c.names[i]);
+      const int kind = got[i + 1].flags & (FE_NAME_CUT | FE_FILE | FE_DIR | FE_LINK);
+      EXPECT_EQ(kind, c.names[i].ends_with(mark) ? FE_NAME_CUT : FE_FILE);
     }
   }
 }
@@ -195,7 +230,7 @@ std::string cut_in_blocks(const std::string& text, std::size_t block) {
   return kept;
 }
 
-TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
+TEST(ListingFrame, LongLinesAreCutAndNulDropsTheRestOfItsLine) {
   const std::size_t max = LISTING_TEXT_LINE_MAX;
   const std::string nul(1, '\0');
   struct Case {
@@ -206,8 +241,8 @@ TEST(ListingFrame, LongLinesAreCutAndNulEndsItsLine) {
       {std::string(max, 'x') + "\n", std::string(max, 'x') + "\n"},
       {std::string(max + 1, 'x') + "\nnext\n", std::string(max, 'x') + "\nnext\n"},
       {std::string(3 * max, 'x') + "\r" + std::string(5, 'y'), std::string(max, 'x') + "\ryyyyy"},
-      {"ab" + nul + "cd\nef\n", "ab\n\nef\n"},
-      {nul + nul + "x" + nul, "\n"},
+      {"ab" + nul + "cd\nef\n", "ab" + nul + "\nef\n"},
+      {nul + nul + "x" + nul, nul},
   };
   for (const Case& c : cases) {
     // The cut does not depend on where the blocks end.

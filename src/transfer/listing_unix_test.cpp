@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config/messages.h"
 #include "transfer/listing_test_util.h"
 
 namespace {
@@ -146,13 +147,14 @@ TEST(ListingUnix, HostileListings) {
   EXPECT_EQ(std::strlen(got[1].name), 1023 - prefix.size());
   EXPECT_STREQ(got[2].name, "next");
 
-  // A NUL byte ends its line (the rest of that line is dropped), not the
-  // listing: the entries after it are read.
+  // A NUL byte cuts its line (the rest of that line is dropped and the name
+  // is marked as cut), not the listing: the entries after it are read.
   std::string nul(1, '\0');
   got = read_with(kUnix, prefix + "a\n" + prefix + "b" + nul + "junk\n" + nul + "\n" + prefix + "c\n");
   ASSERT_EQ(got.size(), 4u);
   EXPECT_STREQ(got[1].name, "a");
-  EXPECT_STREQ(got[2].name, "b");
+  EXPECT_EQ(got[2].name, "b" + std::string(msg(M_NAME_CUT_MARK)));
+  EXPECT_EQ(got[2].flags, FE_NAME_CUT);
   EXPECT_STREQ(got[3].name, "c");
 
   // The last line without a line end is not read.

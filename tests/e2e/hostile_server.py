@@ -424,6 +424,40 @@ def role_mlsd_late_550(server):
     server.handlers["MLSD"] = mlsd_late_550
 
 
+def mlsd_text(entries):
+    return "".join("type=%s;size=%d; %s\r\n" % ("dir" if d else "file", size, name)
+                   for name, d, size in entries).encode("latin-1")
+
+
+def cmd_mlsd(session, arg):
+    entries = session.server.tree.listdir(list_path(session, arg))
+    if entries is None:
+        return session.reply("550 No such directory.")
+    session.data_send(mlsd_text(entries))
+
+
+# A name a NUL byte cuts, and the file its first part names.
+NUL_NAME = "nul\0junk"
+
+
+def role_nul_name(server):
+    """/ holds NUL_NAME, "nul" (another file), good.txt and /sub, which
+    holds NUL_NAME and in.txt; DELE and RNFR are agreed to."""
+    entries = [(NUL_NAME, False, 4), ("nul", False, 5), ("good.txt", False, 4), ("sub", True, 0)]
+    server.tree = Tree({"/": entries, "/sub": [(NUL_NAME, False, 4), ("in.txt", False, 2)]},
+                       {"/nul": b"other", "/good.txt": b"good", "/sub/in.txt": b"in"})
+    server.handlers["DELE"] = cmd_ok("250 Deleted.")
+    server.handlers["RNFR"] = cmd_ok("350 Ready for RNTO.")
+    server.handlers["RNTO"] = cmd_ok("250 Renamed.")
+
+
+def role_nul_name_mlsd(server):
+    """role_nul_name, listed by MLSD."""
+    role_nul_name(server)
+    server.handlers["FEAT"] = feat_mlst
+    server.handlers["MLSD"] = cmd_mlsd
+
+
 def role_deep_tree(server):
     """A tree 1,000 levels deep: /d/d/d/..."""
     server.tree = DeepTree(1000)
@@ -454,6 +488,8 @@ ROLES = {
     "deep_tree": role_deep_tree,
     "odd_names": role_odd_names,
     "mlsd_late_550": role_mlsd_late_550,
+    "nul_name": role_nul_name,
+    "nul_name_mlsd": role_nul_name_mlsd,
 }
 
 

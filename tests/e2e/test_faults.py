@@ -14,7 +14,7 @@ import pytest
 
 import harness
 from ftpserver import TIMEOUT_421, listing_line, unix_listing
-from test_batch import cc_text, end_text, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
+from test_batch import cc_text, end_text, go_to, is_marked, local_panel, log_line, shows, upload_as_is, upload_marked
 
 NETWORK_TIMEOUT = 3  # seconds, the setting in these tests
 # A stall is seen after the timeout; a refused passive connection is tried a
@@ -389,3 +389,29 @@ def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, re
     assert (pub / "u1.txt").read_bytes() == LOCAL["u1.txt"]
     assert transfer_log(home)[-1].endswith("/u1.txt")
     assert ftp_server.args("STOR").count("u1.txt") == 2
+
+
+@pytest.mark.list_only
+@pytest.mark.parametrize("fault", ["drop-after-150", "drop-mid-data", "drop-at-every-list"])
+def test_a_connection_lost_while_listing_a_directory_entered_is_said_and_the_panel_stays(
+        start_tarn, make_home, ftp_server, messages, fault):
+    (ftp_server.root / "pub" / "sub").mkdir(parents=True)
+    (ftp_server.root / "pub" / "sub" / "inner.txt").write_text("in\n")
+    tarn = session(start_tarn, make_home, ftp_server)
+    if fault == "drop-at-every-list":  # the connections made again at once fare no better
+        ftp_server.drop_on("LIST", times=100)
+    else:
+        ftp_server.data_fault("LIST", b"" if fault == "drop-after-150" else PARTIAL, "drop")
+    go_to(tarn, "sub")
+    tarn.press("enter")
+    tarn.wait_for_text(messages["M_LISTING_CONNECTION_LOST"] % "/pub/sub")
+    tarn.press("enter")
+    at_path(tarn, "/pub")
+    assert "readme.txt" in tarn.text() and "partial" not in tarn.text()
+    # The next command logs in again and enters the directory.
+    ftp_server.reset_options()
+    before = ftp_server.connections()
+    tarn.press("enter")
+    at_path(tarn, "/pub/sub")
+    tarn.wait_for_text("inner.txt")
+    assert ftp_server.connections() == before + 1
