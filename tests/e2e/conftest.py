@@ -14,6 +14,7 @@ import pytest
 
 import harness
 from ftpserver import FtpServer
+from hostile_server import HostileServer
 
 
 @pytest.fixture
@@ -67,3 +68,17 @@ def start_tarn(make_home):
     yield start
     for tarn in running:
         tarn.close()
+
+
+@pytest.fixture
+def hostile():
+    """hostile(role): a HostileServer playing role, stopped after the test."""
+    started = []
+
+    def start(role):
+        server = HostileServer(role).start()
+        started.append(server)
+        return server
+    yield start
+    for server in started:
+        server.stop()

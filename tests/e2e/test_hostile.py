@@ -8,7 +8,6 @@ import time
 import pytest
 
 import harness
-from hostile_server import HostileServer
 from test_remote_ops import move_to
 
 # Esc is one second at most; the key decoder alone waits 0.4 s for the byte
@@ -16,19 +15,6 @@ from test_remote_ops import move_to
 ESC_LIMIT = 2.0
 # CPU seconds per second while the program only waits.
 IDLE_CPU = 0.2
-
-
-@pytest.fixture
-def hostile():
-    started = []
-
-    def start(role):
-        server = HostileServer(role).start()
-        started.append(server)
-        return server
-    yield start
-    for server in started:
-        server.stop()
 
 
 def shown(messages, name, *args):
@@ -172,6 +158,9 @@ def test_refused_reconnection_backs_off_quietly_until_esc(start_tarn, make_home,
     tarn.wait_for_text(shown(messages, "M_RESP_RECONNECT_WAIT1", 1))
     quiet_while_waiting(tarn)
     esc_gives_control_back(tarn, shown(messages, "M_RESP_RECONNECT_ABORTED"))
+    # The listing the lost connection was reading is named before anything else.
+    tarn.wait_for_text(messages["M_LISTING_CONNECTION_LOST"] % "/pub")
+    tarn.press("enter")
     assert tarn.alive()
     f10_ends(tarn, messages)
 

@@ -3,21 +3,7 @@ LIST, and the panel says what happened."""
 import pytest
 
 import harness
-from hostile_server import HostileServer
 from test_batch import cc_text, go_to, rows, shows
-
-
-@pytest.fixture
-def hostile():
-    started = []
-
-    def start(role):
-        server = HostileServer(role).start()
-        started.append(server)
-        return server
-    yield start
-    for server in started:
-        server.stop()
 
 
 def test_an_mlsd_refused_after_its_data_falls_back_to_list(start_tarn, make_home, hostile, messages):
