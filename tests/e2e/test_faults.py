@@ -395,13 +395,23 @@ def test_a_refused_stor(start_tarn, make_home, ftp_server, messages, passive, re
 @pytest.mark.parametrize("fault", ["drop-after-150", "drop-mid-data", "drop-at-every-list"])
 def test_a_connection_lost_while_listing_a_directory_entered_is_said_and_the_panel_stays(
         start_tarn, make_home, ftp_server, messages, fault):
+    lost_while_listing(start_tarn, make_home, ftp_server, messages, "LIST", fault)
+
+
+@pytest.mark.parametrize("fault", ["drop-after-150", "drop-mid-data"])
+def test_a_connection_lost_during_mlsd_is_said_and_the_panel_stays(
+        start_tarn, make_home, ftp_server, messages, fault):
+    lost_while_listing(start_tarn, make_home, ftp_server, messages, "MLSD", fault)
+
+
+def lost_while_listing(start_tarn, make_home, ftp_server, messages, command, fault):
     (ftp_server.root / "pub" / "sub").mkdir(parents=True)
     (ftp_server.root / "pub" / "sub" / "inner.txt").write_text("in\n")
     tarn = session(start_tarn, make_home, ftp_server)
     if fault == "drop-at-every-list":  # the connections made again at once fare no better
-        ftp_server.drop_on("LIST", times=100)
+        ftp_server.drop_on(command, times=100)
     else:
-        ftp_server.data_fault("LIST", b"" if fault == "drop-after-150" else PARTIAL, "drop")
+        ftp_server.data_fault(command, b"" if fault == "drop-after-150" else PARTIAL, "drop")
     go_to(tarn, "sub")
     tarn.press("enter")
     tarn.wait_for_text(messages["M_LISTING_CONNECTION_LOST"] % "/pub/sub")
@@ -415,3 +425,4 @@ def test_a_connection_lost_while_listing_a_directory_entered_is_said_and_the_pan
     at_path(tarn, "/pub/sub")
     tarn.wait_for_text("inner.txt")
     assert ftp_server.connections() == before + 1
+    assert any(line.startswith(command) for line in ftp_server.lines())
