@@ -98,6 +98,10 @@ std::tm local_now() {
   return now;
 }
 
+// A date this far ahead is shown with its year: a server's clock a little
+// fast keeps the time of day, a year 9999 is not shown as this year's.
+constexpr long long FUTURE_CLOCK_MONTHS = 12;
+
 std::string entry_row_text(const FileEntry& entry, int hscroll, const std::tm& now) {
   hscroll = std::max(hscroll, 0);
   const std::tm& t = entry.time;
@@ -108,7 +112,7 @@ std::string entry_row_text(const FileEntry& entry, int hscroll, const std::tm& n
   // "..", no "0:00" for a recent date listed with its year.
   if (entry.flags & FE_NO_DATE)
     std::snprintf(text, sizeof text, "%12s %s %s %s", "", format_entry_size(entry.size), msg(M_VBAR), name);
-  else if (months > 6 || (entry.flags & FE_NO_CLOCK))
+  else if (months > 6 || months < -FUTURE_CLOCK_MONTHS || (entry.flags & FE_NO_CLOCK))
     std::snprintf(text, sizeof text, "%3s %2d  %4d %s %s %s", month_name(t.tm_mon), t.tm_mday,
                   t.tm_year + 1900, format_entry_size(entry.size), msg(M_VBAR), name);
   else

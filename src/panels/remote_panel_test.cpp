@@ -71,6 +71,8 @@ TEST(RemoteRowText, ParsedAndRawViews) {
       {entry("old", 123, 10), VIEW_PARSED, 0, "Nov  3  2023           5 | old"},  // 7 months back
       {entry("recent", 123, 11), VIEW_PARSED, 0, "Dec  3 14:07           5 | recent"},
       {entry("future", 125, 0), VIEW_PARSED, 0, "Jan  3 14:07           5 | future"},
+      {entry("far ahead", 125, 6), VIEW_PARSED, 0, "Jul  3  2025           5 | far ahead"},  // 13 months
+      {entry("year 9999", 8099, 11), VIEW_PARSED, 0, "Dec  3  9999           5 | year 9999"},
       {entry("name", 124, 5), VIEW_PARSED, 2, "Jun  3 14:07           5 | me"},
       {entry("name", 124, 5), VIEW_PARSED, 4, "Jun  3 14:07           5 | "},
       {entry("name", 124, 5), VIEW_PARSED, 99, "Jun  3 14:07           5 | "},

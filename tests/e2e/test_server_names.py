@@ -2,6 +2,7 @@
 C1, bidirectional controls and bytes that are not UTF-8 never become local
 names nor reach the transfer log raw."""
 import os
+import re
 
 import pytest
 
@@ -65,8 +66,12 @@ def test_the_transfer_log_writes_a_bidirectional_control_escaped(
 
 def test_a_time_outside_1970_to_2100_is_not_given_to_the_local_file(start_tarn, make_home, ftp_server, messages):
     from test_batch import download_marked, put, start
-    put(ftp_server.root, "future.txt", b"f", mtime=16725225600)  # the year 2500, as MLSD lists it
+    # Far past 2100 (the year 2500, or the file system's last date before it).
+    put(ftp_server.root, "future.txt", b"f", mtime=16725225600)
     tarn = start(start_tarn, make_home, ftp_server)
+    # The panel shows the listed date with its year, not as a time of this year.
+    shown = harness.wait_until(lambda: re.search(r"(\d{4}) +1 \| future\.txt", tarn.text()))
+    assert shown and int(shown.group(1)) > 2100, tarn.text()
     download_marked(tarn, messages, "future.txt")
     local = tarn.cwd / "future.txt"
     assert local.read_bytes() == b"f"
