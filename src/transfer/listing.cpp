@@ -231,18 +231,18 @@ int read_listing_in_form(int form, std::string text, const char* dir_path, const
     if (!cut && drop_by_name(form, parsed.name, dir_path)) continue;
 
     all[start + line.size()] = '\0';  // the line end, or where the line is cut
-    if (cut) {
-      add_cut_entry(entries.emplace_back(), line, parsed, store);
-      continue;
-    }
-    if (has_parent_row(form) && parsed.name == "..") {
+    if (!cut && has_parent_row(form) && parsed.name == "..") {
       // The server's own ".." replaces the made-up one.
       entries[0] = FileEntry{};
       fill_entry(entries[0], line, parsed, store);
       continue;
     }
+    // A cut entry is a row like any other: its place and its date count.
     FileEntry& e = entries.emplace_back();
-    fill_entry(e, line, parsed, store);
+    if (cut)
+      add_cut_entry(e, line, parsed, store);
+    else
+      fill_entry(e, line, parsed, store);
     e.index = static_cast<int>(entries.size() - 1);
     if (numeric_dates) dates.emplace_back(parsed.date1, parsed.date2);
   }

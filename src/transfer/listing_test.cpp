@@ -100,6 +100,23 @@ std::string os2b_line(const std::string& name) {
   return at_columns({{0, "-rw-rw-"}, {16, "12"}, {19, "Jan 05 12:30"}, {32, name}});
 }
 
+// A cut name among day-first dates keeps its place: the dates beside the
+// entries stay in step, and every entry knows its row.
+TEST(ListingFrame, ACutNameKeepsItsPlaceAmongDayFirstDates) {
+  const std::string text = nt_line("25-12-21", "a") + "\n" + nt_line("03-04-21", std::string("nul") + '\0' + "junk") +
+                           "\n" + nt_line("05-06-21", "b") + "\n";
+  std::vector<FileEntry> got;
+  ListingStore& store = test_listing_stores().emplace_back();
+  ASSERT_EQ(read_listing_in_form(LISTING_NT, text, "/pub", listing_test_now(), got, store), 0);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_TRUE(got[1].flags & FE_NAME_CUT);
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].index, static_cast<int>(i));
+  EXPECT_EQ(got[1].time.tm_mday, 3);
+  EXPECT_EQ(got[1].time.tm_mon, 3);
+  EXPECT_EQ(got[2].time.tm_mday, 5);
+  EXPECT_EQ(got[2].time.tm_mon, 5);
+}
+
 // "." is dropped except by the Unisys reader; ".." at a drive root is dropped
 // by the fixed-column readers.
 TEST(ListingFrame, DotNames) {

@@ -38,9 +38,13 @@ void check_entries(const std::vector<FileEntry>& entries, int form) {
     FUZZ_CHECK(std::strlen(e.raw_line) <= static_cast<std::size_t>(LISTING_LINE_MAX));
     FUZZ_CHECK(e.ext_offset >= 0 && static_cast<std::size_t>(e.ext_offset) <= name_length);
     FUZZ_CHECK(std::strlen(e.rights) <= 10);
-    // One kind each; the date flags may stand beside it.
+    // One kind each; the date flags may stand beside it. A name a NUL cut
+    // is of no kind, so that nothing sends the shorter name.
     const int kind = e.flags & ~(FE_NO_CLOCK | FE_NO_DATE);
-    FUZZ_CHECK(kind == FE_DIR || kind == FE_FILE || kind == FE_LINK);
+    if (e.flags & FE_NAME_CUT)
+      FUZZ_CHECK((kind & ~FE_NAME_CUT) == 0);
+    else
+      FUZZ_CHECK(kind == FE_DIR || kind == FE_FILE || kind == FE_LINK);
     FUZZ_CHECK(e.size >= 0 || e.size == SIZE_UNKNOWN);
     FUZZ_CHECK(e.index == static_cast<int>(i));
     FUZZ_CHECK(e.description == nullptr && e.contents == nullptr);
