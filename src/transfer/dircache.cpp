@@ -280,8 +280,10 @@ FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusa
   const FtpResult result = retrieve_dir(s, path.c_str(), -1, together ? path : std::string());
   if (result == FTP_REFUSED && together && !entered(s, path) && refusal != nullptr) *refusal = last_reply(s);
   if (result != FTP_OK) s.cache.show(remembered);
-  // The panel stays where it was; the user is told why it did not move.
-  if (result != FTP_OK && was_connected && !s.connected && s.observer->user_present())
+  // The panel stays where it was; the user is told why it did not move. A
+  // tree walk says for itself what it could not enter (a refusal sent
+  // together with the listing closes the connection on purpose).
+  if (!enter_with_listing && result != FTP_OK && was_connected && !s.connected && s.observer->user_present())
     report_notice(s, NOTICE_ERROR, msg(M_LISTING_CONNECTION_LOST), path.c_str());
   show_current_in_status(s);
   s.observer->dir_changed();

@@ -52,11 +52,15 @@ def test_named_login_asks_for_a_masked_password(start_tarn, ftp_server, messages
     assert "PASS *" in tarn.text() and "secret" not in tarn.text()
 
 
-@pytest.mark.parametrize("args", [["ftp://"], ["ftp://:21/pub"], ["-F", "ftp://127.0.0.1"]])
-def test_addresses_without_a_host_or_file_are_usage_errors(make_home, messages, args):
+@pytest.mark.parametrize("args, why", [
+    (["ftp://"], "M_ARG_NO_HOST"),
+    (["ftp://:21/pub"], "M_ARG_NO_HOST"),
+    (["-F", "ftp://127.0.0.1"], "M_ARG_NO_FILE"),
+])
+def test_addresses_without_a_host_or_file_are_usage_errors(make_home, messages, args, why):
     status, _, err = harness.run_plain(make_home(), args)
     assert status == 1
-    assert err.endswith("Normal exit.\n" + messages["M_TARN_USAGE"])
+    assert err.endswith("\n" + messages[why] % args[-1] + "\n" + messages["M_TARN_USAGE"]), err
 
 
 @pytest.mark.parametrize("kind, dialogue", [
