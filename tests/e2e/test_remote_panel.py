@@ -102,6 +102,7 @@ def test_the_status_line_counts_marked_directories(start_tarn, make_home, ftp_se
     assert "Marked: %s," % both in tarn.lines()[0], tarn.dump()
 
 
+@pytest.mark.list_only
 def test_moving_through_a_long_listing(start_tarn, ftp_server):
     ftp_server.raw_listing(unix_listing(
         *[listing_line("file%02d" % i, i, date="Jan  1  2020") for i in range(40)]))
