@@ -141,8 +141,9 @@ def test_two_connections_per_address_do_the_batch_and_are_not_exceeded_again(
     download_marked(tarn, messages, *NAMES[:3])
     for name in NAMES[:3]:
         assert (tarn.cwd / name).read_bytes() == content(name), name
-    # (Its login may be given up once the browsing connection has done all.)
-    assert log.connections() == connections + 1 and log.logins() <= 3
+    # (Its connection and login may be given up once the browsing connection
+    # has done all, so it may open none.)
+    assert log.connections() <= connections + 1 and log.logins() <= 3
 
 
 def download_pids(server_log):
