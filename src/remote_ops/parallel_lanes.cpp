@@ -106,7 +106,7 @@ void ParallelLanes::run() {
   draw_final();
   site.observer = LaneObserver::screen;
   LaneObserver::screen = &silent_observer;
-  // The rate the batch ends with is that of all its connections together.
+  // The rate the batch ends with is that of all its connections together,
   // from the first byte any of them moved.
   const TransferReport whole = aggregate(nullptr);
   double first_byte = time_now();

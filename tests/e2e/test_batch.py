@@ -154,13 +154,17 @@ def log_line(messages, name, *args):
     return (messages[name] % args)[3:]
 
 
-def download_marked(tarn, messages, *names, end=None):
-    """Marks the files, downloads them after the question and waits for
-    the end of the batch."""
+def start_marked_download(tarn, messages, *names):
+    """Marks the files and starts their download after the question."""
     mark(tarn, *names)
     tarn.type("D")
     tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
     tarn.press("enter")
+
+
+def download_marked(tarn, messages, *names, end=None):
+    """The same, and waits for the end of the batch."""
+    start_marked_download(tarn, messages, *names)
     finish(tarn, messages, end)
 
 

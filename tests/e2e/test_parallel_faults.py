@@ -8,7 +8,8 @@ import pytest
 import harness
 from ftpserver import FtpServer
 from hostile_server import HostileServer
-from test_batch import (cc_text, end_text, finish, go_to, local_panel, mark, put, start, upload_marked)
+from test_batch import (cc_text, download_marked, end_text, finish, go_to, local_panel, put, start,
+                        start_marked_download, upload_marked)
 
 
 def logins(server):
@@ -66,10 +67,7 @@ def start_four_big(start_tarn, make_home, server, messages):
         put(server.root, name, data)
     server.throttle(20000)
     tarn = start(start_tarn, make_home, server, **{"parallel-transfers": "4"})
-    mark(tarn, *sorted(BIG))
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
+    start_marked_download(tarn, messages, *sorted(BIG))
     server.wait_for_command("RETR", 4)
     harness.wait_until(lambda: all((tarn.cwd / n).exists() and (tarn.cwd / n).stat().st_size > 0
                                    for n in BIG))
@@ -153,10 +151,7 @@ def test_an_extra_connection_refused_on_its_way_back_hands_its_file_on(
     ftp_server.drop_after(9)
     ftp_server.throttle(50000)
     tarn = start(start_tarn, make_home, ftp_server, **{"parallel-transfers": "2"})
-    mark(tarn, *sorted(files))
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
+    start_marked_download(tarn, messages, *sorted(files))
     ftp_server.wait_for_command("PASS", 2)
     ftp_server.refuse_logins("anonymous", 100)
     finish(tarn, messages)
@@ -180,10 +175,7 @@ def test_a_batch_ends_once_done_without_waiting_for_logins_that_never_answer(
         cwd.mkdir()
         tarn = start_tarn(home, ["ftp://127.0.0.1:%d/" % server.port], cwd=cwd)
         harness.wait_until(lambda: tarn.lines()[-1].strip() == "127.0.0.1:/")
-        mark(tarn, "a.txt", "b.txt", "c.txt")
-        tarn.type("D")
-        tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-        tarn.press("enter")
+        start_marked_download(tarn, messages, "a.txt", "b.txt", "c.txt")
         # Well before network-timeout: the three files came over the one
         # connection that logged in, and the others were given up.
         finish(tarn, messages)
@@ -207,14 +199,6 @@ def start_learning(start_tarn, make_home, server):
     return tarn, cwd
 
 
-def fetch_marked(tarn, messages, names):
-    mark(tarn, *names)
-    tarn.type("D")
-    tarn.wait_for_text(messages["M_REALLY_TRANSFER_FROM"])
-    tarn.press("enter")
-    finish(tarn, messages)
-
-
 def test_what_one_connection_learns_of_a_server_every_later_one_knows(
         start_tarn, make_home, ftp_server, messages):
     serve_sub(ftp_server)
@@ -225,14 +209,14 @@ def test_what_one_connection_learns_of_a_server_every_later_one_knows(
     tarn, cwd = start_learning(start_tarn, make_home, ftp_server)
     # The first batch: its connections meet the server's loss of commands
     # sent together.
-    fetch_marked(tarn, messages, names)
+    download_marked(tarn, messages, *names)
     assert ftp_server.lost_commands
     lost = len(ftp_server.lost_commands)
     connections = ftp_server.connections()
     for name in names:
         (cwd / name).unlink()
     # The next batch's new connections send one command at a time at once.
-    fetch_marked(tarn, messages, names)
+    download_marked(tarn, messages, *names)
     for name in names:
         assert (cwd / name).read_bytes() == name.encode() * 3000, name
     assert ftp_server.connections() > connections
@@ -257,7 +241,7 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         other.keep_first_command_only()
         other._server.max_cons_per_ip = 1
         tarn, cwd = start_learning(start_tarn, make_home, ftp_server)
-        fetch_marked(tarn, messages, names)
+        download_marked(tarn, messages, *names)
         assert ftp_server.lost_commands
         tarn.press("ctrl-l")
         tarn.wait_for_text("Log off from 127.0.0.1?")
@@ -269,7 +253,7 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         harness.wait_until(lambda: "| sub" in tarn.text())
         for name in names:
             (cwd / name).unlink()
-        fetch_marked(tarn, messages, names)
+        download_marked(tarn, messages, *names)
         for name in names:
             assert (cwd / name).read_bytes() == b"b" * 3000, name
         assert other.lost_commands, other.lines()
