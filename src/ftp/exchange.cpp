@@ -91,6 +91,7 @@ FtpResult reply_broken(Session& s, int why) {
   if (why == DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_REPLY_ABORTED));
   if (why == REPLY_TOO_LONG) cc_log(s, "%s", msg(M_RESP_REPLY_TOO_LONG));
   s.reply_abandoned = why == DW_ESCAPE;
+  if (why == DW_FAILED) s.server_closes++;
   CloseControlConnection(s);
   s.observer->control_log_changed();
   return FTP_LOST;
@@ -250,6 +251,7 @@ FtpResult WriteControlConnection(Session& s, const char* line) {
     debug_log("send() returned %d\n", static_cast<int>(sent));
     if (sent != -1) break;
     debug_log("CC is closed!\n");
+    s.server_closes++;
     CloseControlConnection(s);
   }
   // Commands written together are logged one a line.

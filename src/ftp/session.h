@@ -55,6 +55,9 @@ struct Session {
   int tag = 0;
   int connected = 0;
   unsigned connections = 0;  // control connections opened so far
+  // Control connections the server ended (closed or reset) while a reply
+  // was awaited or a command sent; those Tarn closed itself are not counted.
+  unsigned server_closes = 0;
   int set_up = 0;
   int control_socket = -1;
   ssl_st* control_tls = nullptr;      // TLS over control_socket, when on

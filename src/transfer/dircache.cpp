@@ -200,6 +200,14 @@ struct Walk {
 
 FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusal, bool enter_with_listing);
 
+// The server ended the connection while the listing of path was read. A
+// connection Tarn ended itself (Esc, a timeout, a data connection that never
+// came) is told in the control-connection log, which the user is shown.
+void tell_if_closed_by_server(Session& s, FtpResult result, unsigned closes_before, const std::string& path) {
+  if (result != FTP_OK && s.server_closes != closes_before && !s.connected && s.observer->user_present())
+    report_notice(s, NOTICE_ERROR, msg(M_LISTING_CONNECTION_LOST), path.c_str());
+}
+
 // A walk enters each directory in the same packet as its listing.
 FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
   if (depth > WALK_DEPTH_MAX) {
@@ -276,15 +284,13 @@ FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusa
   }
 
   const int remembered = s.cache.current_slot();
-  const bool was_connected = s.connected;
+  const unsigned closes = s.server_closes;
   const FtpResult result = retrieve_dir(s, path.c_str(), -1, together ? path : std::string());
   if (result == FTP_REFUSED && together && !entered(s, path) && refusal != nullptr) *refusal = last_reply(s);
   if (result != FTP_OK) s.cache.show(remembered);
   // The panel stays where it was; the user is told why it did not move. A
-  // tree walk says for itself what it could not enter (a refusal sent
-  // together with the listing closes the connection on purpose).
-  if (!enter_with_listing && result != FTP_OK && was_connected && !s.connected && s.observer->user_present())
-    report_notice(s, NOTICE_ERROR, msg(M_LISTING_CONNECTION_LOST), path.c_str());
+  // tree walk says for itself what it could not enter.
+  if (!enter_with_listing) tell_if_closed_by_server(s, result, closes, path);
   show_current_in_status(s);
   s.observer->dir_changed();
   s.observer->redraw_screen();
@@ -369,5 +375,8 @@ FtpResult walk_tree(Session& s, const char* directory, int* levels_cut) {
 
 FtpResult reread_current_dir(Session& s) {
   const std::string path = s.cache.current().path;
-  return retrieve_dir(s, path.c_str(), s.cache.current_slot());
+  const unsigned closes = s.server_closes;
+  const FtpResult result = retrieve_dir(s, path.c_str(), s.cache.current_slot());
+  tell_if_closed_by_server(s, result, closes, path);
+  return result;
 }

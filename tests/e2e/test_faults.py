@@ -93,35 +93,37 @@ def settle(tarn, messages, started, bound=BOUND):
 
 
 # (id, passive, fault set on the server, LIST commands the reread sends,
-# connections it makes, whether its listing reaches the panel). A reread
-# sends LIST in the same packet as PASV, so the server sees that LIST also
-# when the PASV fails.
+# connections it makes, whether its listing reaches the panel, whether a box
+# says the server ended the connection). A reread sends LIST in the same
+# packet as PASV, so the server sees that LIST also when the PASV fails.
+# Connections Tarn ends itself (a stall, no data connection) are told only
+# in the control-connection log.
 LISTING_FAULTS = [
-    ("drop-after-150", True, lambda s: s.data_fault("LIST", b"", "drop"), 1, 0, False),
-    ("drop-mid-data", False, lambda s: s.data_fault("LIST", PARTIAL, "drop"), 1, 0, False),
-    ("drop-before-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "drop"), 1, 0, False),
-    ("426-after-part", False, lambda s: s.data_fault("LIST", PARTIAL, "426"), 1, 0, False),
-    ("stall-mid-data", True, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
-    ("stall-mid-data-active", False, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True),
-    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 2, 1, True),
-    ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True),
-    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 2, 1, True),
+    ("drop-after-150", True, lambda s: s.data_fault("LIST", b"", "drop"), 1, 0, False, True),
+    ("drop-mid-data", False, lambda s: s.data_fault("LIST", PARTIAL, "drop"), 1, 0, False, True),
+    ("drop-before-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "drop"), 1, 0, False, True),
+    ("426-after-part", False, lambda s: s.data_fault("LIST", PARTIAL, "426"), 1, 0, False, False),
+    ("stall-mid-data", True, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True, False),
+    ("stall-mid-data-active", False, lambda s: s.data_fault("LIST", PARTIAL, "stall"), 2, 1, True, False),
+    ("drop-at-pasv", True, lambda s: s.drop_on("PASV"), 2, 1, True, False),
+    ("drop-at-port", False, lambda s: s.drop_on("PORT"), 1, 1, True, False),
+    ("421-at-pasv", True, lambda s: s.fail_once("PASV", TIMEOUT_421), 2, 1, True, False),
     # Not repeated on the new connection, which has no data connection:
     # the attempt starts afresh there, with its own PORT.
-    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 2, 1, True),
-    ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False),
+    ("421-at-list", False, lambda s: s.fail_once("LIST", TIMEOUT_421), 2, 1, True, False),
+    ("no-final-reply", True, lambda s: s.data_fault("LIST", WHOLE, "quiet"), 1, 0, False, False),
     # The LIST sent with the PASV is owed a reply: read if it comes within
     # two seconds, else the connection is dropped for a new one.
-    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 1, (0, 1), False),
-    ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False),
+    ("no-data-connection-passive", True, lambda s: s.no_data_connection(times=None), 1, (0, 1), False, False),
+    ("no-data-connection-active", False, lambda s: s.no_data_connection(times=None), 1, 0, False, False),
 ]
 
 
 @pytest.mark.list_only
-@pytest.mark.parametrize("passive,fault,lists,reconnects,shown",
+@pytest.mark.parametrize("passive,fault,lists,reconnects,shown,lost",
                          [f[1:] for f in LISTING_FAULTS], ids=[f[0] for f in LISTING_FAULTS])
 def test_listing_faults(start_tarn, make_home, ftp_server, messages,
-                        passive, fault, lists, reconnects, shown):
+                        passive, fault, lists, reconnects, shown, lost):
     tarn = session(start_tarn, make_home, ftp_server, passive)
     (ftp_server.root / "pub" / "fresh.txt").write_text("fresh\n")
     before, connections = len(ftp_server.args("LIST")), ftp_server.connections()
@@ -130,6 +132,11 @@ def test_listing_faults(start_tarn, make_home, ftp_server, messages,
     tarn.press("ctrl-r")
     harness.wait_until(lambda: len(ftp_server.args("LIST")) >= before + lists, timeout=BOUND)
     settle(tarn, messages, started)
+    box = messages["M_LISTING_CONNECTION_LOST"] % "/pub"
+    assert (box in tarn.text()) == lost, tarn.dump()
+    if lost:
+        tarn.press("enter")
+        assert harness.wait_until(lambda: box not in tarn.text()), tarn.dump()
     if "127.0.0.1:" not in tarn.lines()[-1]:
         tarn.press("space")
     assert len(ftp_server.args("LIST")) == before + lists
