@@ -170,7 +170,8 @@ TransferLayout transfer_layout(int rows, int cols, int rate_label, int left_labe
 TransferFigures transfer_figures(const TransferProgress& batch, const TransferProgress& file,
                                  double now, double rate) {
   TransferFigures f{};
-  f.file_elapsed = std::max(0.0, now - file.start);
+  // A file never started (skipped before its data) has no start time.
+  f.file_elapsed = file.start > 0 ? std::max(0.0, now - file.start) : 0.0;
   f.batch_elapsed = std::max(0.0, now - batch.start);
   f.position = sat_add(file.resumed, file.transferred);
   f.file_left = left_of(file.expected, f.position);

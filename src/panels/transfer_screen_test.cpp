@@ -93,6 +93,10 @@ TEST(TransferScreen, Figures) {
   EXPECT_EQ(f.percent, 100);
   EXPECT_EQ(f.batch_left, 0u);
   EXPECT_EQ(f.file_time_left, 0);
+  // A file that never started (skipped before its data) has taken no time.
+  EXPECT_DOUBLE_EQ(f.file_elapsed, 10.0);
+  f = transfer_figures(batch, TransferProgress{0, 0, 0, 0.0}, 20.0, 0.0);
+  EXPECT_DOUBLE_EQ(f.file_elapsed, 0.0);
 
   // More than expected: nothing left, never above 100 percent; sizes past 4 GiB.
   const TransferProgress big{5000000000ull, 0, 0, 0.0};
