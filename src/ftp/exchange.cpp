@@ -155,6 +155,14 @@ FtpResult wait_before_reconnect(Session& s, int tries) {
   return FTP_OK;
 }
 
+// The view shown before an exchange that switched to the control view, drawn
+// whole: the old view's figures are never painted over the log.
+void restore_view(EngineObserver& shown, int saved_view) {
+  if (shown.current_view() == saved_view) return;
+  shown.set_view(saved_view);
+  shown.redraw_screen();
+}
+
 // The connection went, or the server says it is closing it for idleness:
 // the command is worth repeating on a new connection.
 bool is_dropped(FtpResult read, int cls, const std::string& last) {
@@ -195,7 +203,7 @@ FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* fo
     if (format) {
       const FtpResult result = WriteControlConnection(s, command);
       if (result != FTP_OK) {
-        shown.set_view(saved_view);
+        restore_view(shown, saved_view);
         return result;
       }
     }
@@ -213,10 +221,7 @@ FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* fo
     if (!format || s.login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
       break;
   }
-  if (shown.current_view() != saved_view) {
-    shown.set_view(saved_view);
-    shown.redraw_screen();
-  }
+  restore_view(shown, saved_view);
   if (format) note_server_dir(s, command, cls);
   if (code) *code = cls;
   if (reply) *reply = last;

@@ -174,7 +174,7 @@ void draw_panel_status(const PanelTotals& totals, bool not_connected) {
                   marked.c_str(), kilobytes(totals.marked_bytes));
   else
     std::snprintf(line, sizeof line, msg(M_STATUS), files.c_str(), kilobytes(totals.bytes),
-                  msg(site.transfer_type == TYPE_BINARY ? M_STATUS_BIN : M_STATUS_ASC), marked.c_str(),
+                  msg(site.chosen_type == TYPE_ASCII ? M_STATUS_ASC : M_STATUS_BIN), marked.c_str(),
                   kilobytes(totals.marked_bytes));
   put_panel_line(line, 0);
   const int search_row = screen_rows - 2;

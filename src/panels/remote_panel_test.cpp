@@ -176,7 +176,7 @@ TEST_F(RemotePanelDraw, RowsStatusAndSearch) {
   dir().entries.pop_back();
   dir().count--;
   dir().totals.forget();
-  site.transfer_type = TYPE_ASCII;
+  site.chosen_type = TYPE_ASCII;  // the type the user chose, which the header shows
   quick_search.clear();
   refresh_display(REDRAW_FILES);
   EXPECT_EQ(row_text(0, 0, 80), padded(" 1 file, 4 KB   Type: ASCII   Marked: 1 file, 4 KB", 80));

@@ -296,8 +296,9 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   const int name_columns = name ? text_columns(name, name_length) : 0;
   put_text(name, name_length, l.r3, 1);
   put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
+  // The type chosen: a connection lost meanwhile has none of its own.
   if (l.r1 >= 0 && type_fits())
-    put_field(msg(site.transfer_type == TYPE_BINARY ? M_BINARY : M_ASCII), longest_text({M_BINARY, M_ASCII}),
+    put_field(msg(site.chosen_type == TYPE_ASCII ? M_ASCII : M_BINARY), longest_text({M_BINARY, M_ASCII}),
               l.r1, l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   if (l.r2 >= 0) draw_bar(l.r2 + 5, f.batch_done, batch.expected);
   draw_bar(l.r3 + 5, f.position, file.expected);

@@ -131,6 +131,12 @@ std::string transfer_target(int direction, const std::string& remote_dir, const 
   return path;
 }
 
+void Batch::note(const std::string& name, const std::string& reason) {
+  for (const FileNote& kept : tally_.notes)
+    if (kept.name == name && kept.reason == reason) return;
+  tally_.notes.push_back({name, reason});
+}
+
 void Batch::note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict) {
   if (verdict == RV_SAME) return;
   std::string path = remote_name[0] == '/' ? std::string() : std::string(remote_dir);

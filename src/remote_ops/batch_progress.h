@@ -112,7 +112,8 @@ class Batch {
   const BatchTally& tally() const { return tally_; }
   std::uint64_t total() const { return progress_.expected; }
   // Names name at the end of the batch (control log and end screen), with why.
-  void note(const std::string& name, const std::string& reason) { tally_.notes.push_back({name, reason}); }
+  // The same note twice (a file retried on another connection) is kept once.
+  void note(const std::string& name, const std::string& reason);
   const std::vector<FileNote>& notes() const { return tally_.notes; }
   // Names the remote file when a resume planned for it went whole instead
   // (verdict not RV_SAME), with why.

@@ -103,7 +103,9 @@ FtpResult verify_part(Session& s, const Existing& file, ResumeVerdict* verdict) 
   return file.source == nullptr ? FTP_OK : check_resume(s, *file.source, file.fd, file.local_size, verdict);
 }
 
-RegetAction stopped_action(FtpResult result) { return result == FTP_SKIPPED ? RA_SKIP : RA_ABORT; }
+RegetAction stopped_action(FtpResult result) {
+  return result == FTP_SKIPPED ? RA_SKIP : result == FTP_ABORTED ? RA_ABORT : RA_FAIL;
+}
 
 // The existing-file question without resume, with why.
 RegetAction ask_not_resumable(Session& s, const Existing& file, ResumeVerdict verdict) {
@@ -181,7 +183,7 @@ FtpResult reget_open(Session& s, const char* path, int* fd, std::int64_t remote_
     if (result == FTP_OK) *start = LS_CREATED;
     return result;
   }
-  return action == RA_SKIP ? FTP_SKIPPED : FTP_ABORTED;
+  return action == RA_SKIP ? FTP_SKIPPED : action == RA_FAIL ? FTP_FAILED : FTP_ABORTED;
 }
 
 FtpResult reget_check(Session& s, const char* path, int* fd, std::int64_t remote_size, std::time_t remote_time) {

@@ -8,7 +8,8 @@ struct Session;
 #include "ftp/ftp_result.h"
 #include "transfer/resume_check.h"
 
-enum RegetAction : int { RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP, RA_ABORT };
+// RA_FAIL: the check before a resume lost its connection; the part is kept.
+enum RegetAction : int { RA_RESUME, RA_OVERWRITE, RA_RENAME, RA_SKIP, RA_ABORT, RA_FAIL };
 
 // Unattended: decided by the sizes and by the local file's modification
 // time against the remote file's.

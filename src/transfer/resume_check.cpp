@@ -49,6 +49,8 @@ FtpResult check_resume(Session& s, const ResumeSource& source, int fd, std::int6
   AskAhead ahead;
   ahead.dir = source.dir;
   const std::string command = std::string("RETR ") + source.name;
+  const bool was_connected = s.connected;
+  const unsigned closes = s.server_closes;
   // Stopped once past at: the overlap and at most one block more in memory.
   const FtpResult read = transfer2(s, TRANSFER_RECEIVE, command.c_str(), piece, static_cast<std::uint64_t>(at),
                                    DISPLAY_POPUP, nullptr, 1, nullptr, source.shown, 0, nullptr,
@@ -56,6 +58,10 @@ FtpResult check_resume(Session& s, const ResumeSource& source, int fd, std::int6
   if (read == FTP_ABORTED || read == FTP_SKIPPED) return read;
   const std::size_t want = static_cast<std::size_t>(length);
   *verdict = overlap_verdict(read, remote, local_bytes(fd, from, want), want);
+  // The server went (or never came back): nothing is known of the part, which
+  // waits for the next try. A connection Tarn closed itself after a refusal
+  // leaves the verdict as it is.
+  if (*verdict == RV_UNCHECKED && !s.connected && (!was_connected || s.server_closes != closes)) return FTP_LOST;
   return FTP_OK;
 }
 

@@ -39,7 +39,8 @@ ResumeVerdict overlap_verdict(FtpResult read, const std::string& remote, const s
 // (REST, then RETR, stopped once they are in; the reply to the stopped
 // RETR is read) and compares them with fd's bytes there. FTP_OK with
 // *verdict set; FTP_ABORTED or FTP_SKIPPED when the user stopped or skipped
-// during the read.
+// during the read; FTP_LOST when the connection went and could not be had
+// again, so that nothing was learnt.
 FtpResult check_resume(Session& s, const ResumeSource& source, int fd, std::int64_t at, ResumeVerdict* verdict);
 
 // Why the part already there cannot be resumed (RV_DIFFERENT or

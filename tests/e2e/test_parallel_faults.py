@@ -60,13 +60,13 @@ def test_uploading_the_same_marked_files_again_ends_calmly_with_nothing_sent(
 BIG = {"big%d.bin" % i: bytes([65 + i]) * 120000 for i in range(4)}
 
 
-def start_four_big(start_tarn, make_home, server, messages):
+def start_four_big(start_tarn, make_home, server, messages, **options):
     """Four big files on their way over four slow connections."""
     serve_sub(server)
     for name, data in BIG.items():
         put(server.root, name, data)
     server.throttle(20000)
-    tarn = start(start_tarn, make_home, server, **{"parallel-transfers": "4"})
+    tarn = start(start_tarn, make_home, server, **dict({"parallel-transfers": "4"}, **options))
     start_marked_download(tarn, messages, *sorted(BIG))
     server.wait_for_command("RETR", 4)
     harness.wait_until(lambda: all((tarn.cwd / n).exists() and (tarn.cwd / n).stat().st_size > 0
@@ -260,3 +260,20 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         browsing_still_usable(tarn, other, messages)
     finally:
         other.stop()
+
+
+def test_a_server_gone_in_the_middle_of_a_batch_fails_its_files(start_tarn, make_home, ftp_server, messages):
+    tarn = start_four_big(start_tarn, make_home, ftp_server, messages, **{"login-retry": "0"})
+    ftp_server.stop()
+    # Whatever was running failed with its connection: nothing counts as
+    # skipped or done, and the parts are the files' starts.
+    tarn.wait_for_text(end_text(messages, failed=4), timeout=60)
+    for name, data in BIG.items():
+        got = (tarn.cwd / name).read_bytes()
+        assert len(got) < len(data) and got == data[:len(got)], name
+    # The status screen the batch ends on is whole: its labels, the type
+    # chosen, and no line of the control view under its figures.
+    text = tarn.text()
+    assert messages["M_TRANSFER_IMAGE01"] in text and messages["M_BINARY"] in text, tarn.dump()
+    assert messages["M_ASCII"] not in text, tarn.dump()
+    assert "127.0.0.1..." not in text, tarn.dump()
