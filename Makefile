@@ -1,10 +1,11 @@
 # The two commands of the README: `make demo` and `make test`.
 BUILD_TEST    ?= build/test
 BUILD_RELEASE ?= build/release
+BUILD_TSAN    ?= build/tsan
 PREFIX        ?= /usr/local
 JOBS          ?= $(shell nproc)
 
-.PHONY: all deps test unit demo release install deb clean fuzz
+.PHONY: all deps test unit demo release install deb clean fuzz tsan
 
 all: release
 
@@ -21,6 +22,15 @@ $(BUILD_RELEASE)/build.ninja:
 test: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && ctest --output-on-failure
+
+$(BUILD_TSAN)/build.ninja:
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARN_TSAN=ON -DTARN_TESTS=ON
+
+# The unit tests and the end-to-end tests of batches over several
+# connections, built with ThreadSanitizer; any report fails.
+tsan: deps $(BUILD_TSAN)/build.ninja
+	cmake --build $(BUILD_TSAN) -j $(JOBS)
+	bash scripts/run-tsan.sh $(BUILD_TSAN)
 
 unit: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)

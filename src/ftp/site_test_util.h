@@ -61,7 +61,9 @@ class PairedSiteTest : public SiteTest {
   void answer_next(std::string reply) {
     join_answerer();
     answerer_ = std::thread([this, reply] {
-      for (int idle = 0; answered_.find('\n') == std::string::npos && idle < 5000;) {
+      // Answers the next command: what an earlier one sent is not it.
+      const std::size_t from = answered_.size();
+      for (int idle = 0; answered_.find('\n', from) == std::string::npos && idle < 5000;) {
         char buffer[4096];
         const ssize_t n = read(pair_[1], buffer, sizeof buffer);
         if (n > 0) answered_.append(buffer, static_cast<size_t>(n));
