@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/debug_log.h"
@@ -22,6 +23,7 @@
 #include "ftp/features.h"
 #include "ftp/session.h"
 #include "ftp/site_address.h"
+#include "ftp/site_memory.h"
 #include "ftp/tls.h"
 #include "ftp/tls_login.h"
 #include "ftp/transfer_mode.h"
@@ -45,24 +47,20 @@ bool is_numeric_host(const char* host) {
 
 [[noreturn]] void stop_with_box(Session& s, const char* format, int value) { engine_fatal(s, format, value); }
 
+// A new site starts from a new session: nothing the last site set or
+// taught is carried over by accident (what a site taught is recalled when
+// the user comes back to it). Kept: who is told, the session's tag and the
+// TLS context made for the run.
 void reset_site_state(Session& s) {
-  s.connected = 0;
-  s.control_socket = -1;
-  s.transfer_type = TYPE_UNKNOWN;
-  s.chosen_type = TYPE_BINARY;
-  s.unattended = 0;
-  s.server_kind = SK_UNKNOWN;
-  s.accepted_fingerprint.clear();
-  s.features = ServerFeatures{};
-  // What the last site taught (its fallbacks) is no rule for this one.
-  s.mlsd_refused = false;
-  s.pipelining_refused = false;
-  s.enter_alone = false;
-  s.list_options_refused = false;
-  s.login_in_progress = 0;
-  s.passive = settings.use_pasv_mode;
+  remember_site(s);
+  tls_forget_tickets(s);
+  Session fresh;
+  fresh.observer = s.observer;
+  fresh.tag = s.tag;
+  fresh.tls_context = s.tls_context;
+  fresh.passive = settings.use_pasv_mode;
+  s = std::move(fresh);
   s.observer->site_reset();
-  s.transfer_rate = 0;
   // Slot 0 is the placeholder shown until a directory has been entered.
   s.cache.reset(msg(M_HAVENT_BEEN_CONNECTED));
 }
@@ -336,6 +334,7 @@ FtpResult setup_site(Session& s, const char* host, const char* user, const char*
   str_trim(s.host, BLANKS);
   str_trim(s.user, BLANKS);
   if (s.host.empty()) engine_fatal(s, "empty hostname in setup_site");
+  recall_site(s);
   FtpResult result = settings.firewall_type != FW_NONE ? resolve_firewall(s) : resolve_host(s, host);
   if (result != FTP_OK) return result;
   s.set_up = 1;

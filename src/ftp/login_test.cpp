@@ -11,6 +11,7 @@
 
 #include "ftp/session.h"
 #include "ftp/site_address.h"
+#include "ftp/site_memory.h"
 #include "ftp/site_test_util.h"
 #include "panels/browsing_session.h"
 #include "term/keys.h"
@@ -94,4 +95,36 @@ TEST_F(LoginTest, EachAddressIsTriedInTurn) {
   close(listener);
   EXPECT_TRUE(same_host(site.remote_address, address_of("::1")));
   EXPECT_TRUE(needs_extended_commands(site.local_address));
+}
+
+// A new site starts from nothing the last one set or taught; coming back to
+// a site (the same user, host and port) gives back what it taught.
+TEST_F(LoginTest, ANewSiteStartsCleanAndAnOldOneIsRecalled) {
+  forget_sites();
+  const auto taught = [] {
+    return site.pipelining_refused && site.enter_alone && site.mlsd_refused && site.list_options_refused;
+  };
+  const auto clean = [] {
+    return !site.pipelining_refused && !site.enter_alone && !site.mlsd_refused && !site.list_options_refused;
+  };
+  ASSERT_EQ(setup_site(site, "127.0.0.1", "anonymous", "secret", 2121), FTP_OK);
+  site.pipelining_refused = site.enter_alone = site.mlsd_refused = site.list_options_refused = true;
+  site.server_dir = site.restore_dir = "/pub";
+  site.chosen_type = TYPE_ASCII;
+  site.login_in_progress = 1;
+
+  struct Case {
+    const char* user;
+    int port;
+    bool recalled;
+  };
+  const Case cases[] = {{"anonymous", 2122, false}, {"other", 2121, false}, {"anonymous", 2121, true}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(setup_site(site, "127.0.0.1", c.user, "secret", c.port), FTP_OK);
+    EXPECT_TRUE(c.recalled ? taught() : clean()) << c.user << ":" << c.port;
+    EXPECT_TRUE(site.server_dir.empty() && site.restore_dir.empty()) << c.user << ":" << c.port;
+    EXPECT_EQ(site.chosen_type, TYPE_BINARY);
+    EXPECT_EQ(site.login_in_progress, 0);
+  }
+  forget_sites();
 }

@@ -25,26 +25,6 @@ void copy_login(Session& extra, const Session& browsing) {
   extra.set_up = 1;
 }
 
-void SiteKnowledge::merge(const SiteKnowledge& other) {
-  pipelining_refused = pipelining_refused || other.pipelining_refused;
-  enter_alone = enter_alone || other.enter_alone;
-  mlsd_refused = mlsd_refused || other.mlsd_refused;
-  list_options_refused = list_options_refused || other.list_options_refused;
-}
-
-SiteKnowledge learned_by(const Session& s) {
-  return SiteKnowledge{s.pipelining_refused, s.enter_alone, s.mlsd_refused, s.list_options_refused};
-}
-
-void teach(Session& s, const SiteKnowledge& known) {
-  SiteKnowledge both = learned_by(s);
-  both.merge(known);
-  s.pipelining_refused = both.pipelining_refused;
-  s.enter_alone = both.enter_alone;
-  s.mlsd_refused = both.mlsd_refused;
-  s.list_options_refused = both.list_options_refused;
-}
-
 // With the browsing session's own login known good, a connection the
 // server took and then would not log in (421 at the greeting, 530 "too
 // many", a reset) is the server's limit on connections.

@@ -2,6 +2,8 @@
 // for the batch and closed at its end.
 #pragma once
 
+#include "ftp/site_memory.h"
+
 struct Session;
 
 enum ExtraOpen : int {
@@ -9,21 +11,6 @@ enum ExtraOpen : int {
   EXTRA_LIMIT = 1,   // the server took the connection and then refused it (too many)
   EXTRA_FAILED = 2,  // anything else: no connection, or the directory refused
 };
-
-// The fallbacks a session of a site learned (commands sent together
-// refused, directories entered alone, MLSD and LIST options refused): every
-// session of the site for the rest of the run starts from them.
-struct SiteKnowledge {
-  bool pipelining_refused = false;
-  bool enter_alone = false;
-  bool mlsd_refused = false;
-  bool list_options_refused = false;
-  // What either knows.
-  void merge(const SiteKnowledge& other);
-};
-SiteKnowledge learned_by(const Session& s);
-// Gives s what its site taught, besides what s learned itself.
-void teach(Session& s, const SiteKnowledge& known);
 
 // Gives extra the login of browsing: host, port, user, password, firewall
 // login, passive flag, TLS and the certificate let in, transfer type.

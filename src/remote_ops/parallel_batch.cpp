@@ -9,6 +9,7 @@
 #include "ftp/cc_log.h"
 #include "ftp/session.h"
 #include "ftp/session_pool.h"
+#include "ftp/site_memory.h"
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
 #include "transfer/transfer2.h"
@@ -18,11 +19,6 @@ namespace {
 // Connections the server would take at most, for the rest of the run: a
 // batch that met its limit leaves it here for the next batches of the site.
 std::map<std::string, int> site_limits;
-// What the sessions of each site learned in the run (main thread only: the
-// extra sessions get it when made and give it back once joined).
-std::map<std::string, SiteKnowledge> site_knowledge;
-
-std::string site_key(const Session& s) { return s.user + "@" + s.host + ":" + std::to_string(s.port); }
 
 int lanes_allowed(int files) {
   const auto limit = site_limits.find(site_key(site));
@@ -64,7 +60,7 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
     return ended(kept[static_cast<std::size_t>(file)], result);
   };
   const int lanes = std::max(1, lanes_allowed(static_cast<int>(distinct.size())));
-  SiteKnowledge& known = site_knowledge[site_key(site)];
+  SiteKnowledge& known = site_memory(site);
   // LIST options are the user's to switch on again: the browsing session
   // says whether they are off.
   known.list_options_refused = site.list_options_refused;

@@ -258,6 +258,28 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
             assert (cwd / name).read_bytes() == b"b" * 3000, name
         assert other.lost_commands, other.lines()
         browsing_still_usable(tarn, other, messages)
+        # Back at the first site, what it taught holds again: one command
+        # at a time from the first.
+        lost = len(ftp_server.lost_commands)
+        logins = ftp_server.connections()
+        tarn.press("ctrl-l")
+        tarn.wait_for_text("Log off from 127.0.0.1?")
+        tarn.press("enter")
+        tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
+        tarn.type("127.0.0.1:%d/" % ftp_server.port)
+        tarn.press("enter")
+        harness.wait_until(lambda: ftp_server.connections() > logins)
+        harness.wait_until(lambda: "| t0.txt" in tarn.text())
+        # A file under the cursor goes over the browsing connection, whose
+        # file time and transfer would otherwise go in one packet.
+        (cwd / "t0.txt").unlink()
+        go_to(tarn, "t0.txt")
+        tarn.type("D")
+        tarn.wait_for_text(messages["M_ENTER_RETRIEVE_AS"].strip())
+        tarn.press("enter")
+        finish(tarn, messages)
+        assert (cwd / "t0.txt").read_bytes() == b"a" * 3000
+        assert len(ftp_server.lost_commands) == lost, ftp_server.lost_commands
     finally:
         other.stop()
 
