@@ -224,6 +224,18 @@ def test_what_one_connection_learns_of_a_server_every_later_one_knows(
     browsing_still_usable(tarn, ftp_server, messages)
 
 
+def log_in_again(tarn, messages, server):
+    """Logs off and in anonymously to server, with Ctrl-L."""
+    logins = len(server.args("PASS"))
+    tarn.press("ctrl-l")
+    tarn.wait_for_text("Log off from 127.0.0.1?")
+    tarn.press("enter")
+    tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
+    tarn.type("127.0.0.1:%d/" % server.port)
+    tarn.press("enter")
+    server.wait_for_command("PASS", logins + 1)
+
+
 def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         start_tarn, make_home, ftp_server, messages, tmp_path):
     names = ["t%d.txt" % i for i in range(3)]
@@ -243,13 +255,7 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         tarn, cwd = start_learning(start_tarn, make_home, ftp_server)
         download_marked(tarn, messages, *names)
         assert ftp_server.lost_commands
-        tarn.press("ctrl-l")
-        tarn.wait_for_text("Log off from 127.0.0.1?")
-        tarn.press("enter")
-        tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
-        tarn.type("127.0.0.1:%d/" % other.port)
-        tarn.press("enter")
-        other.wait_for_command("PASS")
+        log_in_again(tarn, messages, other)
         harness.wait_until(lambda: "| sub" in tarn.text())
         for name in names:
             (cwd / name).unlink()
@@ -261,14 +267,7 @@ def test_a_new_site_starts_clean_of_what_the_last_one_taught(
         # Back at the first site, what it taught holds again: one command
         # at a time from the first.
         lost = len(ftp_server.lost_commands)
-        logins = ftp_server.connections()
-        tarn.press("ctrl-l")
-        tarn.wait_for_text("Log off from 127.0.0.1?")
-        tarn.press("enter")
-        tarn.wait_for_text(messages["M_ENTER_HOSTNAME"].strip())
-        tarn.type("127.0.0.1:%d/" % ftp_server.port)
-        tarn.press("enter")
-        harness.wait_until(lambda: ftp_server.connections() > logins)
+        log_in_again(tarn, messages, ftp_server)
         harness.wait_until(lambda: "| t0.txt" in tarn.text())
         # A file under the cursor goes over the browsing connection, whose
         # file time and transfer would otherwise go in one packet.
