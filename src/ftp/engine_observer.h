@@ -50,15 +50,22 @@ struct EngineObserver {
   // A line was added to the control-connection log, or the connection's
   // state changed: the control view shows it if it is on screen.
   virtual void control_log_changed() {}
-  // The view on screen, as a token for set_view; whether it is the control view.
-  virtual int current_view() { return 0; }
-  virtual bool control_view_shown() { return false; }
-  // Makes the control view the one shown; draws it when draw is set.
-  virtual void enter_control_view(bool /*draw*/) {}
-  // Puts back a view current_view gave, without drawing.
-  virtual void set_view(int /*view*/) {}
-  // The whole screen drawn again.
-  virtual void redraw_screen() {}
+  // What happens, for the layer above to choose what is shown; the engine
+  // never picks a view itself.
+  // An exchange (a command and its reply) begins and ends. Exchanges nest:
+  // a lost connection is logged in to again inside one.
+  virtual void exchange_started() {}
+  virtual void exchange_ended() {}
+  // A new site is about to be connected to.
+  virtual void site_connecting() {}
+  // A login begins, and ends (logged_in: whether it worked).
+  virtual void login_started() {}
+  virtual void login_ended(bool /*logged_in*/) {}
+  // A data connection did not open, stalled or failed: what the control
+  // connection says next tells why.
+  virtual void transfer_trouble() {}
+  // The work a status line told of is over.
+  virtual void status_done() {}
   // The control connection was lost and made again under the current view.
   virtual void connection_restored() {}
   // A new site was set up on the session: what shows it starts afresh.

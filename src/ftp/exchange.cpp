@@ -155,14 +155,6 @@ FtpResult wait_before_reconnect(Session& s, int tries) {
   return FTP_OK;
 }
 
-// The view shown before an exchange that switched to the control view, drawn
-// whole: the old view's figures are never painted over the log.
-void restore_view(EngineObserver& shown, int saved_view) {
-  if (shown.current_view() == saved_view) return;
-  shown.set_view(saved_view);
-  shown.redraw_screen();
-}
-
 // The connection went, or the server says it is closing it for idleness:
 // the command is worth repeating on a new connection.
 bool is_dropped(FtpResult read, int cls, const std::string& last) {
@@ -176,9 +168,45 @@ bool sendable_command(const std::string& command) {
   return sendable(command.c_str(), static_cast<int>(std::min<std::size_t>(command.size(), COMMAND_BUFFER)));
 }
 
+namespace {
+
+// One command (none: a reply owed to an earlier one) and its reply, the
+// command repeated on a new connection when the old one was lost.
+FtpResult exchange(Session& s, const char* command, int* code, std::string* reply) {
+  int cls = 0;
+  std::string last;
+  s.reply_abandoned = false;
+  for (int attempt = 0;; attempt++) {
+    debug_log("at again: label\n");
+    if (command) {
+      const FtpResult result = WriteControlConnection(s, command);
+      if (result != FTP_OK) return result;
+    }
+    const FtpResult read = ReadControlConnection(s, &cls, &last);
+    debug_log("ReadControlConnection() returned %s, class %d\n", ftp_result_name(read), cls);
+    if (command && s.connected && !reply_fits(command, last)) {
+      out_of_step(s, command);
+      cls = 0;
+      break;
+    }
+    if (s.reply_abandoned || !is_dropped(read, cls, last)) break;
+    CloseControlConnection(s);
+    // A transfer command needs the data connection prepared on the lost
+    // connection: its caller prepares a new one instead.
+    if (!command || s.login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
+      break;
+  }
+  if (command) note_server_dir(s, command, cls);
+  if (code) *code = cls;
+  if (reply) *reply = last;
+  s.reply_line = last;
+  if (s.reply_abandoned) return FTP_ABORTED;
+  return s.connected ? FTP_OK : FTP_FAILED;
+}
+
+}  // namespace
+
 FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* format, ...) {
-  EngineObserver& shown = *s.observer;
-  const int saved_view = shown.current_view();
   debug_log("SendToServer() entered\n");
   s.reply_line.clear();
   char command[COMMAND_BUFFER];
@@ -194,40 +222,10 @@ FtpResult SendToServer(Session& s, int* code, std::string* reply, const char* fo
     }
     std::strcat(command, "\r\n");
   }
-  int cls = 0;
-  std::string last;
-  s.reply_abandoned = false;
-  for (int attempt = 0;; attempt++) {
-    debug_log("at again: label\n");
-    if (settings.auto_switch_to_control && !shown.control_view_shown()) shown.enter_control_view(true);
-    if (format) {
-      const FtpResult result = WriteControlConnection(s, command);
-      if (result != FTP_OK) {
-        restore_view(shown, saved_view);
-        return result;
-      }
-    }
-    const FtpResult read = ReadControlConnection(s, &cls, &last);
-    debug_log("ReadControlConnection() returned %s, class %d\n", ftp_result_name(read), cls);
-    if (format && s.connected && !reply_fits(command, last)) {
-      out_of_step(s, command);
-      cls = 0;
-      break;
-    }
-    if (s.reply_abandoned || !is_dropped(read, cls, last)) break;
-    CloseControlConnection(s);
-    // A transfer command needs the data connection prepared on the lost
-    // connection: its caller prepares a new one instead.
-    if (!format || s.login_in_progress || attempt + 1 >= MAX_REPEATS || is_data_command(command_verb(command)))
-      break;
-  }
-  restore_view(shown, saved_view);
-  if (format) note_server_dir(s, command, cls);
-  if (code) *code = cls;
-  if (reply) *reply = last;
-  s.reply_line = last;
-  if (s.reply_abandoned) return FTP_ABORTED;
-  return s.connected ? FTP_OK : FTP_FAILED;
+  s.observer->exchange_started();
+  const FtpResult result = exchange(s, format ? command : nullptr, code, reply);
+  s.observer->exchange_ended();
+  return result;
 }
 
 const std::string& last_reply(const Session& s) { return s.reply_line; }

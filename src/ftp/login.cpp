@@ -308,8 +308,7 @@ FtpResult detect_server_kind(Session& s) {
 
 FtpResult ConnectSite(Session& s, const char* host, const char* user, const char* password, int port,
                       bool implicit_tls) {
-  s.observer->enter_control_view(false);
-  s.observer->redraw_screen();
+  s.observer->site_connecting();
   if (s.connected) CloseControlConnection(s);
   FtpResult result = setup_site(s, host, user, password, port);
   if (result != FTP_OK) return result;
@@ -375,16 +374,14 @@ FtpResult open_and_log_in(Session& s) {
 }  // namespace
 
 FtpResult OpenControlConnection(Session& s) {
-  const int saved_view = s.observer->current_view();
-  s.observer->enter_control_view(false);
+  s.observer->login_started();
   s.login_in_progress = 1;
   const FtpResult result = open_and_log_in(s);
   // On every way out: a login that failed is not under way any more, and
   // the next command logs in again.
   s.login_in_progress = 0;
+  s.observer->login_ended(result == FTP_OK);
   if (result != FTP_OK) return result;
-  s.observer->set_view(saved_view);
-  s.observer->redraw_screen();
   debug_log("OpenControlConnection -- success\n");
   return FTP_OK;
 }

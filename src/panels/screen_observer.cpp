@@ -1,8 +1,10 @@
 #include "panels/screen_observer.h"
 
 #include <string>
+#include <vector>
 
 #include "config/messages.h"
+#include "config/settings.h"
 #include "core/app.h"
 #include "core/display.h"
 #include "ftp/tls.h"
@@ -46,14 +48,36 @@ class ScreenObserver : public KeyboardObserver {
   void control_log_changed() override {
     if (display_mode == DM_CONTROL) draw_cc_view();
   }
-  int current_view() override { return display_mode; }
-  bool control_view_shown() override { return display_mode == DM_CONTROL; }
-  void enter_control_view(bool draw) override {
-    display_mode = DM_CONTROL;
-    if (draw) draw_cc_view();
+  // With auto-switch-to-control the user watches every exchange; the view
+  // before comes back whole after it.
+  void exchange_started() override {
+    views_.push_back(display_mode);
+    if (settings.auto_switch_to_control && display_mode != DM_CONTROL) show_control_view();
   }
-  void set_view(int view) override { display_mode = view; }
-  void redraw_screen() override { refresh_display(REDRAW_ALL); }
+  void exchange_ended() override {
+    const int before = take_view();
+    if (before < 0 || display_mode == before) return;
+    display_mode = before;
+    refresh_display(REDRAW_ALL);
+  }
+  void site_connecting() override {
+    display_mode = DM_CONTROL;
+    refresh_display(REDRAW_ALL);
+  }
+  // A login is watched in the control view; a failed one stays there, so
+  // that the user reads why.
+  void login_started() override {
+    views_.push_back(display_mode);
+    display_mode = DM_CONTROL;
+  }
+  void login_ended(bool logged_in) override {
+    const int before = take_view();
+    if (!logged_in || before < 0) return;
+    display_mode = before;
+    refresh_display(REDRAW_ALL);
+  }
+  void transfer_trouble() override { show_control_view(); }
+  void status_done() override { refresh_display(REDRAW_ALL); }
   // The transfer screen the reconnection covered comes back with its figures.
   void connection_restored() override {
     if (display_mode == DM_TRANSFER) redraw_layers();
@@ -111,6 +135,20 @@ class ScreenObserver : public KeyboardObserver {
   }
   void fatal(const char* text) override { fatal_error("%s", text); }
   void ending() override { restore_terminal(); }
+
+ private:
+  static void show_control_view() {
+    display_mode = DM_CONTROL;
+    draw_cc_view();
+  }
+  // The view an exchange or a login began in, innermost last; -1 when none.
+  int take_view() {
+    if (views_.empty()) return -1;
+    const int view = views_.back();
+    views_.pop_back();
+    return view;
+  }
+  std::vector<int> views_;
 };
 
 }  // namespace

@@ -11,11 +11,13 @@ class MainLaneObserver : public EngineObserver {
  public:
   MainLaneObserver(EngineObserver& screen, ParallelLanes& lanes) : screen_(screen), lanes_(lanes) {}
   void control_log_changed() override { screen_.control_log_changed(); }
-  int current_view() override { return screen_.current_view(); }
-  bool control_view_shown() override { return screen_.control_view_shown(); }
-  void enter_control_view(bool draw) override { screen_.enter_control_view(draw); }
-  void set_view(int view) override { screen_.set_view(view); }
-  void redraw_screen() override { screen_.redraw_screen(); }
+  void exchange_started() override { screen_.exchange_started(); }
+  void exchange_ended() override { screen_.exchange_ended(); }
+  void site_connecting() override { screen_.site_connecting(); }
+  void login_started() override { screen_.login_started(); }
+  void login_ended(bool logged_in) override { screen_.login_ended(logged_in); }
+  void transfer_trouble() override { screen_.transfer_trouble(); }
+  void status_done() override { screen_.status_done(); }
   void connection_restored() override { screen_.connection_restored(); }
   void status(const char* text) override { screen_.status(text); }
   void process_status(const char* text) override { screen_.process_status(text); }

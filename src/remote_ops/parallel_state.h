@@ -73,7 +73,6 @@ class LaneObserver : public EngineObserver {
  public:
   LaneObserver(ParallelShared& shared, int lane) : shared_(shared), lane_(lane) {}
   void control_log_changed() override;
-  bool control_view_shown() override { return true; }  // never switched to
   void file_starting(const TransferReport& report) override { progress(report, false); }
   void progress(const TransferReport& report, bool file_end) override;
   StopRequest stop_requested(int display_kind) override;

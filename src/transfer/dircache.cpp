@@ -293,7 +293,7 @@ FtpResult change_dir_to(Session& s, const char* target_text, std::string* refusa
   if (!enter_with_listing) tell_if_closed_by_server(s, result, closes, path);
   show_current_in_status(s);
   s.observer->dir_changed();
-  s.observer->redraw_screen();
+  s.observer->status_done();
   return result;
 }
 

@@ -33,8 +33,6 @@ constexpr double SETTLE_WAIT = 2.0;     // for the server's answer to a stopped 
 constexpr int MAX_FRUITLESS_ATTEMPTS = 5;  // attempts in a row that moved no data
 constexpr std::nullopt_t RETRY = DATA_RETRY;  // an attempt that should be made again
 
-void show_control_view(Session& s) { s.observer->enter_control_view(true); }
-
 }  // namespace
 
 // Waits up to seconds for a reply on the control connection. The line end
@@ -146,7 +144,7 @@ DataResult await_server(Session& s, int listen_sock, int* data_sock) {
     setsockopt(*data_sock, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     return FTP_OK;
   }
-  show_control_view(s);
+  s.observer->transfer_trouble();
   if (outcome != DW_ESCAPE) cc_log(s, "%s", msg(M_RESP_CONNECTION_NOT_ESTABLISHED));
   settle_control_connection(s);
   if (outcome == DW_ESCAPE) return FTP_ABORTED;
@@ -219,7 +217,7 @@ DataResult move_data(Session& s, const TransferJob& job, Conn& data, const Recei
     return result;
   }
   note_end(s, job, file, batch_bytes);
-  show_control_view(s);
+  s.observer->transfer_trouble();
   settle_control_connection(s);
   *moved = file->transferred > 0;
   return RETRY;
@@ -327,7 +325,7 @@ DataResult attempt(Session& s, const TransferJob& shown, const char* command, co
   Conn data{data_sock, nullptr};
   if (start_data_tls(s, &data) != FTP_OK) {
     conn_close(data);
-    show_control_view(s);
+    s.observer->transfer_trouble();
     settle_control_connection(s);
     return FTP_FAILED;
   }
