@@ -279,7 +279,7 @@ void ParallelLanes::read_keys() {
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
     if (asked == STOP_HALT) shared_.halt();
-    if (asked == STOP_SKIP) shared_.scheduler.skip_shown();
+    if (asked == STOP_SKIP) shared_.scheduler.skip_file(shared_.shown_file);
   }
   shared_.changed.notify_all();
   if (asked != STOP_HALT) return;
@@ -349,6 +349,7 @@ TransferReport ParallelLanes::aggregate(std::vector<std::string>* lines) {
     r.batch.transferred -= std::min(r.batch.transferred, r.file.transferred);
   }
   if (shown >= 0) r.name = files_[static_cast<std::size_t>(shown)].remote_name.c_str();
+  shared_.shown_file = shown;
   return r;
 }
 

@@ -59,6 +59,8 @@ struct ParallelShared {
   // The file that ended last and its figures: what the screen shows of a
   // file once no connection has one.
   int last_file = -1;
+  // The file the status screen shows, which S skips.
+  int shown_file = -1;
   TransferProgress last_figures{};
 
   // Stops the batch (under lock).

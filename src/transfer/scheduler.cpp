@@ -64,9 +64,9 @@ void Scheduler::retire(int worker) {
   retired_[worker] = true;
 }
 
-void Scheduler::skip_shown() {
-  const auto running = std::find_if(file_of_.begin(), file_of_.end(), [](int file) { return file >= 0; });
-  if (running != file_of_.end()) skip_[static_cast<std::size_t>(running - file_of_.begin())] = true;
+void Scheduler::skip_file(int file) {
+  const auto running = std::find(file_of_.begin(), file_of_.end(), file);
+  if (file >= 0 && running != file_of_.end()) skip_[static_cast<std::size_t>(running - file_of_.begin())] = true;
 }
 
 bool Scheduler::skip_asked(int worker) {

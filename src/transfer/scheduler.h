@@ -24,10 +24,9 @@ class Scheduler {
   bool give_back(int worker);
   // worker is gone (its connection refused or lost): it takes no more files.
   void retire(int worker);
-  // One file is to be skipped: that of the lowest-numbered worker running
-  // one now (the file the status screen shows); skip_asked(worker) is then
-  // true once for that worker. Nothing when no file runs.
-  void skip_shown();
+  // file (the one the status screen shows) is to be skipped: skip_asked is
+  // then true once for the worker running it. Nothing when it runs no more.
+  void skip_file(int file);
   bool skip_asked(int worker);
   // No file is handed out any more.
   void halt() { halted_ = true; }

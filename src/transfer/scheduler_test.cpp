@@ -9,6 +9,7 @@ namespace {
 
 // One step of a script: what happens, to which worker, and what the
 // scheduler answers (a file for take, 1/0 for give_back and skip_asked).
+// SKIP names a file, not a worker: the one the screen shows.
 enum Op { TAKE, FINISH, GIVE_BACK, RETIRE, SKIP, SKIP_ASKED, HALT };
 struct Step {
   Op op;
@@ -22,7 +23,7 @@ int run(Scheduler& s, const Step& step) {
     case FINISH: s.finish(step.worker); return 0;
     case GIVE_BACK: return s.give_back(step.worker) ? 1 : 0;
     case RETIRE: s.retire(step.worker); return 0;
-    case SKIP: s.skip_shown(); return 0;
+    case SKIP: s.skip_file(step.worker); return 0;
     case SKIP_ASKED: return s.skip_asked(step.worker) ? 1 : 0;
     case HALT: s.halt(); return 0;
   }
@@ -63,17 +64,18 @@ TEST(Scheduler, ScriptsOfABatch) {
        {{TAKE, 0, 0}, {TAKE, 1, 1}, {RETIRE, 0, 0}, {FINISH, 1, 0}, {TAKE, 1, 0},
         {FINISH, 1, 0}},
        true, 0},
-      {"skip asks the first worker in flight once, and no other", 3, 3,
+      {"skip asks the worker running the file shown, once, and no other", 3, 3,
        {{TAKE, 0, 0}, {TAKE, 1, 1}, {SKIP, 0, 0}, {SKIP_ASKED, 0, 1}, {SKIP_ASKED, 0, 0},
         {SKIP_ASKED, 1, 0}, {SKIP_ASKED, 2, 0}, {FINISH, 0, 0}, {TAKE, 0, 2},
         {SKIP_ASKED, 0, 0}, {FINISH, 0, 0}, {FINISH, 1, 0}},
        true, 0},
-      {"skip with the first worker idle asks the next one in flight", 3, 3,
-       {{TAKE, 1, 0}, {TAKE, 2, 1}, {SKIP, 0, 0}, {SKIP_ASKED, 0, 0}, {SKIP_ASKED, 2, 0},
-        {SKIP_ASKED, 1, 1}, {FINISH, 1, 0}, {FINISH, 2, 0}, {TAKE, 0, 2}, {FINISH, 0, 0}},
+      {"skip of a file a later worker runs asks that one, not the first", 3, 3,
+       {{TAKE, 0, 0}, {TAKE, 2, 1}, {SKIP, 1, 0}, {SKIP_ASKED, 0, 0}, {SKIP_ASKED, 1, 0},
+        {SKIP_ASKED, 2, 1}, {FINISH, 0, 0}, {FINISH, 2, 0}, {TAKE, 0, 2}, {FINISH, 0, 0}},
        true, 0},
-      {"skip with nothing in flight asks nobody", 1, 2,
-       {{SKIP, 0, 0}, {TAKE, 0, 0}, {SKIP_ASKED, 0, 0}, {FINISH, 0, 0}},
+      {"skip of a file not running (not yet, or ended) asks nobody", 2, 1,
+       {{SKIP, 0, 0}, {TAKE, 0, 0}, {SKIP_ASKED, 0, 0}, {FINISH, 0, 0}, {SKIP, 0, 0}, {TAKE, 0, 1},
+        {SKIP_ASKED, 0, 0}, {FINISH, 0, 0}},
        true, 0},
       {"halt hands out nothing more; files in flight keep running", 4, 2,
        {{TAKE, 0, 0}, {TAKE, 1, 1}, {HALT, 0, 0}, {FINISH, 0, 0}, {TAKE, 0, -1}},

@@ -139,14 +139,20 @@ def replace_text(tarn, old_length, text):
     tarn.press("enter")
 
 
-def cc_text(tarn, messages):
-    """The control-connection view's text, then back to the panel."""
+def cc_text(tarn, messages, pages=1):
+    """The control-connection view's text, then back to the panel; pages:
+    how many screens back from the end, the later ones last."""
     tarn.press("space")
     tarn.wait_for_text(harness.cc_header_regex(messages))
-    text = tarn.text()
+    texts = [tarn.text()]
+    for _ in range(pages - 1):
+        tarn.press("pgup")
+        if not harness.wait_until(lambda: tarn.text() != texts[0], timeout=2):
+            break  # the log's first line is on screen
+        texts.insert(0, tarn.text())
     tarn.press("space")
     tarn.wait_for_gone(harness.cc_header_regex(messages))
-    return text
+    return "\n".join(texts)
 
 
 def log_line(messages, name, *args):

@@ -60,17 +60,17 @@ def test_uploading_the_same_marked_files_again_ends_calmly_with_nothing_sent(
 BIG = {"big%d.bin" % i: bytes([65 + i]) * 120000 for i in range(4)}
 
 
-def start_four_big(start_tarn, make_home, server, messages, **options):
+def start_four_big(start_tarn, make_home, server, messages, files=BIG, **options):
     """Four big files on their way over four slow connections."""
     serve_sub(server)
-    for name, data in BIG.items():
+    for name, data in files.items():
         put(server.root, name, data)
     server.throttle(20000)
     tarn = start(start_tarn, make_home, server, **dict({"parallel-transfers": "4"}, **options))
-    start_marked_download(tarn, messages, *sorted(BIG))
+    start_marked_download(tarn, messages, *sorted(files))
     server.wait_for_command("RETR", 4)
     harness.wait_until(lambda: all((tarn.cwd / n).exists() and (tarn.cwd / n).stat().st_size > 0
-                                   for n in BIG))
+                                   for n in files))
     return tarn
 
 
@@ -96,12 +96,15 @@ def test_a_stopped_batch_keeps_its_parts_and_the_browsing_connection(
 
 
 def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server, messages):
-    tarn = start_four_big(start_tarn, make_home, ftp_server, messages)
+    # The first file is long enough to be still coming however slowly the
+    # others start; the skip ends it.
+    files = dict(BIG, **{"big0.bin": b"A" * 1200000})
+    tarn = start_four_big(start_tarn, make_home, ftp_server, messages, files=files)
     # The browsing connection took the first file; the screen shows it.
     tarn.type("S")
     finish(tarn, messages, end=end_text(messages, done=3, skipped=1))
     got = (tarn.cwd / "big0.bin").read_bytes()
-    assert len(got) < len(BIG["big0.bin"])
+    assert len(got) < len(files["big0.bin"])
     for name in sorted(BIG)[1:]:
         assert (tarn.cwd / name).read_bytes() == BIG[name], name
     text = cc_text(tarn, messages)

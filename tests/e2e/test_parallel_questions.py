@@ -80,7 +80,8 @@ def test_a_stalled_reply_gives_way_to_the_key_at_once(start_tarn, make_home, ftp
     assert records(tarn) == sorted(n for n in SMALL if n != name)
     # The stalled file keeps its mark, the log says it was stopped.
     shows(tarn, lambda: is_marked(tarn, name) and not any(is_marked(tarn, n) for n in SMALL if n != name))
-    assert log_line(messages, "M_RESP_TRANSFER_CANCELLED", name) in cc_text(tarn, messages)
+    # Later lines (the other connections closing) may have pushed it a screen up.
+    assert log_line(messages, "M_RESP_TRANSFER_CANCELLED", name) in cc_text(tarn, messages, pages=3)
     # The browsing connection still lists, and the program ends normally.
     tarn.press("ctrl-x")
     shows(tarn, lambda: not is_marked(tarn, name))
