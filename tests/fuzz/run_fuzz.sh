@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) and runs each
 # for FUZZ_SECONDS (default 60). New inputs go to build/fuzz/corpus, never
 # into the seed corpus; crashes to build/fuzz/artifacts/NAME/. A table of the
-# runs goes to build/fuzz/summary.md. FUZZ_TARGETS picks targets by name.
+# runs (what this run found) goes to build/fuzz/summary.md. FUZZ_TARGETS picks
+# targets by name.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-60}
@@ -31,12 +32,14 @@ for t in $targets; do
   dirs=("$work" "$fuzz/corpus/$t")
   [ -d "$fuzz/regressions/$t" ] && dirs+=("$fuzz/regressions/$t")
   echo "== $t ($seconds s)"
+  # Only what this run finds is counted; earlier runs' artifacts stay for reading.
+  touch "$build/logs/$t.start"
   start=$(date +%s)
   "$build/fuzz_$t" "${options[@]}" "${dirs[@]}" >"$build/logs/$t.log" 2>&1 || failed+=("$t")
   took=$(( $(date +%s) - start ))
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/logs/$t.log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/logs/$t.log" | tail -1)
-  found=$(find "$artifacts" -type f | wc -l)
+  found=$(find "$artifacts" -type f -newer "$build/logs/$t.start" | wc -l)
   echo "| $t | $took | ${execs:-?} | ${rate:-?} | $found |" >>"$summary"
 done
 cat "$summary"
