@@ -2,7 +2,8 @@
 # Runs the unit tests and the end-to-end tests of batches over several
 # connections against a ThreadSanitizer build; fails on any report, which
 # each run writes to a file of its own (the program's own stderr is its
-# terminal, where a report would only garble the screen).
+# terminal, where a report would only garble the screen). Waits are doubled
+# for its slowness.
 #   scripts/run-tsan.sh build-dir
 set -euo pipefail
 build=$(cd "${1:?usage: run-tsan.sh build-dir}" && pwd)
@@ -15,7 +16,7 @@ export TSAN_OPTIONS="log_path=$reports/report second_deadlock_stack=1 history_si
 status=0
 "$build/tarn_tests" || status=1
 cd "$top/tests/e2e"
-TARN_BINARY="$build/tarn" TARN_SOURCE_DIR="$top" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+TARN_E2E_TIMEOUT=${TARN_E2E_TIMEOUT:-40} TARN_BINARY="$build/tarn" TARN_SOURCE_DIR="$top" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
   test_parallel.py test_parallel_faults.py test_parallel_questions.py test_parallel_vsftpd.py \
   test_signals.py || status=1
 

@@ -96,19 +96,20 @@ def test_a_stopped_batch_keeps_its_parts_and_the_browsing_connection(
 
 
 def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server, messages):
-    # The first file is long enough to be still coming however slowly the
-    # others start; the skip ends it.
-    files = dict(BIG, **{"big0.bin": b"A" * 1200000})
+    # Long enough to be still coming however slowly the connections start.
+    files = {name: data * 2 for name, data in BIG.items()}
     tarn = start_four_big(start_tarn, make_home, ftp_server, messages, files=files)
-    # The browsing connection took the first file; the screen shows it.
+    # The file the status screen names (it stands alone on its row).
+    shown = next(line.strip() for line in tarn.lines() if line.strip() in files)
     tarn.type("S")
     finish(tarn, messages, end=end_text(messages, done=3, skipped=1))
-    got = (tarn.cwd / "big0.bin").read_bytes()
-    assert len(got) < len(files["big0.bin"])
-    for name in sorted(BIG)[1:]:
-        assert (tarn.cwd / name).read_bytes() == BIG[name], name
+    got = (tarn.cwd / shown).read_bytes()
+    assert len(got) < len(files[shown]) and got == files[shown][:len(got)], shown
+    for name in files:
+        if name != shown:
+            assert (tarn.cwd / name).read_bytes() == files[name], name
     text = cc_text(tarn, messages)
-    assert (messages["M_RESP_TRANSFER_SKIPPED"] % "big0.bin")[3:] in text, text
+    assert (messages["M_RESP_TRANSFER_SKIPPED"] % shown)[3:] in text, text
     ftp_server.throttle(0)
     browsing_still_usable(tarn, ftp_server, messages)
 
