@@ -66,6 +66,7 @@ enum CommandId : CommandCode {
   CMD_INVERT_SELECTION = 85,
   CMD_SELECT_ALLDIRS = 86,
   CMD_DESELECT_ALLDIRS = 87,
+  CMD_TRANSFER_QUEUE = 88,
   // Reached only through built-in bindings; no name in the settings file.
   CMD_NAV_UP = 101,
   CMD_NAV_DOWN = 102,

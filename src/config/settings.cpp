@@ -121,6 +121,7 @@ const SettingKey setting_keys[] = {
     number("options", "max-listing-size", 256, &Settings::max_listing_size),
     number("options", "max-view-size", 64, &Settings::max_view_size),
     number("options", "parallel-transfers", 1, &Settings::parallel_transfers),
+    flag("options", "background-transfers", 0, &Settings::background_transfers),
     text("options", "text-viewer", "/usr/bin/vi", 255, &Settings::text_viewer),
     text("options", "text-editor", "/usr/bin/vi", 255, &Settings::text_editor),
     user_file("log-transfers-name", "tarn.fls", &Settings::log_transfers_name, &Settings::log_transfers),

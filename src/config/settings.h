@@ -30,6 +30,7 @@ struct Settings {
   int desc_size_warn, desc_time_warn, dereference_links, show_dotted;
   int max_listing_size, max_view_size;  // MiB; see mib_limit()
   int parallel_transfers;  // as read; parallel_sessions() clamps it
+  int background_transfers;  // every batch goes to the transfer queue
   std::string text_viewer, text_editor, log_transfers_name, bookmarks_file;
   std::string default_download_path;
   // [network]

@@ -63,6 +63,7 @@ const CommandDef command_table[COMMAND_COUNT] = {
     {"invert-selection", CMD_INVERT_SELECTION, {42}},                        // asterisk
     {"select-alldirs", CMD_SELECT_ALLDIRS, {334}},                           // alt-numplus
     {"deselect-alldirs", CMD_DESELECT_ALLDIRS, {25, 330}},                   // ctrl-y alt-numminus
+    {"transfer-queue", CMD_TRANSFER_QUEUE, {87, 273}},                       // W alt-w
 };
 
 // Names here are for reading only: the settings file cannot rebind these.

@@ -16,7 +16,7 @@ struct CommandDef {
 
 // The bindable commands in their fixed order: when the "keys" section names
 // one key for two commands, the later one in this table wins.
-constexpr int COMMAND_COUNT = 60;
+constexpr int COMMAND_COUNT = 61;
 extern const CommandDef command_table[COMMAND_COUNT];
 
 constexpr int NAV_COMMAND_COUNT = 11;

@@ -7,6 +7,7 @@
 #include "panels/local_dir.h"
 #include "panels/panel.h"
 #include "panels/local_command.h"
+#include "panels/queue_view.h"
 #include "remote_ops/remote_command.h"
 #include "term/screen.h"
 
@@ -40,6 +41,7 @@ void dispatch_key(KeyCode key) {
     case DM_REMOTE: taken = remote_command(bound_command(key)); break;
     case DM_CONTROL: taken = cc_view_command(key); break;
     case DM_LOCAL: taken = local_command(bound_command(key)); break;
+    case DM_QUEUE: taken = queue_view_key(key); break;
     default: break;
   }
   if (!taken) taken = general_command(key);

@@ -6,6 +6,7 @@ enum DisplayMode : int {
   DM_CONTROL = 1,   // control-connection view
   DM_LOCAL = 2,     // local panel
   DM_TRANSFER = 3,  // transfer status screen, while a transfer runs
+  DM_QUEUE = 4,     // the transfer queue
 };
 
 extern int display_mode;

@@ -19,10 +19,13 @@
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
 #include "panels/panel.h"
+#include "panels/queue_view.h"
 #include "panels/quick_search.h"
 #include "panels/refresh.h"
 #include "panels/status_popup.h"
+#include "remote_ops/queue_service.h"
 #include "remote_ops/remote_descriptions.h"
+#include "transfer/transfer_queue.h"
 #include "transfer/dircache.h"
 #include "ui/bell.h"
 #include "ui/dialog.h"
@@ -109,7 +112,10 @@ int logoff() {
 }
 
 int exit_program() {
-  int yes = site.connected ? confirm_logoff() : message_box(MB_YESNO, "%s", msg(M_REALLY_EXIT));
+  // With transfers still queued, the question about them is the question.
+  const bool queued = transfer_queue().summary().active();
+  if (queued && !settle_queue_at_exit()) return REDRAW_ALL;
+  int yes = queued || (site.connected ? confirm_logoff() : message_box(MB_YESNO, "%s", msg(M_REALLY_EXIT)));
   if (!yes) return NO_REDRAW;
   DisconnectSite(site);
   program_exit(0);
@@ -235,6 +241,9 @@ int general_command(KeyCode key) {
     case CMD_LOGIN_NAMED: return done(login_named);
     case CMD_LOGOFF: return done(logoff);
     case CMD_EXIT: return done(exit_program);
+    case CMD_TRANSFER_QUEUE:
+      show_queue_view();
+      return redraw(REDRAW_ALL);
     case CMD_INFORMATION: return done(show_marked_statistics);
     case CMD_EDIT_INIFILE: return done(edit_inifile);
     case CMD_AUTOCONTROL: return done(switch_auto_control);

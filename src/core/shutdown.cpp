@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "term/screen.h"
 #include "term/terminal_rescue.h"
+#include "transfer/transfer_queue.h"
 
 namespace {
 struct SavedScreen {
@@ -40,6 +41,8 @@ void restore_terminal() {
 
 [[noreturn]] void program_exit(int status) {
   restore_terminal();
+  // No connection of the queue may outlive what it uses.
+  transfer_queue().stop_all();
   std::fputs("Normal exit.\n", stderr);
   if (status != 0) std::fputs(msg(M_TARN_USAGE), stderr);
   std::exit(status);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "panels/refresh.h"
 #include "panels/screen_observer.h"
 #include "remote_ops/batch.h"
+#include "remote_ops/queue_service.h"
 #include "remote_ops/remote_descriptions.h"
 #include "term/job_control.h"
 #include "term/key_codes.h"
@@ -57,6 +59,14 @@ static void open_terminal() {
   screen_rows = rows ? rows : 25;
   screen_cols = cols ? cols : 80;
   follow_screen_size();
+}
+
+// The chores of an idle key wait: the keepalive and the transfer queue.
+static int idle_chores() {
+  const int keepalive = keepalive_task();
+  const int queue = queue_task();
+  if (keepalive < 0) return queue;
+  return queue < 0 ? keepalive : std::min(keepalive, queue);
 }
 
 // Test builds only: with TARN_TEST_CRASH=1 the first key makes the program
@@ -97,7 +107,7 @@ static void crash_when_asked() {
   signal(SIGXFSZ, SIG_IGN);  // a file at its size limit fails its write instead
   // Index files named by a listing are fetched from the layer that knows them.
   site.observer = &screen_observer(auto_fetch_descriptions);
-  set_idle_task(keepalive_task);
+  set_idle_task(idle_chores);
   if (!args.empty() && args[0] == "-test") program_exit(0);
   set_process_status("Tarn%s", TARN_VERSION);
   interactive = 1;
@@ -110,6 +120,7 @@ static void crash_when_asked() {
   // What the last key (or the command line) changed is drawn once, before
   // the next key is waited for.
   for (;;) {
+    offer_saved_queue();
     redraw_pending();
     const int key = get_idle_key();
     crash_when_asked();

@@ -65,7 +65,11 @@ void cc_mask_password(char* line) {
 
 void cc_log(Session& s, const char* format, ...) {
   char line[CC_LINE_MAX + 1];
-  const int tag_length = s.tag > 0 ? std::snprintf(line, sizeof line, "[%d] ", s.tag) : 0;
+  int tag_length = 0;
+  if (s.tag >= QUEUE_TAG_BASE)
+    tag_length = std::snprintf(line, sizeof line, "[Q%d] ", s.tag - QUEUE_TAG_BASE + 1);
+  else if (s.tag > 0)
+    tag_length = std::snprintf(line, sizeof line, "[%d] ", s.tag);
   char* text = line + tag_length;
   va_list ap;
   va_start(ap, format);

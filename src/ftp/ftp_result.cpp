@@ -12,6 +12,7 @@ const char* ftp_result_name(FtpResult result) {
     case FtpResult::too_large: return "too large";
     case FtpResult::skipped: return "skipped";
     case FtpResult::lost: return "lost";
+    case FtpResult::queued: return "queued";
   }
   return "unknown";
 }

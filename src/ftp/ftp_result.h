@@ -14,6 +14,7 @@ enum class FtpResult : int {
   too_large = 5,  // a receive passed the size its caller allows; stopped
   skipped = 6,    // skipped by the user (S) or by the unattended answers
   lost = 7,       // the connection was lost while reading a reply
+  queued = 8,     // handed to the transfer queue, which moves it in the background
 };
 inline constexpr FtpResult FTP_OK = FtpResult::ok;
 inline constexpr FtpResult FTP_CONNECT_FAILED = FtpResult::connect_failed;
@@ -23,6 +24,7 @@ inline constexpr FtpResult FTP_ABORTED = FtpResult::aborted;
 inline constexpr FtpResult FTP_TOO_LARGE = FtpResult::too_large;
 inline constexpr FtpResult FTP_SKIPPED = FtpResult::skipped;
 inline constexpr FtpResult FTP_LOST = FtpResult::lost;
+inline constexpr FtpResult FTP_QUEUED = FtpResult::queued;
 
 // A short English name of result, for the debug log and test reports.
 const char* ftp_result_name(FtpResult result);

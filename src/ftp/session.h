@@ -46,12 +46,15 @@ struct ControlInput {
   std::size_t at = 0;  // the next byte to take
 };
 
+constexpr int QUEUE_TAG_BASE = 100;
+
 struct Session {
   // Told what the engine does and asked what it needs to know; set at
   // start-up to the screen's, never null.
   EngineObserver* observer = &silent_observer;
   // 0 the browsing session; a batch's extra sessions are 1, 2, ... and tag
-  // their lines in the control-connection log "[2] ".
+  // their lines in the control-connection log "[2] "; the queue's are
+  // QUEUE_TAG_BASE and on, "[Q1] ".
   int tag = 0;
   int connected = 0;
   unsigned connections = 0;  // control connections opened so far

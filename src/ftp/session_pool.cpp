@@ -41,6 +41,10 @@ ExtraOpen open_extra_session(Session& extra, const char* dir) {
 
 void close_extra_session(Session& extra) {
   if (extra.connected) SendToServer(extra, nullptr, nullptr, "QUIT");
+  drop_extra_session(extra);
+}
+
+void drop_extra_session(Session& extra) {
   CloseControlConnection(extra);
   // The browsing session keeps its context for the run; an extra one's
   // goes with it.

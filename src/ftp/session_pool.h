@@ -21,3 +21,6 @@ void copy_login(Session& extra, const Session& browsing);
 ExtraOpen open_extra_session(Session& extra, const char* dir);
 // QUIT and close, when connected.
 void close_extra_session(Session& extra);
+// Closes at once, without QUIT: a connection whose server is out of step
+// (a stop gave up what it owed) or gone.
+void drop_extra_session(Session& extra);

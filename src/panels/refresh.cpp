@@ -6,6 +6,7 @@
 #include "panels/cc_view.h"
 #include "panels/local_command.h"
 #include "panels/panel.h"
+#include "panels/queue_view.h"
 #include "panels/transfer_screen.h"
 
 void refresh_display(int parts) {
@@ -22,6 +23,7 @@ void refresh_display(int parts) {
     // The whole frame before any figure: the screen may show another view
     // (the control view of a reconnection) under it.
     case DM_TRANSFER: redraw_transfer_screen(); break;
+    case DM_QUEUE: draw_queue_view(); break;
     case DM_LOCAL:
       if (parts & REDRAW_FRAME) draw_panel_frame(settings.colours.status_local);
       draw_local_panel();

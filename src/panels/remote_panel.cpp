@@ -14,6 +14,7 @@
 #include "ftp/session.h"
 #include "panels/browsing_session.h"
 #include "panels/panel.h"
+#include "panels/queue_view.h"
 #include "panels/quick_search.h"
 #include "term/text_width.h"
 
@@ -179,10 +180,20 @@ void draw_panel_status(const PanelTotals& totals, bool not_connected) {
   put_panel_line(line, 0);
   const int search_row = screen_rows - 2;
   put_char_repeat(msg(M_HBAR), screen_cols, search_row, 0);
+  int search_end = 4;
   if (!quick_search.empty()) {
     std::snprintf(line, sizeof line, msg(M_QUICK_SEARCH), quick_search.c_str());
     const int len = fit_bytes(line, static_cast<int>(std::strlen(line)), screen_cols - 4);
     if (len > 0) put_text(line, len, search_row, 4);
+    search_end += text_columns(std::string(line, static_cast<std::size_t>(std::max(len, 0)))) + 1;
+  }
+  // The queue in brief at the right, where the quick search leaves room.
+  const std::string brief = queue_brief(transfer_queue().summary(), transfer_queue().paused());
+  const int room = screen_cols - 2 - search_end;
+  if (!brief.empty() && room > 0) {
+    const int width = std::min(room, text_columns(brief));
+    const std::string shown = fit_columns(brief, width);
+    put_text(shown.c_str(), static_cast<int>(shown.size()), search_row, screen_cols - 2 - width);
   }
   screen_update();
 }

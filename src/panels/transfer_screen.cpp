@@ -234,6 +234,8 @@ TransferLayout current_layout() {
                          connection_rows);
 }
 
+MessageId keys_hint = M_TRANSFER_IMAGE14;
+
 void draw_frame() {
   const int rows = screen_rows, cols = screen_cols;
   layout = current_layout();
@@ -255,7 +257,7 @@ void draw_frame() {
   }
   put_message(M_TRANSFER_IMAGE12, l.r4, 1);
   put_message(M_TRANSFER_IMAGE13, l.r4, l.rate_col + NUMBER_WIDTH + 1);
-  put_message(M_TRANSFER_IMAGE14, l.help, 1);
+  put_message(keys_hint, l.help, 1);
   put_char_repeat(msg(M_HBAR), cols, 0, 0);
   put_char_repeat(msg(M_HBAR), cols, rows - 1, 0);
   screen_update();
@@ -359,3 +361,5 @@ void redraw_transfer_screen() {
   show_transfer_status(s.batch, s.file, s.files_in_batch, s.files_done, s.name.c_str(), DISPLAY_SCREEN,
                        s.direction);
 }
+
+void offer_queue_key(bool offered) { keys_hint = offered ? M_TRANSFER_KEYS_QUEUE : M_TRANSFER_IMAGE14; }

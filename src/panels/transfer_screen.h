@@ -64,6 +64,9 @@ void flush_transfer_status();
 // help: the frame is laid out again to make room where the screen has it;
 // those that still do not fit are counted in the last row.
 void show_connection_lines(const std::vector<std::string>& lines);
+// The batch being shown can be sent to the transfer queue (B): the key
+// help says so until the batch ends.
+void offer_queue_key(bool offered);
 // The first row below the rate of the transfer screen shown, where the key
 // help and the connections' lines stand while it runs; -1 when another
 // view is shown.

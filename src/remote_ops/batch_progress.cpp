@@ -42,6 +42,8 @@ constexpr OutcomeRule OUTCOME_RULES[] = {
     {FTP_OK, M_NONE, true, true, false},
     {FTP_SKIPPED, M_RESP_TRANSFER_SKIPPED, false, true, false},
     {FTP_ABORTED, M_RESP_TRANSFER_CANCELLED, false, false, true},
+    // The queue logs it when it ends there.
+    {FTP_QUEUED, M_NONE, true, true, false},
 };
 // Every other result: the file failed.
 constexpr OutcomeRule FAILED_RULE = {FTP_FAILED, M_RESP_TRANSFER_ERROR, false, false, false};
@@ -67,12 +69,14 @@ void BatchTally::count(FtpResult result) {
     ++skipped;
   else if (result == FTP_ABORTED)
     ++stopped;
+  else if (result == FTP_QUEUED)
+    ++queued;
   else
     ++failed;
 }
 
 int BatchTally::untried() const {
-  const int tried = done + failed + skipped + stopped;
+  const int tried = done + failed + skipped + stopped + queued;
   return files > tried ? files - tried : 0;
 }
 
@@ -82,6 +86,7 @@ std::string tally_text(const BatchTally& tally) {
   if (tally.failed) append_count(text, tally.failed, M_TALLY_FAILED1, M_TALLY_FAILED);
   if (tally.skipped) append_count(text, tally.skipped, M_TALLY_SKIPPED1, M_TALLY_SKIPPED);
   if (tally.stopped) append_count(text, tally.stopped, M_TALLY_STOPPED1, M_TALLY_STOPPED);
+  if (tally.queued) append_count(text, tally.queued, M_TALLY_QUEUED1, M_TALLY_QUEUED);
   if (tally.untried()) append_count(text, tally.untried(), M_TALLY_UNTRIED1, M_TALLY_UNTRIED);
   if (tally.dirs_failed) append_count(text, tally.dirs_failed, M_TALLY_DIR_FAILED1, M_TALLY_DIR_FAILED);
   return text;
@@ -258,6 +263,9 @@ void draw_end_screen(const BatchTally& tally, const std::string& text) {
 }  // namespace
 
 void announce_transfer_end(const BatchTally& tally) {
+  // The queue goes on with it: the panel comes back at once, and the queue
+  // rings for what fails there.
+  if (tally.queued > 0) return;
   if (settings.transfer_bell) ring_bell(tally.failed || tally.dirs_failed ? 4 : 2);
   if (!settings.transfer_pause) return;
   const std::string text = tally_end_line(tally);

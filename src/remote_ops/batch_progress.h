@@ -52,6 +52,7 @@ struct FileNote {
 struct BatchTally {
   int files = 0;  // in the batch
   int done = 0, failed = 0, skipped = 0, stopped = 0;
+  int queued = 0;  // handed to the transfer queue
   int dirs_failed = 0;  // local directories that could not be made
   // One file's FtpResult.
   void count(FtpResult result);

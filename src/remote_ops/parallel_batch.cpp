@@ -12,6 +12,7 @@
 #include "ftp/site_memory.h"
 #include "panels/browsing_session.h"
 #include "remote_ops/parallel_lanes.h"
+#include "remote_ops/queue_service.h"
 #include "transfer/transfer2.h"
 
 namespace {
@@ -46,7 +47,8 @@ std::vector<int> distinct_targets(Batch& batch, int direction, const std::vector
 
 }  // namespace
 
-bool parallel_wanted(int files) { return lanes_allowed(files) > 1; }
+// With background transfers every batch goes through here, to the queue.
+bool parallel_wanted(int files) { return settings.background_transfers || lanes_allowed(files) > 1; }
 
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended) {
@@ -56,6 +58,14 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   if (kept.empty()) return;
   std::vector<ParallelFile> distinct;
   for (const int i : kept) distinct.push_back(files[static_cast<std::size_t>(i)]);
+  if (settings.background_transfers) {
+    for (const int i : kept) {
+      batch.pass_by(FTP_QUEUED);
+      ended(i, FTP_QUEUED);
+    }
+    send_to_queue(direction, distinct, false);
+    return;
+  }
   const FileEnded ended_kept = [&kept, &ended](int file, FtpResult result) {
     return ended(kept[static_cast<std::size_t>(file)], result);
   };
@@ -69,6 +79,11 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   for (const ParallelFile& file : distinct) batch.note_refused_name(file.local_name.c_str());
   ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);
   run.run();
+  if (!run.handed().empty()) {
+    std::vector<ParallelFile> handed;
+    for (const int i : run.handed()) handed.push_back(distinct[static_cast<std::size_t>(i)]);
+    send_to_queue(direction, handed, true);
+  }
   known.merge(run.learned());
   teach(site, known);
   const int opened = run.lanes_opened();

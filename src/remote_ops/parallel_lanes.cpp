@@ -47,7 +47,10 @@ std::string connection_line(int number, const TransferProgress& file, const std:
 // The keys of a batch over several connections: Q and S as over one, and
 // Esc as Q. Some connection may be waiting on the server's reply, where
 // Esc is the key that gives up; the main thread alone reads the keys.
-StopRequest batch_stop(KeyCode key) { return key == KC_ESC ? STOP_HALT : stop_from_key(key, DISPLAY_SCREEN); }
+// B stops it too, to go on in the queue.
+StopRequest batch_stop(KeyCode key) {
+  return key == KC_ESC || key == 'B' || key == 'b' ? STOP_HALT : stop_from_key(key, DISPLAY_SCREEN);
+}
 
 }  // namespace
 
@@ -84,6 +87,7 @@ SiteKnowledge ParallelLanes::learned() const {
 
 void ParallelLanes::run() {
   LaneObserver::screen = site.observer;
+  offer_queue_key(true);
   // The status screen, as the first file of a batch draws it.
   site.observer->file_starting(aggregate(nullptr));
   MainLaneObserver main_observer(*site.observer, *this);
@@ -103,9 +107,11 @@ void ParallelLanes::run() {
   }
   for (auto& extra : extras_) extra->thread.join();
   service();
+  hand_untaken();
   draw_final();
   site.observer = LaneObserver::screen;
   LaneObserver::screen = &silent_observer;
+  offer_queue_key(false);
   // The rate the batch ends with is that of all its connections together,
   // from the first byte any of them moved.
   const TransferReport whole = aggregate(nullptr);
@@ -116,6 +122,20 @@ void ParallelLanes::run() {
       if (view.moved.transferred > 0) first_byte = std::min(first_byte, view.moved.start);
   }
   site.transfer_rate = measured_rate(whole.batch.transferred + whole.file.transferred, first_byte, time_now());
+}
+
+void ParallelLanes::hand_untaken() {
+  std::vector<int> untaken;
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    if (!shared_.to_queue) return;
+    untaken = shared_.scheduler.waiting_files();
+  }
+  for (const int file : untaken) {
+    batch_.pass_by(FTP_QUEUED);
+    ended_(file, FTP_QUEUED);
+    handed_.push_back(file);
+  }
 }
 
 void ParallelLanes::main_lane() {
@@ -279,10 +299,11 @@ void ParallelLanes::read_keys() {
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
     if (asked == STOP_HALT) shared_.halt();
+    if (key == 'B' || key == 'b') shared_.to_queue = true;
     if (asked == STOP_SKIP) shared_.scheduler.skip_file(shared_.shown_file);
   }
   shared_.changed.notify_all();
-  if (asked != STOP_HALT) return;
+  if (asked != STOP_HALT || key == 'B' || key == 'b') return;
   cc_log(site, "%s", msg(key == KC_ESC ? M_RESP_BATCH_STOPPED_ESC : M_RESP_BATCH_STOPPED_Q));
   LaneObserver::screen->control_log_changed();
 }
@@ -296,7 +317,10 @@ void ParallelLanes::apply_ended() {
       if (shared_.ended.empty()) return;
       ended = shared_.ended.front();
       shared_.ended.pop_front();
+      // Stopped by B: the queue resumes it.
+      if (shared_.to_queue && ended.second == FTP_ABORTED) ended.second = FTP_QUEUED;
     }
+    if (ended.second == FTP_QUEUED) handed_.push_back(ended.first);
     batch_.pass_by(ended.second);
     if (ended_(ended.first, ended.second) != 0) {
       {

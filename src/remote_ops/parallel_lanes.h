@@ -27,6 +27,9 @@ class ParallelLanes {
   // The browsing session's answer to "stop or skip?".
   StopRequest main_stop(int display_kind);
   ParallelShared& shared() { return shared_; }
+  // The files sent to the transfer queue by B (stopped on their way or
+  // never started), in the order they were.
+  const std::vector<int>& handed() const { return handed_; }
 
  private:
   struct Extra {
@@ -43,6 +46,8 @@ class ParallelLanes {
   FtpResult run_file(Session& s, int file, TransferProgress* part, int* done);
   void run_tasks();
   void apply_ended();
+  // After B: the files no connection took go to the queue too.
+  void hand_untaken();
   void read_keys();
   void draw();
   void draw_final();
@@ -57,4 +62,5 @@ class ParallelLanes {
   ParallelShared shared_;
   std::vector<std::unique_ptr<Extra>> extras_;  // lane i + 1
   int opened_ = 1;
+  std::vector<int> handed_;
 };

@@ -61,6 +61,8 @@ struct ParallelShared {
   int last_file = -1;
   // The file the status screen shows, which S skips.
   int shown_file = -1;
+  // B: the batch stops here and what it has not done goes to the queue.
+  bool to_queue = false;
   TransferProgress last_figures{};
 
   // Stops the batch (under lock).

@@ -122,9 +122,19 @@ KeyCode poll_key() { return read_key(0); }
 
 void set_idle_task(IdleTask task) { idle_task = task; }
 
+namespace {
+bool wake_asked = false;
+}  // namespace
+
+void wake_idle_wait() { wake_asked = true; }
+
 KeyCode get_idle_key() {
   for (;;) {
     const int wait = idle_task != nullptr ? idle_task() : -1;
+    if (wake_asked) {
+      wake_asked = false;
+      return 0;
+    }
     const KeyCode key = read_key(wait);
     if (key != 0 || wait < 0) return key;
   }

@@ -24,3 +24,6 @@ void set_idle_task(IdleTask task);
 // get_key() for the waits where no exchange with a server is under way
 // (the main loop, the viewer): the idle task runs while it waits.
 KeyCode get_idle_key();
+// Called by the idle task when something it took in is to be drawn:
+// get_idle_key then returns 0 at once, so that its caller draws.
+void wake_idle_wait();

@@ -77,6 +77,13 @@ bool Scheduler::skip_asked(int worker) {
 
 int Scheduler::waiting() const { return static_cast<int>(std::count(state_.begin(), state_.end(), WAITING)); }
 
+std::vector<int> Scheduler::waiting_files() const {
+  std::vector<int> files;
+  for (std::size_t i = 0; i < state_.size(); i++)
+    if (state_[i] == WAITING) files.push_back(static_cast<int>(i));
+  return files;
+}
+
 int Scheduler::running() const { return static_cast<int>(std::count(state_.begin(), state_.end(), RUNNING)); }
 
 bool Scheduler::finished() const {

@@ -37,6 +37,8 @@ class Scheduler {
   bool finished() const;
   // Files never handed out, or given back and not taken again.
   int waiting() const;
+  // The files never handed out or given back, in batch order.
+  std::vector<int> waiting_files() const;
   int running() const;
   int files() const { return static_cast<int>(state_.size()); }
 

@@ -1,7 +1,10 @@
 #include "ui/format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/messages.h"
 
@@ -33,4 +36,24 @@ const char* format_entry_size(std::int64_t n) {
 const char* month_name(int m) {
   if (m < 0 || m > 11) return "???";
   return msg(static_cast<MessageId>(M_JAN + m));
+}
+
+std::string short_size(double bytes) {
+  std::vector<std::string> units;
+  const std::string names = msg(M_SIZE_UNITS);
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    if (end > at) units.push_back(names.substr(at, end - at));
+    at = end + 1;
+  }
+  if (units.empty()) units.push_back("");
+  std::size_t unit = 0;
+  bytes = std::max(bytes, 0.0);
+  while (bytes >= 1000 && unit + 1 < units.size()) {
+    bytes /= 1024;
+    ++unit;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, msg(M_SHORT_SIZE), bytes, units[unit].c_str());
+  return text;
 }

@@ -39,3 +39,21 @@ TEST(FormatSize, MonthNamesComeFromTheLanguage) {
   for (int bad : {-1, 12, 1000}) EXPECT_STREQ(month_name(bad), "???") << bad;
   reset_messages();
 }
+
+TEST(FormatSize, ShortSizesTakeTheLargestUnitUnderAThousand) {
+  reset_messages();
+  set_message(M_SIZE_UNITS, "B KB MB GB TB");
+  set_message(M_SHORT_SIZE, "%.1f %s");
+  struct Case {
+    double bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-5, "0.0 B"}, {999, "999.0 B"}, {1000, "1.0 KB"}, {4.2 * 1024 * 1024, "4.2 MB"}, {1e18, "909494.7 TB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(short_size(c.bytes), c.text) << c.bytes;
+  // A language file without units still shows a number.
+  set_message(M_SIZE_UNITS, "");
+  EXPECT_EQ(short_size(2048), "2048.0 ");
+  reset_messages();
+}
