@@ -10,8 +10,9 @@
 # BENCH_RTT_MS=N puts bench/latency_proxy.py between the clients and the
 # server, adding N ms of round-trip time on the control and the data
 # connections (0, the default: direct). BENCH_TOOLS picks the tools: cp wget
-# lftp lftp4 (mirror --parallel=4) ncftp tarn, and tarn4 (Tarn with
-# parallel-transfers = 4) once the program has that setting.
+# lftp lftp4 (mirror --parallel=4) ncftp tarn, tarn4 (Tarn with
+# parallel-transfers = 4) and tarnq (the same batch in the transfer queue,
+# background-transfers = yes).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/common.sh"
@@ -42,6 +43,8 @@ start_latency_proxy "$work" "$rtt"
 
 tarn_batch_home "$work/home" "$top" 1
 tarn_batch_home "$work/home4" "$top" 4
+tarn_batch_home "$work/homeq" "$top" 4
+sed -i 's/^background-transfers *=.*/background-transfers = yes/' "$work/homeq/.tarn/tarn.ini"
 home=$work/home
 home4=$work/home4
 
@@ -51,9 +54,11 @@ run() {
   local name=$1; shift
   local dest=$work/out-$name
   rm -rf "$dest"; mkdir -p "$dest"
-  if [ "$name" = tarn ] || [ "$name" = tarn4 ]; then   # the driver times the program itself
-    local h=$home; [ "$name" = tarn4 ] && h=$home4
-    (cd "$dest" && HOME=$h /usr/bin/python3 "$top/bench/drive_tree.py" "$work/$name.time" "$tarn" "$url/" tree)
+  if [ "$name" = tarn ] || [ "$name" = tarn4 ] || [ "$name" = tarnq ]; then   # the driver times the program itself
+    local h=$home mode=
+    [ "$name" = tarn4 ] && h=$home4
+    [ "$name" = tarnq ] && h=$work/homeq && mode=queue
+    (cd "$dest" && HOME=$h /usr/bin/python3 "$top/bench/drive_tree.py" "$work/$name.time" "$tarn" "$url/" tree $mode)
   else
     (cd "$dest" && /usr/bin/time -v -o "$work/$name.time" "$@" >/dev/null 2>&1) || true
   fi
@@ -73,8 +78,9 @@ for r in $(seq "$rounds"); do
       ncftp) run ncftp ncftpget -R -V -P "$port" 127.0.0.1 . /tree ;;
       tarn) run tarn ;;
       tarn4) run tarn4 ;;
+      tarnq) run tarnq ;;
     esac
   done
 done
-/usr/bin/python3 "$top/bench/summary.py" "$work/results" cp wget lftp lftp4 ncftp tarn tarn4 --ratios \
-    tarn/wget tarn/lftp tarn/lftp4 tarn/ncftp tarn4/wget tarn4/lftp tarn4/lftp4 tarn4/ncftp
+/usr/bin/python3 "$top/bench/summary.py" "$work/results" cp wget lftp lftp4 ncftp tarn tarn4 tarnq --ratios \
+    tarn/wget tarn/lftp tarn/lftp4 tarn/ncftp tarn4/wget tarn4/lftp tarn4/lftp4 tarn4/ncftp tarnq/tarn4

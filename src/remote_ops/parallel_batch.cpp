@@ -50,6 +50,17 @@ std::vector<int> distinct_targets(Batch& batch, int direction, const std::vector
 // With background transfers every batch goes through here, to the queue.
 bool parallel_wanted(int files) { return settings.background_transfers || lanes_allowed(files) > 1; }
 
+namespace {
+
+// A server that takes one connection at a time from this user has none
+// for the queue while the panel holds its own: the batch stays here.
+bool queue_has_room() {
+  const auto limit = site_limits.find(site_key(site));
+  return limit == site_limits.end() || limit->second > 1;
+}
+
+}  // namespace
+
 void run_parallel(Batch& batch, int direction, const char* remote_dir,
                   const std::vector<ParallelFile>& files, const FileEnded& ended) {
   // Every file passed by before (already on the server, say): no
@@ -58,7 +69,9 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   if (kept.empty()) return;
   std::vector<ParallelFile> distinct;
   for (const int i : kept) distinct.push_back(files[static_cast<std::size_t>(i)]);
-  if (settings.background_transfers) {
+  const bool queue_allowed = queue_has_room();
+  if (settings.background_transfers && !queue_allowed) cc_log(site, "%s", msg(M_QUEUE_ONE_CONNECTION));
+  if (settings.background_transfers && queue_allowed) {
     for (const int i : kept) {
       batch.pass_by(FTP_QUEUED);
       ended(i, FTP_QUEUED);
@@ -77,7 +90,7 @@ void run_parallel(Batch& batch, int direction, const char* remote_dir,
   known.merge(learned_by(site));
   teach(site, known);
   for (const ParallelFile& file : distinct) batch.note_refused_name(file.local_name.c_str());
-  ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes);
+  ParallelLanes run(batch, direction, remote_dir, distinct, ended_kept, lanes, queue_allowed);
   run.run();
   if (!run.handed().empty()) {
     std::vector<ParallelFile> handed;

@@ -55,14 +55,16 @@ StopRequest batch_stop(KeyCode key) {
 }  // namespace
 
 ParallelLanes::ParallelLanes(Batch& batch, int direction, const char* remote_dir,
-                             const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes)
+                             const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes,
+                             bool queue_allowed)
     : batch_(batch),
       direction_(direction),
       remote_dir_(remote_dir),
       files_(files),
       ended_(ended),
       start_(time_now()),
-      shared_(static_cast<int>(files.size()), lanes) {
+      shared_(static_cast<int>(files.size()), lanes),
+      queue_allowed_(queue_allowed) {
   shared_.views[0].open = true;
   for (int lane = 1; lane < lanes; lane++) {
     auto extra = std::make_unique<Extra>();
@@ -87,7 +89,7 @@ SiteKnowledge ParallelLanes::learned() const {
 
 void ParallelLanes::run() {
   LaneObserver::screen = site.observer;
-  offer_queue_key(true);
+  offer_queue_key(queue_allowed_);
   // The status screen, as the first file of a batch draws it.
   site.observer->file_starting(aggregate(nullptr));
   MainLaneObserver main_observer(*site.observer, *this);
@@ -122,6 +124,13 @@ void ParallelLanes::run() {
       if (view.moved.transferred > 0) first_byte = std::min(first_byte, view.moved.start);
   }
   site.transfer_rate = measured_rate(whole.batch.transferred + whole.file.transferred, first_byte, time_now());
+}
+
+// The queue needs a connection beside the browsing one: not when the
+// server was found to take only one, before or during this batch.
+bool ParallelLanes::queue_room() {
+  const std::lock_guard<std::mutex> hold(shared_.lock);
+  return queue_allowed_ && !(shared_.limited > 0 && opened_ <= 1);
 }
 
 void ParallelLanes::hand_untaken() {
@@ -293,7 +302,12 @@ void ParallelLanes::run_tasks() {
 // A stop is logged with the key that asked for it. A second stop gives up
 // the waits for what the servers still owe.
 void ParallelLanes::read_keys() {
-  const KeyCode key = poll_key();
+  KeyCode key = poll_key();
+  if ((key == 'B' || key == 'b') && !queue_room()) {
+    cc_log(site, "%s", msg(M_QUEUE_ONE_CONNECTION));
+    LaneObserver::screen->control_log_changed();
+    key = 0;
+  }
   const StopRequest asked = batch_stop(key);
   if (asked == STOP_NONE) return;
   {

@@ -13,7 +13,7 @@
 class ParallelLanes {
  public:
   ParallelLanes(Batch& batch, int direction, const char* remote_dir,
-                const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes);
+                const std::vector<ParallelFile>& files, const FileEnded& ended, int lanes, bool queue_allowed);
   ~ParallelLanes();
   void run();
   int lanes_opened() const { return opened_; }
@@ -48,6 +48,7 @@ class ParallelLanes {
   void apply_ended();
   // After B: the files no connection took go to the queue too.
   void hand_untaken();
+  bool queue_room();
   void read_keys();
   void draw();
   void draw_final();
@@ -62,5 +63,6 @@ class ParallelLanes {
   ParallelShared shared_;
   std::vector<std::unique_ptr<Extra>> extras_;  // lane i + 1
   int opened_ = 1;
+  const bool queue_allowed_;  // B may send the batch to the queue
   std::vector<int> handed_;
 };

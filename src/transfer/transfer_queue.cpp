@@ -193,6 +193,83 @@ long TransferQueue::take(int site_no, long long* wait_ms) {
   return chosen;
 }
 
+// Under lock: the next item for a connection on site_no, marked running,
+// or -1 when there is none and none is due (the connection then ends).
+long TransferQueue::next_item(std::unique_lock<std::mutex>& hold, int site_no) {
+  long index;
+  long long wait_ms = -1;
+  while ((index = take(site_no, &wait_ms)) < 0 && wait_ms >= 0)
+    changed_.wait_for(hold, std::chrono::milliseconds(wait_ms));
+  if (index < 0) return -1;
+  QueueItem& item = items_[static_cast<std::size_t>(index)];
+  item.state = queue_next(item.state, QE_TAKEN, item.tries);
+  ++item.tries;
+  item.reason.clear();
+  item.stop_asked = false;
+  item.progress = TransferProgress{};
+  return index;
+}
+
+namespace {
+
+// The bytes the server holds of an upload stopped on its way, when they
+// may be its start (transfer_file checks them before it goes on): 0 none.
+std::int64_t upload_resume_point(Session& s, const QueueFile& f) {
+  if (f.direction != TRANSFER_SEND || !f.resume_upload) return 0;
+  struct stat st{};
+  std::int64_t held = -1;
+  if (stat(path_in(f.local_dir, f.local_name).c_str(), &st) != 0 ||
+      ask_remote_size(s, path_in(f.remote_dir, f.remote_name).c_str(), &held) != FTP_OK)
+    return 0;
+  return held > 0 && held < st.st_size ? held : 0;
+}
+
+// Why a transfer that was not done failed: the server's refusal, else what
+// the engine told, else a name no local file may have.
+std::string failure_reason(const Session& s, const std::string& notice, const QueueFile& f) {
+  if (!s.reply_line.empty() && (s.reply_line[0] == '4' || s.reply_line[0] == '5')) return s.reply_line;
+  if (!notice.empty()) return notice;
+  const std::string refusal = local_name_refusal(f.local_name);
+  return refusal.empty() ? msg(M_QUEUE_FAILED_UNSAID) : refusal;
+}
+
+}  // namespace
+
+// One file on s: what became of it, and why.
+QueueEvent TransferQueue::move_file(Session& s, LaneObserver& observer, std::size_t index, const QueueFile& f,
+                                    std::string* why) {
+  TransferProgress moved{0, 0, 0, time_now()};
+  int done = 0;
+  ResumeVerdict restarted = RV_SAME;
+  const FtpResult result =
+      transfer_file(s, f.direction, f.remote_name.c_str(), f.remote_dir.c_str(), f.local_name.c_str(),
+                    f.local_dir.c_str(), f.size, f.time, &moved, 1, &done, upload_resume_point(s, f), &restarted);
+  bool stop_asked;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    stop_asked = stopping_ || items_[index].stop_asked;
+    observer.set_item(-1);
+  }
+  if (result == FTP_OK) {
+    if (restarted != RV_SAME) *why = restart_note(restarted);
+    return QE_DONE;
+  }
+  if (result == FTP_SKIPPED) {
+    *why = msg(M_QUEUE_KEPT);
+    return QE_SKIPPED;
+  }
+  if (stop_asked && result == FTP_ABORTED) {
+    *why = msg(M_QUEUE_STOPPED_BY_USER);
+    return QE_STOPPED;
+  }
+  if (!s.connected) {
+    *why = msg(M_QUEUE_CONNECTION_LOST);
+    return QE_LOST;
+  }
+  *why = failure_reason(s, observer.notice_text(), f);
+  return QE_FAILED;
+}
+
 // The tag doubles as the lane's identity in the log: "[Q1]".
 void TransferQueue::lane_main(std::size_t tag) {
   LaneObserver observer(*this, tag);
@@ -200,38 +277,26 @@ void TransferQueue::lane_main(std::size_t tag) {
   int site_no = -1;
   for (;;) {
     long index;
+    QueueItem item;
     std::shared_ptr<const Session> login;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      long long wait_ms = -1;
-      while ((index = take(site_no, &wait_ms)) < 0 && wait_ms >= 0)
-        changed_.wait_for(hold, std::chrono::milliseconds(wait_ms));
-      if (index < 0) break;
-      QueueItem& item = items_[static_cast<std::size_t>(index)];
-      item.state = queue_next(item.state, QE_TAKEN, item.tries);
-      ++item.tries;
-      item.reason.clear();
-      item.stop_asked = false;
-      item.progress = TransferProgress{};
+      if ((index = next_item(hold, site_no)) < 0) break;
+      item = items_[static_cast<std::size_t>(index)];
       login = sites_[static_cast<std::size_t>(item.site_no)].login;
       observer.set_item(index);
     }
-    const QueueItem item = [&] {
-      const std::lock_guard<std::mutex> hold(lock_);
-      return items_[static_cast<std::size_t>(index)];
-    }();
     if (session != nullptr && (item.site_no != site_no || !session->connected)) {
       close_extra_session(*session);
       session = nullptr;
     }
     site_no = item.site_no;
-    const QueueFile& f = item.file;
     if (session == nullptr) {
       session = std::make_unique<Session>();
       session->tag = static_cast<int>(tag);
       session->observer = &observer;
       copy_login(*session, *login);
-      const ExtraOpen opened = open_extra_session(*session, f.remote_dir.c_str());
+      const ExtraOpen opened = open_extra_session(*session, item.file.remote_dir.c_str());
       if (opened != EXTRA_OPEN) {
         const std::string why = !session->reply_line.empty() ? session->reply_line : msg(M_QUEUE_NO_LOGIN);
         close_extra_session(*session);
@@ -243,53 +308,12 @@ void TransferQueue::lane_main(std::size_t tag) {
         continue;
       }
     }
-    std::int64_t resume_at = 0;
-    if (f.direction == TRANSFER_SEND && f.resume_upload) {
-      struct stat st{};
-      std::int64_t held = -1;
-      if (stat(path_in(f.local_dir, f.local_name).c_str(), &st) == 0 &&
-          ask_remote_size(*session, path_in(f.remote_dir, f.remote_name).c_str(), &held) == FTP_OK &&
-          held > 0 && held < st.st_size)
-        resume_at = held;
-    }
-    TransferProgress moved{0, 0, 0, time_now()};
-    int done = 0;
-    ResumeVerdict restarted = RV_SAME;
-    const FtpResult result =
-        transfer_file(*session, f.direction, f.remote_name.c_str(), f.remote_dir.c_str(), f.local_name.c_str(),
-                      f.local_dir.c_str(), f.size, f.time, &moved, 1, &done, resume_at, &restarted);
-    bool stop_asked;
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      stop_asked = stopping_ || items_[static_cast<std::size_t>(index)].stop_asked;
-      observer.set_item(-1);
-    }
-    const bool lost = !session->connected && result != FTP_OK && result != FTP_SKIPPED;
-    QueueEvent event = QE_FAILED;
     std::string why;
-    if (result == FTP_OK) {
-      event = QE_DONE;
-      if (restarted != RV_SAME) why = restart_note(restarted);
-    } else if (result == FTP_SKIPPED) {
-      event = QE_SKIPPED;
-      why = msg(M_QUEUE_KEPT);
-    } else if (stop_asked && result == FTP_ABORTED) {
-      event = QE_STOPPED;
-      why = msg(M_QUEUE_STOPPED_BY_USER);
-    } else if (lost) {
-      event = QE_LOST;
-      why = msg(M_QUEUE_CONNECTION_LOST);
-    } else {
-      why = !session->reply_line.empty() && (session->reply_line[0] == '4' || session->reply_line[0] == '5')
-                ? session->reply_line
-                : observer.notice_text();
-      if (why.empty()) why = local_name_refusal(f.local_name);
-      if (why.empty()) why = msg(M_QUEUE_FAILED_UNSAID);
-    }
+    const QueueEvent event = move_file(*session, observer, static_cast<std::size_t>(index), item.file, &why);
     end_item(static_cast<std::size_t>(index), event, why);
     // A stop gives up what the server still owed: its replies may come
     // late and out of step, so the next file gets a connection of its own.
-    if (lost || event == QE_STOPPED) {
+    if (event == QE_LOST || event == QE_STOPPED) {
       drop_extra_session(*session);
       session = nullptr;
     }

@@ -124,6 +124,8 @@ class TransferQueue {
     bool in_fatal = false;
   };
   void lane_main(std::size_t lane);
+  long next_item(std::unique_lock<std::mutex>& hold, int site_no);
+  QueueEvent move_file(Session& s, LaneObserver& observer, std::size_t index, const QueueFile& f, std::string* why);
   // Under lock: the next item a connection on site_no may take, or -1;
   // *wait_ms how long until one is due when none is now.
   long take(int site_no, long long* wait_ms);

@@ -91,7 +91,7 @@ def test_key_nobody_takes_rings_the_bell_once(start_tarn, messages):
     tarn = start_tarn()
     settle(tarn, messages)
     before = tarn.bell_count()
-    tarn.type("W")  # unbound; no quick search in the control-connection view
+    tarn.type("Z")  # unbound; no quick search in the control-connection view
     assert wait_until(lambda: tarn.bell_count() > before), "no bell"
     time.sleep(0.5)
     assert tarn.bell_count() == before + 1

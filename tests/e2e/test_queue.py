@@ -3,9 +3,11 @@ browses, views and starts more; the queue's view and keys; what is left at
 F10 taken up at the next start."""
 import os
 import re
+import time
 
 import harness
-from test_batch import (go_to, mark, put, recent_minute, rows, shows, start, start_marked_download)
+from test_batch import (cc_text, finish, go_to, mark, put, recent_minute, rows, shows, start,
+                        start_marked_download)
 
 NAMES = ["q%d.bin" % i for i in range(6)]
 
@@ -30,8 +32,13 @@ def serve(server, size=160_000):
 
 
 def show_queue(tarn, messages):
-    tarn.type("W")
-    tarn.wait_for_text(queue_title(messages))
+    """W until the queue's view shows: a key typed while the panel waits on
+    the server (the listing read again after an upload) is not taken."""
+    for _ in range(10):
+        tarn.type("W")
+        if harness.wait_until(lambda: tarn.find(queue_title(messages)), 3):
+            return
+    raise AssertionError("no queue view:\n" + tarn.dump())
 
 
 def leave_queue(tarn, messages):
@@ -112,8 +119,8 @@ def test_a_refused_file_shows_the_reason_and_goes_on_retry(start_tarn, make_home
     show_queue(tarn, messages)
     failed = messages["M_QUEUE_FAILED"] % "553 Not allowed here."
     tarn.wait_for_text(failed)
-    states = dict((path, state) for state, path in queue_rows(tarn))
-    assert states["/in/a.txt"] == messages["M_QUEUE_DONE"], tarn.dump()
+    shows(tarn, lambda: dict((p, s) for s, p in queue_rows(tarn)).get("/in/a.txt") == messages["M_QUEUE_DONE"],
+          "a.txt not done")
     assert not (ftp_server.root / "in" / "b.txt").exists()
     # The failed file is the second row.
     tarn.press("home")
@@ -232,3 +239,27 @@ def test_a_dropped_file_is_resumed_and_a_stalled_one_stops_at_once(start_tarn, m
                                           for s, p in queue_rows(tarn)), 8), tarn.dump()
     tarn.type("R")
     shows(tarn, lambda: (tarn.cwd / NAMES[1]).read_bytes() == data[NAMES[1]], "stalled file not whole on retry")
+
+
+def test_a_server_of_one_connection_keeps_the_batch_on_its_screen(start_tarn, make_home, ftp_server, messages):
+    serve(ftp_server, size=300_000)
+    ftp_server._server.max_cons_per_ip = 1
+    ftp_server.throttle(20000)
+    tarn = start(start_tarn, make_home, ftp_server, path="/pub", **{"parallel-transfers": "3"})
+    start_marked_download(tarn, messages, *NAMES)
+    tarn.wait_for_text(messages["M_TRANSFER_KEYS_QUEUE"])
+    # The extra connections, tried at the start, are refused: the server
+    # takes one.
+    time.sleep(3)
+    assert "[2]" not in tarn.text() and "[3]" not in tarn.text(), tarn.dump()
+    tarn.type("B")
+    time.sleep(1)
+    assert messages["M_TRANSFER_KEYS_QUEUE"] in tarn.text(), tarn.dump()
+    tarn.type("Q")
+    stopped = messages["M_TRANSFER_STOPPED"].split("%s")[0]
+    tarn.wait_for_text(stopped)
+    tarn.press("enter")
+    tarn.wait_for_gone(stopped)
+    assert messages["M_QUEUE_ONE_CONNECTION"][4:60] in cc_text(tarn, messages, pages=3)
+    show_queue(tarn, messages)
+    tarn.wait_for_text(messages["M_QUEUE_EMPTY"])

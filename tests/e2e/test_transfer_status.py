@@ -106,6 +106,7 @@ def test_the_connections_lines_that_fit_are_shown_and_the_rest_counted(
         ok = harness.wait_until(lambda: more.search(tarn.text()) and not lanes())
     assert ok, tarn.dump()
     # The frame's labels are all there with them.
-    for label in ("M_TRANSFER_IMAGE05", "M_TRANSFER_IMAGE12", "M_TRANSFER_IMAGE14"):
+    # A batch over several connections offers B beside Q and S.
+    for label in ("M_TRANSFER_IMAGE05", "M_TRANSFER_IMAGE12", "M_TRANSFER_KEYS_QUEUE"):
         assert messages[label] in tarn.text(), tarn.dump()
     tarn.type("Q")
