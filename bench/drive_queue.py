@@ -36,8 +36,8 @@ def spawn(command, args, timeout=600):
 
 def mark_and_download(child, name):
     child.send(name)                 # quick search puts the cursor on it
-    child.send("M")
-    child.expect(r"Marked: 1 file")
+    child.send("\x1b[2~")            # Insert: select
+    time.sleep(0.5)                  # the status line changes only in part
     child.send("D")
     child.expect("Download the marked files")
     child.send("\r")
@@ -76,7 +76,7 @@ def keys(tarn, url, directory, count, presses):
     child = spawn(tarn, [url])
     child.expect(r"\| f3")
     child.send("\x01")               # ctrl-a: mark every file
-    child.expect(r"Marked: 4 files")
+    time.sleep(0.5)
     child.send("D")
     child.expect("Download the marked files")
     child.send("\r")
