@@ -48,8 +48,10 @@ std::string connection_line(int number, const TransferProgress& file, const std:
 // Esc as Q. Some connection may be waiting on the server's reply, where
 // Esc is the key that gives up; the main thread alone reads the keys.
 // B stops it too, to go on in the queue.
+bool queue_key(KeyCode key) { return key == 'B' || key == 'b'; }
+
 StopRequest batch_stop(KeyCode key) {
-  return key == KC_ESC || key == 'B' || key == 'b' ? STOP_HALT : stop_from_key(key, DISPLAY_SCREEN);
+  return key == KC_ESC || queue_key(key) ? STOP_HALT : stop_from_key(key, DISPLAY_SCREEN);
 }
 
 }  // namespace
@@ -303,7 +305,7 @@ void ParallelLanes::run_tasks() {
 // the waits for what the servers still owe.
 void ParallelLanes::read_keys() {
   KeyCode key = poll_key();
-  if ((key == 'B' || key == 'b') && !queue_room()) {
+  if (queue_key(key) && !queue_room()) {
     cc_log(site, "%s", msg(M_QUEUE_ONE_CONNECTION));
     LaneObserver::screen->control_log_changed();
     key = 0;
@@ -313,11 +315,11 @@ void ParallelLanes::read_keys() {
   {
     const std::lock_guard<std::mutex> hold(shared_.lock);
     if (asked == STOP_HALT) shared_.halt();
-    if (key == 'B' || key == 'b') shared_.to_queue = true;
+    if (queue_key(key)) shared_.to_queue = true;
     if (asked == STOP_SKIP) shared_.scheduler.skip_file(shared_.shown_file);
   }
   shared_.changed.notify_all();
-  if (asked != STOP_HALT || key == 'B' || key == 'b') return;
+  if (asked != STOP_HALT || queue_key(key)) return;
   cc_log(site, "%s", msg(key == KC_ESC ? M_RESP_BATCH_STOPPED_ESC : M_RESP_BATCH_STOPPED_Q));
   LaneObserver::screen->control_log_changed();
 }

@@ -175,11 +175,7 @@ void offer_saved_queue() {
   if (state.saved.items.empty() || !site.connected || site.login_in_progress) return;
   const std::string key = site_key(site);
   if (!state.offered.insert(key).second) return;
-  int site_index = -1;
-  for (std::size_t i = 0; i < state.saved.sites.size(); i++) {
-    const SavedSite& s = state.saved.sites[i];
-    if (s.host == site.host && s.port == site.port && s.user == site.user) site_index = static_cast<int>(i);
-  }
+  const int site_index = saved_site_index(state.saved, SavedSite{site.host, site.port, site.user});
   if (site_index < 0) return;
   std::vector<QueueFile> files;
   SavedQueue rest;
@@ -227,10 +223,7 @@ void keep_for_next_start(TransferQueue& queue) {
   for (const SavedItem& item : now.items) {
     SavedItem moved = item;
     const SavedSite& s = now.sites[static_cast<std::size_t>(item.site)];
-    moved.site = -1;
-    for (std::size_t i = 0; i < kept.sites.size(); i++)
-      if (kept.sites[i].host == s.host && kept.sites[i].port == s.port && kept.sites[i].user == s.user)
-        moved.site = static_cast<int>(i);
+    moved.site = saved_site_index(kept, s);
     if (moved.site < 0) {
       moved.site = static_cast<int>(kept.sites.size());
       kept.sites.push_back(s);

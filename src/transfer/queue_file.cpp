@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <limits>
@@ -228,4 +229,9 @@ bool save_queue(const std::string& path, const SavedQueue& queue) {
     return false;
   }
   return replace_file(path, text) == 0;
+}
+
+int saved_site_index(const SavedQueue& queue, const SavedSite& wanted) {
+  const auto found = std::find(queue.sites.begin(), queue.sites.end(), wanted);
+  return found == queue.sites.end() ? -1 : static_cast<int>(found - queue.sites.begin());
 }

@@ -17,6 +17,7 @@ struct SavedSite {
   std::string host;
   int port = 21;
   std::string user;
+  bool operator==(const SavedSite&) const = default;
 };
 
 struct SavedItem {
@@ -31,6 +32,9 @@ struct SavedQueue {
   std::vector<SavedSite> sites;
   std::vector<SavedItem> items;
 };
+
+// The index of wanted among queue's sites, or -1.
+int saved_site_index(const SavedQueue& queue, const SavedSite& wanted);
 
 // The file's text; queue_from_text reads it back. Any byte may appear in a
 // name or host (spaces, tabs, line breaks, '%', non-UTF-8): the text keeps it.

@@ -107,10 +107,9 @@ class TransferQueue::LaneObserver : public EngineObserver {
 
 TransferQueue::~TransferQueue() { stop_all(); }
 
-int TransferQueue::site_index(const std::string& host, int port, const std::string& user) const {
+int TransferQueue::site_index(const SavedSite& key) const {
   for (std::size_t i = 0; i < sites_.size(); i++)
-    if (sites_[i].key.host == host && sites_[i].key.port == port && sites_[i].key.user == user)
-      return static_cast<int>(i);
+    if (sites_[i].key == key) return static_cast<int>(i);
   return -1;
 }
 
@@ -119,11 +118,12 @@ int TransferQueue::add_site(const Session& browsing) {
   copy_login(*login, browsing);
   // A queue's connection never asks: an existing file is settled by the table.
   login->unattended = 1;
+  const SavedSite key{browsing.host, browsing.port, browsing.user};
   const std::lock_guard<std::mutex> hold(lock_);
-  int index = site_index(browsing.host, browsing.port, browsing.user);
+  int index = site_index(key);
   if (index < 0) {
     index = static_cast<int>(sites_.size());
-    sites_.push_back(Site{SavedSite{browsing.host, browsing.port, browsing.user}, nullptr});
+    sites_.push_back(Site{key, nullptr});
   }
   sites_[static_cast<std::size_t>(index)].login = std::move(login);
   return index;

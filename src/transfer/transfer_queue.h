@@ -131,7 +131,7 @@ class TransferQueue {
   long take(int site_no, long long* wait_ms);
   void end_item(std::size_t index, QueueEvent event, const std::string& reason);
   std::size_t index_of_row(std::size_t row) const;
-  int site_index(const std::string& host, int port, const std::string& user) const;
+  int site_index(const SavedSite& key) const;
 
   mutable std::mutex lock_;
   std::condition_variable changed_;
