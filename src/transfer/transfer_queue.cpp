@@ -51,6 +51,13 @@ bool shown(const QueueItem& item) { return item.state != QS_REMOVED; }
 
 }  // namespace
 
+double shown_rate(const TransferProgress& file, double now) {
+  // The first blocks come in a burst: a rate over a moment would be absurd.
+  constexpr double SETTLE_SECONDS = 0.5;
+  if (file.transferred == 0 || now - file.start < SETTLE_SECONDS) return 0;
+  return measured_rate(file.transferred, file.start, now);
+}
+
 QueueState queue_next(QueueState from, QueueEvent event, int tries) {
   if (from == QS_RUNNING && event == QE_LOST) return tries < QUEUE_TRIES_MAX ? QS_WAITING : QS_FAILED;
   for (const Step& step : STEPS)
@@ -76,7 +83,7 @@ class TransferQueue::LaneObserver : public EngineObserver {
     if (item_ < 0) return;
     QueueItem& item = queue_.items_[static_cast<std::size_t>(item_)];
     item.progress = report.file;
-    item.rate = measured_rate(report.file.transferred, report.file.start, time_now());
+    item.rate = shown_rate(report.file, time_now());
   }
   StopRequest stop_requested(int /*display_kind*/) override {
     const std::lock_guard<std::mutex> hold(queue_.lock_);

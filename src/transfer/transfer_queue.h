@@ -29,6 +29,10 @@ constexpr int QUEUE_TRIES_MAX = 3;
 // done one never retried).
 QueueState queue_next(QueueState from, QueueEvent event, int tries);
 
+// The rate a running file is shown with at now: 0 until its data has come
+// for a moment.
+double shown_rate(const TransferProgress& file, double now);
+
 // One file to move, as a batch hands it to the queue.
 struct QueueFile {
   int direction = 0;  // TRANSFER_RECEIVE or TRANSFER_SEND

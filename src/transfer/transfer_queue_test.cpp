@@ -75,3 +75,21 @@ TEST(TransferQueueTest, RowsActOnTheItemShownAndNothingRunsWhilePaused) {
   EXPECT_EQ(queue.rows(), 0u);
   EXPECT_FALSE(queue.summary().active());
 }
+
+TEST(TransferQueueTest, ARateIsShownOnceTheDataHasComeForAMoment) {
+  struct Case {
+    std::uint64_t bytes;
+    double start, now, rate;
+  };
+  const Case cases[] = {
+      {65536, 10.0, 10.000004, 0},  // the first block: no 16 GB/s
+      {0, 10.0, 20.0, 0},
+      {1000000, 10.0, 12.0, 500000},
+  };
+  for (const Case& c : cases) {
+    TransferProgress file{};
+    file.transferred = c.bytes;
+    file.start = c.start;
+    EXPECT_DOUBLE_EQ(shown_rate(file, c.now), c.rate) << c.bytes << " " << c.now;
+  }
+}
