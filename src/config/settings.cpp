@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <iterator>
 
 #include "config/ini.h"
@@ -296,7 +297,15 @@ const SettingRange setting_ranges[] = {
 };
 }  // namespace
 
-int network_timeout_seconds() { return wait_limit_seconds(settings.network_timeout); }
+namespace {
+thread_local std::shared_ptr<const Settings> thread_copy;
+}  // namespace
+
+const Settings& thread_settings() { return thread_copy != nullptr ? *thread_copy : settings; }
+
+void use_settings_copy(std::shared_ptr<const Settings> copy) { thread_copy = std::move(copy); }
+
+int network_timeout_seconds() { return wait_limit_seconds(thread_settings().network_timeout); }
 
 int parallel_sessions() { return std::clamp(settings.parallel_transfers, 1, PARALLEL_SESSIONS_MAX); }
 

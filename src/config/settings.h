@@ -2,6 +2,7 @@
 // them directly; only load_settings() and a few commands change them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct IniText;
@@ -52,6 +53,13 @@ struct Settings {
 
 extern Settings settings;
 extern std::string settings_path;
+
+// The settings the calling thread reads: `settings` on the main thread; on
+// a batch's connection, the copy taken when the batch began, so that the
+// user may edit the settings file while it runs. The engine reads these.
+const Settings& thread_settings();
+// Makes copy the calling thread's settings (nullptr: `settings` again).
+void use_settings_copy(std::shared_ptr<const Settings> copy);
 
 // Reads settings_path and sets every setting, colour and key binding.
 // Returns only on success; failures print on stderr and exit with status 1.

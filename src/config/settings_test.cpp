@@ -7,11 +7,15 @@
 #include <unistd.h>
 
 #include <climits>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/messages.h"
@@ -369,6 +373,37 @@ TEST(SettingRanges, NetworkTimeoutMeansOneLimitForEveryWait) {
     settings.network_timeout = c.setting;
     EXPECT_EQ(network_timeout_seconds(), c.seconds) << c.setting;
   }
+  settings = saved;
+}
+
+// A batch's connection reads the settings as they were when the batch
+// began, while the user edits them on the main thread.
+TEST(ThreadSettings, AConnectionReadsItsCopyWhileTheUserEditsTheSettings) {
+  const Settings saved = settings;
+  settings.network_timeout = 30;
+  const auto copy = std::make_shared<const Settings>(settings);
+  std::mutex lock;
+  std::condition_variable changed;
+  bool edited = false;
+  int before = 0, after = 0;
+  std::thread connection([&] {
+    use_settings_copy(copy);
+    before = network_timeout_seconds();
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return edited; });
+    after = network_timeout_seconds();
+  });
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    settings.network_timeout = 5;
+    edited = true;
+  }
+  changed.notify_all();
+  connection.join();
+  EXPECT_EQ(before, 30);
+  EXPECT_EQ(after, 30);
+  EXPECT_EQ(network_timeout_seconds(), 5);
+  EXPECT_EQ(&thread_settings(), &settings);
   settings = saved;
 }
 

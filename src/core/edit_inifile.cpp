@@ -6,16 +6,10 @@
 #include "config/settings.h"
 #include "panels/browsing_session.h"
 #include "panels/refresh.h"
-#include "remote_ops/queue_service.h"
 #include "term/screen.h"
 #include "ui/dialog.h"
 
 int edit_inifile() {
-  // The queue's connections read the settings while they run.
-  if (queue_running()) {
-    message_box(MB_INFO, "%s", msg(M_QUEUE_SETTINGS_BUSY));
-    return REDRAW_ALL;
-  }
   // The editor's command is the user's own shell text; the path is quoted so
   // that a home directory with blanks or quotes names one file.
   const std::string command = settings.text_editor + " " + shell_quote(settings_path);
@@ -25,8 +19,13 @@ int edit_inifile() {
   // Loaded before the terminal is taken back: the loader's lines on stderr
   // and its wait for a key then use the plain terminal, and the reopened
   // screen is painted afresh over them.
-  load_settings();
+  // A file the editor left unreadable or broken does not end the run
+  // (transfers may be under way in the queue): the settings before stay.
+  const Settings before = settings;
+  const int read = read_settings(system_identity);
+  if (read != SETTINGS_OK) settings = before;
   site.list_options_refused = false;  // the reloaded settings list with options again
   screen_open();
+  if (read != SETTINGS_OK) message_box(MB_ERROR, msg(M_SETTINGS_KEPT), settings_path.c_str());
   return REDRAW_ALL;
 }

@@ -143,7 +143,7 @@ FtpResult out_of_step(Session& s, const char* command) {
 // any key ends early and Esc ends for good. Without `login-retry`, and
 // after RECONNECT_TRIES_UNATTENDED tries when nobody watches, it gives up.
 FtpResult wait_before_reconnect(Session& s, int tries) {
-  const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, settings.login_retry});
+  const int delay = std::min({1 << std::min(tries - 1, 5), RECONNECT_DELAY_MAX, thread_settings().login_retry});
   const bool nobody_watches = !s.observer->user_present();
   if (delay <= 0 || (nobody_watches && tries >= RECONNECT_TRIES_UNATTENDED)) return FTP_FAILED;
   cc_log(s, "%s", count_text(M_RESP_RECONNECT_WAIT, M_RESP_RECONNECT_WAIT1, delay).c_str());

@@ -58,7 +58,7 @@ void reset_site_state(Session& s) {
   fresh.observer = s.observer;
   fresh.tag = s.tag;
   fresh.tls_context = s.tls_context;
-  fresh.passive = settings.use_pasv_mode;
+  fresh.passive = thread_settings().use_pasv_mode;
   s = std::move(fresh);
   s.observer->site_reset();
   // Slot 0 is the placeholder shown until a directory has been entered.
@@ -66,11 +66,11 @@ void reset_site_state(Session& s) {
 }
 
 FtpResult resolve_firewall(Session& s) {
-  if (settings.firewall_host.empty()) {
+  if (thread_settings().firewall_host.empty()) {
     engine_fatal(s, "%s", msg(M_PROXY_ISNT_SPECIFIED));
   }
-  if (resolve_addresses(settings.firewall_host.c_str(), &s.remote_addresses, nullptr) != 0) {
-    cc_log(s, msg(M_RESP_CANNOT_RESOLVE), settings.firewall_host.c_str());
+  if (resolve_addresses(thread_settings().firewall_host.c_str(), &s.remote_addresses, nullptr) != 0) {
+    cc_log(s, msg(M_RESP_CANNOT_RESOLVE), thread_settings().firewall_host.c_str());
     return FTP_FAILED;
   }
   s.remote_address = s.remote_addresses.front();
@@ -131,7 +131,7 @@ FtpResult resolve_host(Session& s, const char* host) {
 // Tries each address of the site in turn, each bounded by `network-timeout`
 // and Esc; the socket connected, or -1 with the result in *result.
 int connect_any_address(Session& s, FtpResult* result) {
-  const int port = settings.firewall_type != FW_NONE ? settings.firewall_port : s.port;
+  const int port = thread_settings().firewall_type != FW_NONE ? thread_settings().firewall_port : s.port;
   std::vector<sockaddr_storage> targets = s.remote_addresses;
   if (targets.empty()) targets.push_back(s.remote_address);
   *result = FTP_FAILED;
@@ -221,9 +221,9 @@ FtpResult ask_firewall_credentials(Session& s) {
 }
 
 FtpResult firewall_dialogue(Session& s) {
-  if (s.firewall_user.empty()) s.firewall_user = cut(settings.firewall_login.c_str(), 31);
-  if (s.firewall_password.empty()) s.firewall_password = cut(settings.firewall_password.c_str(), 31);
-  const int kind = settings.firewall_type;
+  if (s.firewall_user.empty()) s.firewall_user = cut(thread_settings().firewall_login.c_str(), 31);
+  if (s.firewall_password.empty()) s.firewall_password = cut(thread_settings().firewall_password.c_str(), 31);
+  const int kind = thread_settings().firewall_type;
   if ((kind == FW_LOGIN_SITE || kind == FW_LOGIN_USERHOST) && s.firewall_password.empty()) {
     FtpResult result = ask_firewall_credentials(s);
     if (result != FTP_OK) return result;
@@ -251,7 +251,7 @@ enum LoginOutcome { LOGGED_IN, RETRY, GIVE_UP };
 // USER, then PASS when asked; result in *result for GIVE_UP.
 LoginOutcome user_login(Session& s, FtpResult* result) {
   int cls = 0;
-  const int kind = settings.firewall_type;
+  const int kind = thread_settings().firewall_type;
   if (kind == FW_LOGIN_USERHOST || kind == FW_USERHOST)
     *result = SendToServer(s, &cls, nullptr, "USER %s@%s", s.user.c_str(), s.host.c_str());
   else
@@ -267,7 +267,7 @@ LoginOutcome user_login(Session& s, FtpResult* result) {
   *result = SendToServer(s, &cls, nullptr, "PASS %s", s.password.c_str());
   if (*result != FTP_OK) return GIVE_UP;
   if (cls == 2) return LOGGED_IN;
-  if (s.user == settings.anonymous_name) return RETRY;
+  if (s.user == thread_settings().anonymous_name) return RETRY;
   CloseControlConnection(s);
   *result = FTP_FAILED;
   return GIVE_UP;
@@ -276,10 +276,10 @@ LoginOutcome user_login(Session& s, FtpResult* result) {
 // Waits login-retry seconds for a key; FTP_OK to try again.
 FtpResult wait_before_retry(Session& s) {
   CloseControlConnection(s);
-  if (settings.login_retry <= 0) return FTP_ABORTED;
+  if (thread_settings().login_retry <= 0) return FTP_ABORTED;
   cc_log(s, " ");
-  cc_log(s, "%s", count_text(M_RESP_RETRYING, M_RESP_RETRYING1, settings.login_retry).c_str());
-  int delay = settings.login_retry > 2000000 ? 2000000000 : settings.login_retry * 1000;
+  cc_log(s, "%s", count_text(M_RESP_RETRYING, M_RESP_RETRYING1, thread_settings().login_retry).c_str());
+  int delay = thread_settings().login_retry > 2000000 ? 2000000000 : thread_settings().login_retry * 1000;
   if (s.observer->wait_for_key(delay) == STOP_HALT) {
     cc_log(s, "%s", msg(M_RESP_RETRY_ABORTED));
     return FTP_ABORTED;
@@ -326,15 +326,15 @@ FtpResult setup_site(Session& s, const char* host, const char* user, const char*
     return FTP_ABORTED;
   reset_site_state(s);
   s.host = cut(host, SITE_HOST_MAX);
-  s.user = cut(user && *user ? user : settings.anonymous_name.c_str(), SITE_USER_MAX);
+  s.user = cut(user && *user ? user : thread_settings().anonymous_name.c_str(), SITE_USER_MAX);
   s.password = typed;
   s.port = port ? port : 21;
-  s.tls_mode = tls_mode_from_setting(settings.use_tls);
+  s.tls_mode = tls_mode_from_setting(thread_settings().use_tls);
   str_trim(s.host, BLANKS);
   str_trim(s.user, BLANKS);
   if (s.host.empty()) engine_fatal(s, "empty hostname in setup_site");
   recall_site(s);
-  FtpResult result = settings.firewall_type != FW_NONE ? resolve_firewall(s) : resolve_host(s, host);
+  FtpResult result = thread_settings().firewall_type != FW_NONE ? resolve_firewall(s) : resolve_host(s, host);
   if (result != FTP_OK) return result;
   s.set_up = 1;
   return FTP_OK;

@@ -66,7 +66,8 @@ ParallelLanes::ParallelLanes(Batch& batch, int direction, const char* remote_dir
       ended_(ended),
       start_(time_now()),
       shared_(static_cast<int>(files.size()), lanes),
-      queue_allowed_(queue_allowed) {
+      queue_allowed_(queue_allowed),
+      settings_(std::make_shared<const Settings>(settings)) {
   shared_.views[0].open = true;
   for (int lane = 1; lane < lanes; lane++) {
     auto extra = std::make_unique<Extra>();
@@ -173,6 +174,7 @@ void ParallelLanes::main_lane() {
 }
 
 void ParallelLanes::extra_lane(int lane) {
+  use_settings_copy(settings_);
   Session& s = extras_[static_cast<std::size_t>(lane - 1)]->session;
   const ExtraOpen opened = open_extra_session(s, remote_dir_.c_str());
   {

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/settings.h"
 #include "ftp/session.h"
 #include "ftp/session_pool.h"
 #include "remote_ops/parallel_batch.h"
@@ -64,5 +65,7 @@ class ParallelLanes {
   std::vector<std::unique_ptr<Extra>> extras_;  // lane i + 1
   int opened_ = 1;
   const bool queue_allowed_;  // B may send the batch to the queue
+  // What the extra connections read: the settings when the batch began.
+  const std::shared_ptr<const Settings> settings_;
   std::vector<int> handed_;
 };

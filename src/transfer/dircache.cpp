@@ -37,7 +37,7 @@ FtpResult list_into(Session& s, std::string& text, const std::string& command, c
   // The limit bounds the memory the text takes.
   return transfer2(s, TRANSFER_RECEIVE, command.c_str(), ReceiveSink(text, &lines), 0, DISPLAY_POPUP,
                    &batch, 1, &files_done, msg(M_DIRECTORY_LISTING), 0, nullptr,
-                   mib_limit(settings.max_listing_size), enter.empty() ? nullptr : &ahead);
+                   mib_limit(thread_settings().max_listing_size), enter.empty() ? nullptr : &ahead);
 }
 
 namespace {
@@ -82,7 +82,7 @@ FtpResult enter_on_server(Session& s, std::string& path) {
 
 std::string list_command(Session& s) {
   std::string command = "LIST";
-  if (s.server_kind == SK_UNIX && list_options_wanted(s)) command += settings.list_options;
+  if (s.server_kind == SK_UNIX && list_options_wanted(s)) command += thread_settings().list_options;
   return command;
 }
 
@@ -107,7 +107,7 @@ FtpResult list_with_fallback(Session& s, std::string& text, const std::string& e
 bool mlsd_wanted(const Session& s) {
   if (!s.features.mlst || s.mlsd_refused) return false;
   for (const char* never : {"no", "off", "0"})
-    if (strcasecmp(settings.use_mlsd.c_str(), never) == 0) return false;
+    if (strcasecmp(thread_settings().use_mlsd.c_str(), never) == 0) return false;
   return true;
 }
 
@@ -243,7 +243,7 @@ FtpResult walk_below(Session& s, const char* directory, int depth, Walk& walk) {
 
 }  // namespace
 
-bool list_options_wanted(const Session& s) { return settings.use_list_options && !s.list_options_refused; }
+bool list_options_wanted(const Session& s) { return thread_settings().use_list_options && !s.list_options_refused; }
 
 FtpResult change_dir(Session& s, const char* target_text, std::string* refusal) {
   return change_dir_to(s, target_text, refusal, false);
@@ -323,7 +323,7 @@ FtpResult retrieve_dir(Session& s, const char* path, int slot, const std::string
   bool machine = false;
   const FtpResult result = receive_listing(s, text, &machine, enter);
   if (result == FTP_TOO_LARGE && s.observer->user_present())
-    report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(settings.max_listing_size, 1));
+    report_notice(s, NOTICE_ERROR, msg(M_LISTING_TOO_LARGE), path, std::max(thread_settings().max_listing_size, 1));
   if (result != FTP_OK) return result;
   // Growth left room at the end; the rows keep the text for as long as the
   // listing is cached.

@@ -129,7 +129,7 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
   TransferProgress moved{};
   // The directory is entered, and the file's time asked, in the same packet
   // as the transfer where they can be.
-  AskAhead ahead = receive && settings.preserve_timestamp ? mdtm_ahead(s, remote_name, time) : AskAhead{};
+  AskAhead ahead = receive && thread_settings().preserve_timestamp ? mdtm_ahead(s, remote_name, time) : AskAhead{};
   ahead.dir = remote_dir;
   result = transfer2(s, direction, command.c_str(), fd, expected, DISPLAY_SCREEN, batch,
                      files_in_batch, files_done, shown.c_str(), options, &moved, 0, &ahead);
@@ -146,7 +146,7 @@ FtpResult transfer_file(Session& s, int direction, const char* remote_name, cons
   close(fd);
   // Only a whole download carries the server's time; an upload leaves the
   // local file's times alone.
-  if (receive && kept && result == FTP_OK && settings.preserve_timestamp)
+  if (receive && kept && result == FTP_OK && thread_settings().preserve_timestamp)
     preserve_timestamp(path.c_str(), download_time(s, remote_name, time, &ahead));
   if (result == FTP_OK)
     log_transfer(s, "%s", transfer_record(moved.resumed + moved.transferred,

@@ -19,8 +19,8 @@ std::string transfer_date_stamp(const std::tm& local) {
 }
 
 void log_transfer(Session& s, const char* format, ...) {
-  if (!settings.log_transfers) return;
-  const char* name = settings.log_transfers_name.c_str();
+  if (!thread_settings().log_transfers) return;
+  const char* name = thread_settings().log_transfers_name.c_str();
   std::FILE* log = open_retry(name, "a");
   if (log == nullptr) {
     report_notice(s, NOTICE_ERROR, msg(M_CANT_WRITE_LOGFILE), name);

@@ -137,12 +137,14 @@ int TransferQueue::add_site(const Session& browsing) {
 }
 
 int TransferQueue::add_batch(int site_no, const std::vector<QueueFile>& files) {
+  const auto copy = std::make_shared<const Settings>(settings);
   {
     const std::lock_guard<std::mutex> hold(lock_);
     ++batches_;
     for (const QueueFile& file : files) {
       QueueItem item;
       item.file = file;
+      item.settings = copy;
       item.site_no = site_no;
       item.batch = batches_;
       items_.push_back(std::move(item));
@@ -293,6 +295,7 @@ void TransferQueue::lane_main(std::size_t tag) {
       login = sites_[static_cast<std::size_t>(item.site_no)].login;
       observer.set_item(index);
     }
+    use_settings_copy(item.settings);
     if (session != nullptr && (item.site_no != site_no || !session->connected)) {
       close_extra_session(*session);
       session = nullptr;

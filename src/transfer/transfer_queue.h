@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/settings.h"
 #include "ftp/engine_observer.h"
 #include "ftp/session.h"
 #include "transfer/queue_file.h"
@@ -55,6 +56,9 @@ struct QueueItem {
   double rate = 0;  // bytes per second while it runs
   bool stop_asked = false;
   long long not_before_ms = 0;  // a retry waits out its back-off
+  // The settings as they were when the batch was queued: what moves it
+  // reads these, whatever the user edits meanwhile.
+  std::shared_ptr<const Settings> settings;
 };
 
 // An item whose state changed for good (done, failed, skipped, stopped),
@@ -86,7 +90,8 @@ class TransferQueue {
   // certificate let in) that items of browsing's site_no are moved with:
   // the index of the site_no, the same for the same site_no.
   int add_site(const Session& browsing);
-  // Appends files as one batch of site_no; returns the batch's number.
+  // Appends files as one batch of site_no, with a copy of the settings as
+  // they are now; returns the batch's number. On the main thread.
   int add_batch(int site_no, const std::vector<QueueFile>& files);
   // Starts connections for waiting items, up to `connections` at once in
   // all; joins those that ended. Call it often.

@@ -76,7 +76,7 @@ FtpResult check_resumed_size(Session& s, int fd, const char* remote_name, const 
 // The server's copy gets the local file's modification time; a refusal
 // (or a file without a time) costs the upload nothing.
 void send_file_time(Session& s, int fd, const char* remote_name) {
-  if (!s.features.mfmt || !settings.preserve_upload_times) return;
+  if (!s.features.mfmt || !thread_settings().preserve_upload_times) return;
   struct stat st{};
   if (fstat(fd, &st) != 0) return;
   const std::string when = mfmt_time(st.st_mtime);

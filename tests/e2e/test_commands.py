@@ -139,9 +139,12 @@ def test_main_help_scrolls_and_gives_the_screen_back(start_tarn, messages):
 def test_f9_edits_the_settings_and_reloads_them(start_tarn, tmp_path, messages):
     # A home whose name holds a blank and a quote reaches the editor as one path.
     editor = tmp_path / "editor.sh"
+    # The second time, the file is gone: the run goes on with the settings
+    # it had.
     editor.write_text("#!/bin/sh\n"
+                      "if [ -e %s ]; then rm \"$1\"; exit; fi\n"
                       "sed -i 's/^controlconn-header *=.*/controlconn-header = 4E/' \"$1\"\n"
-                      "echo \"$1\" > %s\n" % (tmp_path / "edited"))
+                      "echo \"$1\" > %s\n" % (tmp_path / "edited", tmp_path / "edited"))
     editor.chmod(0o755)
     home = harness.make_home(tmp_path / "it's a home",
                              overrides={"colours": {"controlconn-header": "17"},
@@ -153,7 +156,11 @@ def test_f9_edits_the_settings_and_reloads_them(start_tarn, tmp_path, messages):
     assert wait_until(lambda: tarn.attr(0, 0) == 0x4E and tarn.attr(1, 40) == 0x4E), tarn.dump()
     assert (tmp_path / "edited").read_text() == str(home / ".tarn" / "tarn.ini") + "\n"
     tarn.wait_for_text(start_line(messages))
-    assert tarn.alive()
+    tarn.press("F9")
+    tarn.wait_for_text(messages["M_SETTINGS_KEPT"].split("\n")[-1])
+    tarn.press("Enter")
+    tarn.wait_for_text(start_line(messages))
+    assert tarn.alive() and tarn.attr(0, 0) == 0x4E
 
 
 def test_one_line_message_box_is_twenty_wide_and_centred(start_tarn, messages):

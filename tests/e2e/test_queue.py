@@ -190,11 +190,16 @@ def test_a_damaged_queue_file_is_told_and_left_as_it_is(start_tarn, make_home, f
     assert damaged.read_bytes() == b"tarn-queue 1\nsite 127.0.0.1 x\n"
 
 
-def test_the_queue_view_follows_a_resize(start_tarn, make_home, ftp_server, messages):
+def test_the_queue_view_follows_a_resize_and_an_edit_of_the_settings(
+        start_tarn, make_home, ftp_server, messages, tmp_path):
     serve(ftp_server)
     ftp_server.throttle(20000)
+    home = tmp_path
+    editor = home / "editor.sh"
+    editor.write_text("#!/bin/sh\necho '; edited' >> \"$1\"\ntouch %s\n" % (home / "edited"))
+    editor.chmod(0o755)
     tarn = start(start_tarn, make_home, ftp_server, path="/pub",
-                 **{"parallel-transfers": "2", "background-transfers": "yes"})
+                 **{"parallel-transfers": "2", "background-transfers": "yes", "text-editor": str(editor)})
     start_marked_download(tarn, messages, *NAMES)
     show_queue(tarn, messages)
     for rows_, cols in ((14, 50), (30, 100)):
@@ -202,6 +207,12 @@ def test_the_queue_view_follows_a_resize(start_tarn, make_home, ftp_server, mess
         keys = messages["M_QUEUE_KEYS"][:cols].rstrip()
         assert harness.wait_until(lambda: tarn.lines()[-1].startswith(keys[:20]) and
                                   tarn.lines()[0].startswith(queue_title(messages))), tarn.dump()
+    # The settings are edited while files run: the queue goes on with the
+    # ones it was given.
+    leave_queue(tarn, messages)
+    tarn.press("F9")
+    assert harness.wait_until(lambda: (home / "edited").exists()), tarn.dump()
+    show_queue(tarn, messages)
     # Paused, nothing more is started; going on finishes the rest.
     tarn.type("P")
     tarn.wait_for_text(messages["M_QUEUE_BRIEF_PAUSED"].lstrip(", "))
