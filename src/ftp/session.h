@@ -2,6 +2,7 @@
 #pragma once
 #include <sys/socket.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ struct ControlInput {
 
 constexpr int QUEUE_TAG_BASE = 100;
 
+// A name one thread sets and another reads: one of the TLS library's
+// static strings, swapped whole, so that nothing is freed under a reader.
+class SharedName {
+ public:
+  SharedName() = default;
+  SharedName(const SharedName& other) : name_(other.get()) {}
+  SharedName& operator=(const SharedName& other) {
+    set(other.get());
+    return *this;
+  }
+  const char* get() const { return name_.load(std::memory_order_acquire); }
+  void set(const char* name) { name_.store(name, std::memory_order_release); }
+  void clear() { set(""); }
+  bool empty() const { return *get() == '\0'; }
+
+ private:
+  std::atomic<const char*> name_{""};
+};
+
 struct Session {
   // Told what the engine does and asked what it needs to know; set at
   // start-up to the screen's, never null.
@@ -66,7 +86,9 @@ struct Session {
   ssl_st* control_tls = nullptr;      // TLS over control_socket, when on
   int tls_mode = 0;                   // TlsMode of this site
   int protect_data = 0;               // PROT P accepted: data connections in TLS
-  std::string tls_version;            // shown while the control connection is encrypted
+  // Shown in the control view while the control connection is encrypted;
+  // the screen reads it while the thread of a batch may be logging in again.
+  SharedName tls_version;
   // The unverified certificate the user let in for this site: another
   // connection of the same site showing it is not asked about again.
   std::string accepted_fingerprint;

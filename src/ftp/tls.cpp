@@ -195,7 +195,7 @@ void tls_forget_tickets(Session& s) {
   s.tls_tickets.clear();
 }
 
-std::string tls_version(ssl_st* tls) { return tls ? SSL_get_version(tls) : ""; }
+const char* tls_version(ssl_st* tls) { return tls ? SSL_get_version(tls) : ""; }
 
 bool tls_resumed(ssl_st* tls) { return tls && SSL_session_reused(tls) == 1; }
 

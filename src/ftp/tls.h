@@ -35,8 +35,8 @@ int tls_handshake(Session& s, int fd, const std::string& host, ssl_st* resume, i
 // Drops the tickets kept for data connections (the connection closed).
 void tls_forget_tickets(Session& s);
 
-// "TLSv1.3" and the like.
-std::string tls_version(ssl_st* tls);
+// "TLSv1.3" and the like: a static string of the TLS library, or "".
+const char* tls_version(ssl_st* tls);
 // Whether the session was taken up from the one offered.
 bool tls_resumed(ssl_st* tls);
 // Whether both sessions show the same server certificate.

@@ -45,8 +45,8 @@ FtpResult secure_control(Session& s) {
   }
   s.control_tls = tls;
   if (!accept_certificate(s, tls)) return fail(s);
-  s.tls_version = tls_version(tls);
-  cc_log(s, msg(M_RESP_TLS_STARTED), s.tls_version.c_str());
+  s.tls_version.set(tls_version(tls));
+  cc_log(s, msg(M_RESP_TLS_STARTED), s.tls_version.get());
   return FTP_OK;
 }
 

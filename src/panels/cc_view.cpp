@@ -33,7 +33,7 @@ static void draw_cc_line(const char* line, int row, int width) {
 static void draw_encryption(int cols) {
   if (site.tls_version.empty()) return;
   char text[64];
-  std::snprintf(text, sizeof text, msg(M_CC_ENCRYPTED), site.tls_version.c_str());
+  std::snprintf(text, sizeof text, msg(M_CC_ENCRYPTED), site.tls_version.get());
   const int length = static_cast<int>(std::strlen(text));
   if (length + 2 <= cols) put_text(text, length, 1, cols - length - 2);
 }

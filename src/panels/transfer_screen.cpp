@@ -41,7 +41,17 @@ struct ShownStatus {
 };
 ShownStatus shown_status;
 ShownStatus held_status;  // drawn = figures waiting for flush_transfer_status
-double last_rate_time = 0;        // whole seconds
+// The rate shown, of the batch that began at batch_start: the screen's
+// own, as a connection may be writing its session's meanwhile.
+struct ShownRate {
+  double rate = 0;
+  double batch_start = -1;
+  double when = 0;  // whole seconds
+};
+ShownRate shown_rate;
+// The type the user chose, as the transfer began: a connection logging in
+// again on another thread sets its session's anew meanwhile.
+int shown_type = TYPE_BINARY;
 double last_status_time = 0;      // whole seconds
 double last_shown = -1;           // when the progress was drawn last
 int last_percent = -1;
@@ -132,11 +142,12 @@ bool type_fits() {
 // Recomputed about twice a second; in between the rate shown last stands.
 double current_rate(const TransferProgress& batch, const TransferProgress& file, double now) {
   const double batch_elapsed = now - batch.start;
-  if (now - last_rate_time > 0.5 && now - file.start != 0 && batch_elapsed > 0) {
-    site.transfer_rate = static_cast<double>(batch.transferred + file.transferred) / batch_elapsed;
-    last_rate_time = std::floor(now);
+  if (batch.start != shown_rate.batch_start) shown_rate = ShownRate{0, batch.start, 0};
+  if (now - shown_rate.when > 0.5 && now - file.start != 0 && batch_elapsed > 0) {
+    shown_rate.rate = static_cast<double>(batch.transferred + file.transferred) / batch_elapsed;
+    shown_rate.when = std::floor(now);
   }
-  return site.transfer_rate;
+  return shown_rate.rate;
 }
 
 void update_process_status(int percent, double rate, double now, int direction) {
@@ -269,6 +280,7 @@ void draw_frame() {
 
 void draw_transfer_frame() {
   connection_rows = 0;  // a new transfer
+  shown_type = site.chosen_type;
   draw_frame();
 }
 
@@ -300,7 +312,7 @@ void show_transfer_status(const TransferProgress& batch, const TransferProgress&
   put_char_repeat(" ", width - name_columns, l.r3, 1 + name_columns);
   // The type chosen: a connection lost meanwhile has none of its own.
   if (l.r1 >= 0 && type_fits())
-    put_field(msg(site.chosen_type == TYPE_ASCII ? M_ASCII : M_BINARY), longest_text({M_BINARY, M_ASCII}),
+    put_field(msg(shown_type == TYPE_ASCII ? M_ASCII : M_BINARY), longest_text({M_BINARY, M_ASCII}),
               l.r1, l.right + text_length(M_TRANSFER_IMAGE04) + 1);
   if (l.r2 >= 0) draw_bar(l.r2 + 5, f.batch_done, batch.expected);
   draw_bar(l.r3 + 5, f.position, file.expected);

@@ -11,7 +11,6 @@
 #include "ftp/session_pool.h"
 #include "panels/browsing_session.h"
 #include "panels/transfer_screen.h"
-#include "remote_ops/main_lane_observer.h"
 #include "term/key_codes.h"
 #include "term/keys.h"
 #include "transfer/file_transfer.h"
@@ -21,8 +20,8 @@
 
 namespace {
 
-// How often the main thread looks at the other connections while its own
-// has nothing to do.
+// How often the main thread reads the keys and draws while no connection
+// has anything for it.
 constexpr auto SERVICE_PAUSE = std::chrono::milliseconds(50);
 
 // A result that means the connection itself was lost: the file goes to
@@ -95,21 +94,23 @@ void ParallelLanes::run() {
   offer_queue_key(queue_allowed_);
   // The status screen, as the first file of a batch draws it.
   site.observer->file_starting(aggregate(nullptr));
-  MainLaneObserver main_observer(*site.observer, *this);
-  site.observer = &main_observer;
+  // Every connection moves files on a thread of its own, the browsing one
+  // too; this thread only reads the keys, asks and draws.
+  LaneObserver browsing_observer(shared_, 0, site.observer->user_present());
+  site.observer = &browsing_observer;
+  std::thread browsing = signal_free_thread(&ParallelLanes::browsing_lane, this);
   for (std::size_t i = 0; i < extras_.size(); i++)
     extras_[i]->thread = signal_free_thread(&ParallelLanes::extra_lane, this, static_cast<int>(i + 1));
-  main_lane();
+  const int lanes = static_cast<int>(extras_.size()) + 1;
   for (;;) {
     service();
-    bool running;
-    {
-      const std::lock_guard<std::mutex> hold(shared_.lock);
-      running = shared_.lanes_ended < static_cast<int>(extras_.size());
-    }
-    if (!running) break;
-    std::this_thread::sleep_for(SERVICE_PAUSE);
+    std::unique_lock<std::mutex> hold(shared_.lock);
+    if (shared_.lanes_ended == lanes) break;
+    shared_.changed.wait_for(hold, SERVICE_PAUSE, [this, lanes] {
+      return !shared_.tasks.empty() || !shared_.ended.empty() || shared_.lanes_ended == lanes;
+    });
   }
+  browsing.join();
   for (auto& extra : extras_) extra->thread.join();
   service();
   hand_untaken();
@@ -150,27 +151,16 @@ void ParallelLanes::hand_untaken() {
   }
 }
 
-void ParallelLanes::main_lane() {
-  TransferProgress part{0, 0, 0, start_};
-  int done = 0;
-  for (;;) {
-    int file;
-    {
-      const std::lock_guard<std::mutex> hold(shared_.lock);
-      file = shared_.scheduler.take(0);
-      if (file < 0 && shared_.scheduler.finished()) return;
-      shared_.views[0].file = file;
-    }
-    if (file < 0) {
-      service();
-      std::this_thread::sleep_for(SERVICE_PAUSE);
-      continue;
-    }
-    // Run first: the figures it moved are what end_file records.
-    const FtpResult result = run_file(site, file, &part, &done);
-    end_file(0, site, result, part, done);
-    service();
+// The browsing session logs in again by itself on its next command when
+// it lost its connection, so it takes files until none is left.
+void ParallelLanes::browsing_lane() {
+  use_settings_copy(settings_);
+  take_files(0, site);
+  {
+    const std::lock_guard<std::mutex> hold(shared_.lock);
+    ++shared_.lanes_ended;
   }
+  shared_.changed.notify_all();
 }
 
 void ParallelLanes::extra_lane(int lane) {
@@ -348,12 +338,6 @@ void ParallelLanes::apply_ended() {
       shared_.changed.notify_all();
     }
   }
-}
-
-StopRequest ParallelLanes::main_stop(int display_kind) {
-  service();
-  const std::lock_guard<std::mutex> hold(shared_.lock);
-  return shared_.stop_for(0, display_kind);
 }
 
 // The whole batch as one transfer: the file shown is that of the first

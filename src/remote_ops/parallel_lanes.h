@@ -1,5 +1,6 @@
-// The connections of one parallel batch: the browsing session on the main
-// thread, each extra session on a thread of its own.
+// The connections of one parallel batch, each on a thread of its own (the
+// browsing session's too), while the main thread reads the keys, asks the
+// user what the connections need asked, and draws.
 #pragma once
 #include <memory>
 #include <thread>
@@ -25,8 +26,6 @@ class ParallelLanes {
   // On the main thread, often: the lines other connections logged, their
   // questions, the keys, the files that ended and the screen.
   void service();
-  // The browsing session's answer to "stop or skip?".
-  StopRequest main_stop(int display_kind);
   ParallelShared& shared() { return shared_; }
   // The files sent to the transfer queue by B (stopped on their way or
   // never started), in the order they were.
@@ -39,7 +38,7 @@ class ParallelLanes {
     std::thread thread;
   };
   void start_extras();
-  void main_lane();
+  void browsing_lane();
   void extra_lane(int lane);
   void take_files(int lane, Session& s);
   // After one file of lane: whether lane goes on.

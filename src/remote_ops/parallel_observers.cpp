@@ -1,4 +1,5 @@
-// The observers of a parallel batch's extra connections.
+// The observers of a parallel batch's connections.
+#include <chrono>
 #include <string>
 
 #include "remote_ops/parallel_state.h"
@@ -42,16 +43,34 @@ StopRequest LaneObserver::stop_requested(int display_kind) {
   return shared_.stop_for(lane_, display_kind);
 }
 
-void LaneObserver::on_main(const std::function<void()>& run) {
-  MainTask task{run};
+StopRequest LaneObserver::wait_for_key(int milliseconds) {
+  if (lane_ > 0) return STOP_HALT;
+  std::unique_lock<std::mutex> hold(shared_.lock);
+  shared_.changed.wait_for(hold, std::chrono::milliseconds(milliseconds),
+                           [this] { return shared_.scheduler.halted(); });
+  return shared_.scheduler.halted() ? STOP_HALT : STOP_NONE;
+}
+
+void LaneObserver::on_main(const std::function<void()>& run, bool always) {
+  MainTask task{run, false, always};
   std::unique_lock<std::mutex> hold(shared_.lock);
   shared_.tasks.push_back(&task);
+  shared_.changed.notify_all();  // the main thread waits for work
   shared_.changed.wait(hold, [&task] { return task.done; });
 }
 
 void LaneObserver::notice(NoticeKind kind, const char* text) {
   const std::string shown = text;
   on_main([kind, &shown] { screen->notice(kind, shown.c_str()); });
+}
+
+// Only the browsing session asks: an extra connection refuses what the
+// user did not let in there.
+int LaneObserver::ask_certificate(const char* where, const CertificateInfo& info, bool changed) {
+  if (lane_ > 0) return 0;
+  int chosen = 0;
+  on_main([&] { chosen = screen->ask_certificate(where, info, changed); });
+  return chosen;
 }
 
 int LaneObserver::ask_existing_file(const char* text, const char* buttons) {

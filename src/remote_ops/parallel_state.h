@@ -40,6 +40,9 @@ struct LaneView {
 struct MainTask {
   std::function<void()> run;
   bool done = false;
+  // Run also after the batch halted: what the screen must see whatever
+  // happens (a view pushed by one event is popped by the next).
+  bool always = false;
 };
 
 struct ParallelShared {
@@ -51,7 +54,7 @@ struct ParallelShared {
   std::deque<std::pair<int, FtpResult>> ended;  // file and FtpResult, as they end
   std::deque<MainTask*> tasks;
   int limited = 0;  // connections the server refused as too many
-  int lanes_ended = 0;  // extra connections whose thread is done
+  int lanes_ended = 0;  // connections whose thread is done
   bool log_changed = false;
   // Stopped twice: nobody waits on the server any more, not even for the
   // replies a stopped transfer still owes.
@@ -71,18 +74,37 @@ struct ParallelShared {
   StopRequest stop_for(int lane, int display_kind);
 };
 
-// The observer of an extra connection: it shows nothing, asks the main
-// thread what must be asked, and stops or skips as the batch says.
+// The observer of a connection of a parallel batch, each on a thread of
+// its own: it draws nothing, hands what the screen must show or ask to the
+// main thread, and stops or skips as the batch says. The browsing
+// session's (lane 0) shows what the screen showed of it before the batch
+// (its logins, stalls and the control view); an extra one shows nothing.
 class LaneObserver : public EngineObserver {
  public:
-  LaneObserver(ParallelShared& shared, int lane) : shared_(shared), lane_(lane) {}
+  LaneObserver(ParallelShared& shared, int lane, bool user_present = false)
+      : shared_(shared), lane_(lane), user_present_(user_present) {}
   void control_log_changed() override;
+  void exchange_started() override { show([] { screen->exchange_started(); }); }
+  void exchange_ended() override { show([] { screen->exchange_ended(); }); }
+  void site_connecting() override { show([] { screen->site_connecting(); }); }
+  void login_started() override { show([] { screen->login_started(); }); }
+  void login_ended(bool logged_in) override { show([logged_in] { screen->login_ended(logged_in); }); }
+  void transfer_trouble() override { show([] { screen->transfer_trouble(); }); }
+  void status_done() override { show([] { screen->status_done(); }); }
+  void connection_restored() override { show([] { screen->connection_restored(); }); }
+  void status(const char* text) override { show([shown = std::string(text)] { screen->status(shown.c_str()); }); }
+  void process_status(const char* text) override {
+    show([shown = std::string(text)] { screen->process_status(shown.c_str()); });
+  }
   void file_starting(const TransferReport& report) override { progress(report, false); }
   void progress(const TransferReport& report, bool file_end) override;
   StopRequest stop_requested(int display_kind) override;
-  // No pause before another login: a connection that fails is not used.
-  StopRequest wait_for_key(int /*milliseconds*/) override { return STOP_HALT; }
+  // The browsing session pauses before another login until the batch
+  // halts; an extra one that fails is not used.
+  StopRequest wait_for_key(int milliseconds) override;
+  bool user_present() override { return user_present_; }
   void notice(NoticeKind kind, const char* text) override;
+  int ask_certificate(const char* where, const CertificateInfo& info, bool changed) override;
   int ask_existing_file(const char* text, const char* buttons) override;
   bool ask_text(const char* prompt, std::string& text, int size, TextKind kind) override;
   void fatal(const char* text) override;
@@ -91,8 +113,14 @@ class LaneObserver : public EngineObserver {
   static EngineObserver* screen;
 
  private:
-  // Runs task on the main thread and waits until it is done (or the batch halted).
-  void on_main(const std::function<void()>& task);
+  // Runs task on the main thread and waits until it is done (or the batch
+  // halted, unless always).
+  void on_main(const std::function<void()>& task, bool always = false);
+  // What the browsing session showed of itself, on the main thread.
+  void show(const std::function<void()>& task) {
+    if (lane_ == 0) on_main(task, true);
+  }
   ParallelShared& shared_;
   int lane_;
+  const bool user_present_;
 };

@@ -34,6 +34,9 @@ namespace {
 
 // How often the main loop looks at a queue that has work.
 constexpr long long QUEUE_LOOK_MS = 250;
+// How often the wait at F10 looks: the user waits for nothing else, and
+// the program should end as soon as the last file has.
+constexpr int QUEUE_EXIT_LOOK_MS = 50;
 
 struct ServiceState {
   std::set<int> rung;           // batches that rang for a failure
@@ -211,7 +214,7 @@ bool wait_for_queue(TransferQueue& queue) {
     const QueueSummary sum = queue.summary();
     if (!sum.active()) return true;
     status_popup(msg(M_QUEUE_EXIT_WAITING), sum.running, sum.waiting);
-    if (read_key(static_cast<int>(QUEUE_LOOK_MS)) == KC_ESC) return false;
+    if (read_key(QUEUE_EXIT_LOOK_MS) == KC_ESC) return false;
   }
 }
 

@@ -30,6 +30,6 @@ FtpResult start_data_tls(Session& s, Conn* data) {
   }
   const int flags = fcntl(data->fd, F_GETFL);
   if (flags >= 0) fcntl(data->fd, F_SETFL, flags | O_NONBLOCK);
-  debug_log("data connection in %s\n", tls_version(data->tls).c_str());
+  debug_log("data connection in %s\n", tls_version(data->tls));
   return FTP_OK;
 }
