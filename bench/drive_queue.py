@@ -84,7 +84,8 @@ def keys(tarn, url, directory, count, presses):
     child.send("\\")                 # the root
     child.expect(r"\| %s" % directory)
     child.send(directory + "\r")
-    child.expect(r"(?<![0-9])(%s|%d) files" % (count, int(count) + 1), timeout=120)
+    # The first row of the listing: its count may come in pieces.
+    child.expect("e000000", timeout=120)
     time.sleep(1)
     # Idle, with the queue at work: what the program costs anyway.
     start_cpu, start = cpu_seconds(child.pid), time.monotonic()

@@ -28,12 +28,20 @@ StopRequest EngineObserver::wait_for_key(int milliseconds) {
   return STOP_NONE;
 }
 
+// Behind a popup only Esc means something now; any other key is the
+// user's next command, kept for after the wait unless Esc gives it up.
 StopRequest KeyboardObserver::stop_requested(int display_kind) {
-  return stop_from_key(poll_key(), display_kind);
+  const KeyCode key = poll_key();
+  const StopRequest asked = stop_from_key(key, display_kind);
+  if (asked == STOP_NONE && display_kind == DISPLAY_POPUP) keep_typed_ahead(key);
+  if (asked == STOP_HALT) forget_typed_ahead();
+  return asked;
 }
 
 StopRequest KeyboardObserver::wait_for_key(int milliseconds) {
-  return read_key(milliseconds) == KC_ESC ? STOP_HALT : STOP_NONE;
+  if (read_key(milliseconds) != KC_ESC) return STOP_NONE;
+  forget_typed_ahead();
+  return STOP_HALT;
 }
 
 void report_status(Session& s, const char* format, ...) {

@@ -124,11 +124,35 @@ void set_idle_task(IdleTask task) { idle_task = task; }
 
 namespace {
 bool wake_asked = false;
+struct TypedKey {
+  KeyCode key;
+  long long when;  // monotonic_ms()
+};
+std::deque<TypedKey> typed_ahead;
+
+// The oldest key typed ahead that is recent enough, or 0.
+KeyCode take_typed_ahead() {
+  const long long now = monotonic_ms();
+  while (!typed_ahead.empty()) {
+    const TypedKey typed = typed_ahead.front();
+    typed_ahead.pop_front();
+    if (now - typed.when <= TYPED_AHEAD_MS) return typed.key;
+  }
+  return 0;
+}
 }  // namespace
 
 void wake_idle_wait() { wake_asked = true; }
 
+void keep_typed_ahead(KeyCode key) {
+  if (key > 0 && typed_ahead.size() < static_cast<std::size_t>(TYPED_AHEAD_MAX))
+    typed_ahead.push_back(TypedKey{key, monotonic_ms()});
+}
+
+void forget_typed_ahead() { typed_ahead.clear(); }
+
 KeyCode get_idle_key() {
+  if (const KeyCode key = take_typed_ahead(); key != 0) return key;
   for (;;) {
     const int wait = idle_task != nullptr ? idle_task() : -1;
     if (wake_asked) {

@@ -24,6 +24,17 @@ void set_idle_task(IdleTask task);
 // get_key() for the waits where no exchange with a server is under way
 // (the main loop, the viewer): the idle task runs while it waits.
 KeyCode get_idle_key();
+// A key typed during a wait on the server (its popup's), which only Esc
+// answers: get_idle_key() gives it once the wait is over, so that a user
+// typing ahead of a listing loses nothing. At most TYPED_AHEAD_MAX are
+// kept, and none typed more than TYPED_AHEAD_MS before it is taken: keys
+// pressed early in a long transfer were not meant for what follows it.
+constexpr int TYPED_AHEAD_MAX = 16;
+constexpr long long TYPED_AHEAD_MS = 3000;
+void keep_typed_ahead(KeyCode key);
+// Esc gave up the wait: what was typed before it goes too, as a
+// terminal's interrupt flushes its input.
+void forget_typed_ahead();
 // Called by the idle task when something it took in is to be drawn:
 // get_idle_key then returns 0 at once, so that its caller draws.
 void wake_idle_wait();

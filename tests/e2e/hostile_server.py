@@ -354,6 +354,18 @@ def role_silent_list(server):
     server.handlers["LIST"] = listing
 
 
+def role_slow_list(server):
+    """The listing of /pub/sub, twenty files, comes a second late."""
+    role_plain(server)
+    server.tree.dirs["/pub/sub"] = [("f%02d.txt" % i, False, 1) for i in range(20)]
+
+    def listing(session, arg):
+        if session.cwd == "/pub/sub":
+            time.sleep(1)
+        return cmd_list(session, arg)
+    server.handlers["LIST"] = listing
+
+
 def role_silent_noop(server):
     """The first connection answers nothing from its first NOOP on, as a
     connection that died without a word; later connections work."""
@@ -474,6 +486,7 @@ def role_silent_extra_logins(server):
 
 ROLES = {
     "plain": role_plain,
+    "slow_list": role_slow_list,
     "silent_extra_logins": role_silent_extra_logins,
     "endless_greeting": role_endless_greeting,
     "trickling_greeting": role_trickling_greeting,

@@ -8,6 +8,7 @@ import time
 import pytest
 
 import harness
+from test_batch import cursor_name
 from test_remote_ops import move_to
 
 # Esc is one second at most; the key decoder alone waits 0.4 s for the byte
@@ -184,6 +185,18 @@ def test_reconnection_after_a_silent_list_lists_the_directory_asked_for(
     # Every listing of the new connection has its passive address first.
     lists = [i for i, line in enumerate(second) if line.startswith("LIST")]
     assert lists and all(second[i - 1] == "PASV" for i in lists), second
+
+
+def test_keys_typed_while_a_listing_comes_are_taken_after_it(start_tarn, make_home, hostile, messages):
+    server = hostile("slow_list")
+    tarn = start_tarn(home_with(make_home), [address(server, "/pub")])
+    harness.wait_at_path(tarn, "/pub")
+    move_to(tarn, "sub")
+    tarn.press("enter")
+    server.wait_for_command("LIST", 2)
+    tarn.press("end")
+    harness.wait_at_path(tarn, "/pub/sub")
+    assert harness.wait_until(lambda: cursor_name(tarn) == "f19.txt"), tarn.dump()
 
 
 def mark_tree_of(tarn, messages, name):
