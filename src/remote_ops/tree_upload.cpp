@@ -67,8 +67,12 @@ class TreeUpload {
         base_(current_dir().path),
         batch_(plan.bytes, sat_add(file_count(plan), static_cast<int>(plan.skipped.size()))),
         dirs_(plan.dirs.size(), RD_MADE),
+        files_in_(plan.dirs.size(), 0),
         left_(marked.names.size(), 0) {
-    for (const LocalTreeFile& file : plan.files) ++left_[static_cast<std::size_t>(file.top)];
+    for (const LocalTreeFile& file : plan.files) {
+      ++left_[static_cast<std::size_t>(file.top)];
+      if (file.dir >= 0) ++files_in_[static_cast<std::size_t>(file.dir)];
+    }
   }
 
   BatchTally run() {
@@ -105,13 +109,14 @@ class TreeUpload {
       dirs_[i] = parent >= 0 && dirs_[static_cast<std::size_t>(parent)] == RD_FAILED
                      ? RD_FAILED
                      : make_remote_dir(remote_dir(static_cast<int>(i)));
-      if (dirs_[i] == RD_FAILED) batch_.fail_dir(files_in(static_cast<int>(i)));
+      if (dirs_[i] == RD_FAILED) batch_.fail_dir(files_in_[i]);
     }
   }
 
   RemoteDirState make_remote_dir(const std::string& path) {
-    if (reply_class_of("MKD", path.c_str()) == 2) return RD_MADE;
-    const std::string refusal = last_reply(site);
+    int code = 0;
+    std::string refusal;
+    if (SendToServer(site, &code, &refusal, "MKD %s", path.c_str()) == FTP_OK && code == 2) return RD_MADE;
     // A directory of that name is used as it is; a file in its way is not.
     if (reply_class_of("CWD", path.c_str()) == 2) return RD_THERE;
     char reason[1024];
@@ -120,18 +125,14 @@ class TreeUpload {
     return RD_FAILED;
   }
 
-  int files_in(int dir) const {
-    int files = 0;
-    for (const LocalTreeFile& file : plan_.files) files += file.dir == dir ? 1 : 0;
-    return files;
-  }
-
-  // The remote sizes of the files of dir, asked together: a directory that
-  // was there may hold some of them.
-  KnownSizes sizes_in(int dir) const {
+  // The remote sizes of the files of a directory that was there, which may
+  // hold some of them, asked together: those from first on, which the plan
+  // keeps together.
+  KnownSizes sizes_from(std::size_t first) const {
+    const int dir = plan_.files[first].dir;
     std::vector<std::string> names;
-    for (const LocalTreeFile& file : plan_.files)
-      if (file.dir == dir) names.push_back(file.name);
+    for (std::size_t i = first; i < plan_.files.size() && plan_.files[i].dir == dir; i++)
+      names.push_back(plan_.files[i].name);
     const std::string path = remote_dir(dir);
     return ask_unlisted_sizes(names, dir < 0 ? nullptr : path.c_str());
   }
@@ -150,7 +151,7 @@ class TreeUpload {
       localtime_r(&file.time, &sent.time);
       if (state == RD_THERE) {
         if (known_for != file.dir) {
-          known = sizes_in(file.dir);
+          known = sizes_from(i);
           known_for = file.dir;
         }
         const FtpResult checked = check(file, sent, known);
@@ -226,6 +227,7 @@ class TreeUpload {
   const std::string base_;
   Batch batch_;
   std::vector<RemoteDirState> dirs_;  // by index in plan_.dirs
+  std::vector<int> files_in_;         // by index in plan_.dirs: its own files
   std::vector<int> left_;             // by marked entry: its files not yet done or skipped
   std::vector<std::size_t> file_of_;  // the plan's file of each file sent
 };
@@ -242,7 +244,7 @@ void upload_tree() {
   const LocalTreePlan plan = plan_local_tree(local_dir.path, marked.names);
   if (!message_box(MB_YESNO, msg(M_REALLY_UPLOAD_TREE), count_text(M_N_FILES, M_N_FILES1, file_count(plan)).c_str(),
                    count_text(M_N_DIRS, M_N_DIRS1, static_cast<int>(plan.dirs.size())).c_str(),
-                   format_size(plan.bytes), current_dir().path))
+                   short_size(static_cast<double>(plan.bytes)).c_str(), current_dir().path))
     return;
   // Nobody is asked in a batch, as in the upload of marked files.
   site.unattended = 1;
