@@ -1,11 +1,13 @@
 """upload-all-dirs (Ctrl-U): marked local directories go up as whole trees,
 with the marked files beside them, into the remote panel's directory."""
 import os
+import pwd
 
 import pytest
 
 import harness
 from test_batch import cc_text, end_text, is_marked, local_panel, mark, shows, start
+from test_vsftpd import USER, user_session, vsftpd  # noqa: F401 (a fixture)
 
 STAMP = 1593606896  # 2020-07-01 12:34:56 UTC
 # A batch of a few hundred files may take longer than one wait.
@@ -136,3 +138,18 @@ def test_a_remote_file_in_the_way_fails_that_directory_and_the_rest_arrives(
     # The server's own words are in the control log, with the note.
     log = cc_text(tarn, messages)
     assert "/tree/d01: %s550 " % reason in log, log
+
+
+def test_stock_vsftpd_takes_the_tree_into_a_directory_it_has(start_tarn, make_home, vsftpd, messages):
+    # vsftpd refuses MKD of a directory that is there (550); CWD enters it
+    # and its files arrive.
+    there = vsftpd.user_root / "tree" / "d00"
+    there.mkdir(parents=True)
+    for d in (there, there.parent):
+        os.chown(d, pwd.getpwnam(USER).pw_uid, -1)
+    tarn = user_session(start_tarn, make_home, vsftpd, messages, passive=True, local={"beside.txt": b"beside"})
+    make_tree(tarn.cwd, 2, 3)
+    upload_tree(tarn, messages, "Upload 7 files in 7 directories", end_text(messages, done=7, skipped=2))
+    local_dirs, local_files = contents(tarn.cwd, "tree")
+    local_files["beside.txt"] = b"beside"
+    assert contents(vsftpd.user_root) == (local_dirs | {"tree"}, local_files)
