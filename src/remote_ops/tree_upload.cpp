@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "config/messages.h"
+#include "ftp/cc_log.h"
 #include "ftp/exchange.h"
 #include "ftp/session.h"
+#include "ftp/site_address.h"
 #include "panels/browsing_session.h"
 #include "panels/local_dir.h"
 #include "panels/local_file_ops.h"
+#include "panels/status_popup.h"
 #include "remote_ops/batch.h"
 #include "remote_ops/batch_progress.h"
 #include "remote_ops/local_tree_plan.h"
@@ -83,10 +86,10 @@ class TreeUpload {
       batch_.fail_untried();
       return end_batch(batch_);
     }
-    make_remote_dirs();
+    const bool made = make_remote_dirs();
     // After the directories that failed, which matter more on a short screen.
     note_skipped();
-    send(checked_files());
+    if (made) send(checked_files());
     unmark_sent_dirs();
     return end_batch(batch_);
   }
@@ -102,15 +105,26 @@ class TreeUpload {
     return path;
   }
 
-  // Parents first: below a directory that failed nothing is tried.
-  void make_remote_dirs() {
+  // Esc between two exchanges before any file goes: what is left is untried.
+  bool stopped() {
+    if (!escape_pressed(site)) return false;
+    cc_log(site, "%s", msg(M_RESP_BATCH_STOPPED_ESC));
+    return true;
+  }
+
+  // Parents first: below a directory that failed nothing is tried. False
+  // when the user stopped.
+  bool make_remote_dirs() {
+    if (!plan_.dirs.empty()) status_popup(msg(M_TREE_MAKING_DIRS), static_cast<int>(plan_.dirs.size()));
     for (std::size_t i = 0; i < plan_.dirs.size(); i++) {
+      if (stopped()) return false;
       const int parent = plan_.dirs[i].parent;
       dirs_[i] = parent >= 0 && dirs_[static_cast<std::size_t>(parent)] == RD_FAILED
                      ? RD_FAILED
                      : make_remote_dir(remote_dir(static_cast<int>(i)));
       if (dirs_[i] == RD_FAILED) batch_.fail_dir(files_in_[i]);
     }
+    return true;
   }
 
   RemoteDirState make_remote_dir(const std::string& path) {
@@ -151,6 +165,7 @@ class TreeUpload {
       localtime_r(&file.time, &sent.time);
       if (state == RD_THERE) {
         if (known_for != file.dir) {
+          if (stopped()) return {};
           known = sizes_from(i);
           known_for = file.dir;
         }
