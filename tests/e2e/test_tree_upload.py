@@ -2,6 +2,7 @@
 with the marked files beside them, into the remote panel's directory."""
 import os
 import pwd
+import stat
 
 import pytest
 
@@ -14,10 +15,11 @@ STAMP = 1593606896  # 2020-07-01 12:34:56 UTC
 LONG_WAIT = harness.TIMEOUT * 6
 
 
-def make_tree(cwd, dirs, files_per_dir):
+def make_tree(cwd, messages, dirs, files_per_dir):
     """tree/ in cwd: dirs directories of files_per_dir files, a level below
-    each, empty directories and links that lead out of the tree; returns
-    the links' names."""
+    each, empty directories, links that lead out of the tree, a FIFO and a
+    name with a line break; returns the notes the batch ends with for the
+    four left out."""
     outside = cwd.parent / "outside"
     outside.mkdir()
     (outside / "secret.txt").write_bytes(b"never uploaded")
@@ -34,11 +36,18 @@ def make_tree(cwd, dirs, files_per_dir):
     (tree / "d00" / "sub" / "empty too").mkdir()
     os.symlink(outside, tree / "out")
     os.symlink(outside / "secret.txt", tree / "d01" / "secret.txt")
-    return ["tree/out", "tree/d01/secret.txt"]
+    os.mkfifo(tree / "pipe")
+    (tree / "d00" / "two\nlines.txt").write_bytes(b"a name no server takes")
+    link, fifo, name = (messages[key] for key in ("M_TREE_SKIP_LINK", "M_TREE_SKIP_SPECIAL",
+                                                 "M_NAME_FAULT_CONTROL"))
+    return ["tree/out: " + link, "tree/d01/secret.txt: " + link, "tree/pipe: " + fifo,
+            "tree/d00/two\\x0alines.txt: " + name]
+
 
 
 def contents(root, under="."):
-    """(directories, {file: bytes}) below root, links not followed."""
+    """(directories, {file: bytes}) below root: links not followed, only
+    regular files, none whose name holds a line break."""
     dirs, files = set(), {}
     for top, subdirs, names in os.walk(root / under):
         for name in subdirs:
@@ -47,7 +56,7 @@ def contents(root, under="."):
                 dirs.add(os.path.relpath(path, root))
         for name in names:
             path = os.path.join(top, name)
-            if not os.path.islink(path):
+            if "\n" not in name and stat.S_ISREG(os.lstat(path).st_mode):
                 files[os.path.relpath(path, root)] = open(path, "rb").read()
     return dirs, files
 
@@ -81,17 +90,14 @@ def test_a_marked_tree_arrives_whole_and_no_link_is_followed(
         start_tarn, make_home, ftp_server, messages, lanes):
     tarn = start(start_tarn, make_home, ftp_server, local={"beside.txt": b"beside"},
                  **{"parallel-transfers": lanes})
-    links = make_tree(tarn.cwd, 10, 30)
-    screen = upload_tree(tarn, messages, "Upload 301 files in 23 directories",
-                         end_text(messages, done=301, skipped=2))
+    notes = make_tree(tarn.cwd, messages, 10, 30)
+    upload_tree(tarn, messages, "Upload 301 files in 23 directories", end_text(messages, done=301, skipped=4))
     # The server holds the local tree, empty directories too, and nothing else.
     local_dirs, local_files = contents(tarn.cwd, "tree")
     local_files["beside.txt"] = b"beside"
     assert contents(ftp_server.root) == (local_dirs | {"tree"}, local_files)
     assert "secret.txt" not in str(sorted(ftp_server.root.rglob("*")))
-    # Each link is named with why it stayed behind.
-    for link in links:
-        assert "%s: %s" % (link, messages["M_TREE_SKIP_LINK"]) in screen, screen
+    assert not [p for p in ftp_server.root.rglob("*") if "lines" in p.name or p.name == "pipe"]
     # Every file carries its local time; none in a directory made now was
     # asked about first.
     assert {int(os.stat(ftp_server.root / name).st_mtime) for name in local_files if name != "beside.txt"} \
@@ -103,6 +109,10 @@ def test_a_marked_tree_arrives_whole_and_no_link_is_followed(
         sorted("/" + name for name in local_files)
     assert (logins(ftp_server) == 1) == (lanes == "1")
     shows(tarn, lambda: not is_marked(tarn, "tree") and not is_marked(tarn, "beside.txt"))
+    # Each entry left out is named with why.
+    log = cc_text(tarn, messages)
+    for note in notes:
+        assert note[:78] in log, log
 
 
 def test_a_remote_file_in_the_way_fails_that_directory_and_the_rest_arrives(
@@ -110,7 +120,7 @@ def test_a_remote_file_in_the_way_fails_that_directory_and_the_rest_arrives(
     (ftp_server.root / "tree").mkdir()
     (ftp_server.root / "tree" / "d01").write_bytes(b"in the way")
     tarn = start(start_tarn, make_home, ftp_server, local={"beside.txt": b"beside"})
-    make_tree(tarn.cwd, 3, 4)
+    make_tree(tarn.cwd, messages, 3, 4)
     # d00 is there with two of its files: the same one is kept, a shorter
     # one resumed, as in an upload of marked files.
     same, shorter = "tree/d00/f000.txt", "tree/d00/sub/f001.txt"
@@ -120,7 +130,7 @@ def test_a_remote_file_in_the_way_fails_that_directory_and_the_rest_arrives(
     (ftp_server.root / shorter).write_bytes(half)
     # d01 and its sub are not made: their 4 files fail.
     screen = upload_tree(tarn, messages, "Upload 13 files in 9 directories",
-                         end_text(messages, done=8, failed=4, skipped=3, dirs=2))
+                         end_text(messages, done=8, failed=4, skipped=5, dirs=2))
     assert int(os.stat(ftp_server.root / same).st_mtime) != STAMP  # not sent again
     assert str(len(half)) in ftp_server.args("REST")
     # Only files in directories that were there are asked about.
@@ -148,8 +158,8 @@ def test_stock_vsftpd_takes_the_tree_into_a_directory_it_has(start_tarn, make_ho
     for d in (there, there.parent):
         os.chown(d, pwd.getpwnam(USER).pw_uid, -1)
     tarn = user_session(start_tarn, make_home, vsftpd, messages, passive=True, local={"beside.txt": b"beside"})
-    make_tree(tarn.cwd, 2, 3)
-    upload_tree(tarn, messages, "Upload 7 files in 7 directories", end_text(messages, done=7, skipped=2))
+    make_tree(tarn.cwd, messages, 2, 3)
+    upload_tree(tarn, messages, "Upload 7 files in 7 directories", end_text(messages, done=7, skipped=4))
     local_dirs, local_files = contents(tarn.cwd, "tree")
     local_files["beside.txt"] = b"beside"
     assert contents(vsftpd.user_root) == (local_dirs | {"tree"}, local_files)
