@@ -91,10 +91,13 @@ def test_a_marked_tree_arrives_whole_and_no_link_is_followed(
     tarn = start(start_tarn, make_home, ftp_server, local={"beside.txt": b"beside"},
                  **{"parallel-transfers": lanes})
     notes = make_tree(tarn.cwd, messages, 10, 30)
-    upload_tree(tarn, messages, "Upload 301 files in 23 directories", end_text(messages, done=301, skipped=4))
+    screen = upload_tree(tarn, messages, "Upload 301 files in 23 directories",
+                         end_text(messages, done=301, skipped=4))
     # The server holds the local tree, empty directories too, and nothing else.
     local_dirs, local_files = contents(tarn.cwd, "tree")
     local_files["beside.txt"] = b"beside"
+    # The screen the batch ends on counts every byte once: in all, and done.
+    assert screen.count("{:,} ".format(sum(len(data) for data in local_files.values()))) == 2, screen
     assert contents(ftp_server.root) == (local_dirs | {"tree"}, local_files)
     assert "secret.txt" not in str(sorted(ftp_server.root.rglob("*")))
     assert not [p for p in ftp_server.root.rglob("*") if "lines" in p.name or p.name == "pipe"]
