@@ -23,7 +23,7 @@ const CommandDef command_table[COMMAND_COUNT] = {
     {"download", CMD_DOWNLOAD, {68, 319}},                                   // D f5
     {"upload", CMD_UPLOAD, {85, 320, 344}},                                  // U f6 shift-f5
     {"download-all-dirs", CMD_DOWNLOAD_ALL_DIRS, {4, 364}},                  // ctrl-d alt-f5
-    {"upload-all-dirs", CMD_UPLOAD_ALL_DIRS, {}},  // no tree upload yet: ctrl-u does nothing
+    {"upload-all-dirs", CMD_UPLOAD_ALL_DIRS, {21}},                          // ctrl-u
     {"download-byname", CMD_DOWNLOAD_BYNAME, {71, 288}},                     // G alt-d
     {"save-listing", CMD_SAVE_LISTING, {76, 287}},                           // L alt-s
     {"information", CMD_INFORMATION, {73, 279}},                             // I alt-i

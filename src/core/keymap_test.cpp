@@ -36,13 +36,14 @@ int binding_count() {
 
 TEST(KeyMap, BuiltInBindings) {
   set_default_key_bindings();
-  EXPECT_EQ(binding_count(), 102);
+  EXPECT_EQ(binding_count(), 103);
   EXPECT_EQ(key_map[324], CMD_EXIT);             // f10
   EXPECT_EQ(key_map[27], CMD_NAV_ESCAPE);        // esc
   EXPECT_EQ(key_map[10], CMD_SCREEN_REDRAW);     // ctrl-enter
   EXPECT_EQ(key_map[330], CMD_DESELECT_ALLDIRS); // alt-numminus
   // Keys of commands that do nothing here are bound to nothing.
-  for (KeyCode unbound : {316, 21, 90}) EXPECT_EQ(key_map[unbound], CMD_NOTHING) << unbound;  // f2 ctrl-u Z
+  for (KeyCode unbound : {316, 90}) EXPECT_EQ(key_map[unbound], CMD_NOTHING) << unbound;  // f2 Z
+  EXPECT_EQ(key_map[21], CMD_UPLOAD_ALL_DIRS);   // ctrl-u
   EXPECT_EQ(key_map[87], CMD_TRANSFER_QUEUE);    // W
   EXPECT_EQ(bound_command(-5), CMD_NOTHING);
   EXPECT_EQ(bound_command(KEY_MAP_SIZE), CMD_NOTHING);

@@ -98,6 +98,7 @@ static void crash_when_asked() {
   set_suspend_key(bound_command(KC_CTRL_Z) == CMD_NOTHING ? KC_CTRL_Z : 0);
   init_panel_state();
   local_upload_hook = upload;
+  local_tree_upload_hook = upload_tree;
   command_key_hook = key_name_of;
   display_mode = DM_CONTROL;
   save_start_screen();

@@ -111,12 +111,13 @@ int mark_by_filter(MarkOp op) {
   return REDRAW_ROWS;
 }
 
-// Toggles the mark of the file under the cursor and moves down one entry.
+// Toggles the mark of the file or directory under the cursor (a directory
+// for upload-all-dirs) and moves down one entry.
 int select_entry() {
   const int count = entries_held(local_dir);
   if (count == 0) return NO_REDRAW;
   FileEntry& entry = local_dir.entries[std::clamp(local_dir.cursor, 0, count - 1)];
-  if (entry.flags & FE_FILE) entry.flags ^= FE_MARKED;
+  if ((entry.flags & (FE_FILE | FE_DIR)) && !is_parent_entry(entry)) entry.flags ^= FE_MARKED;
   local_dir.totals.forget();
   LocalDir& d = local_dir;
   d.cursor = std::min(d.cursor + 1, count - 1);
@@ -143,9 +144,9 @@ int help() {
 
 // Sending files is the batch transfers' work; until they set the hook the
 // key is not taken, and beeps.
-int upload() {
-  if (local_upload_hook == nullptr) return -1;
-  local_upload_hook();
+int upload(void (*hook)()) {
+  if (hook == nullptr) return -1;
+  hook();
   return NO_REDRAW;
 }
 
@@ -170,7 +171,8 @@ constexpr LocalAction LOCAL_ACTIONS[] = {
     {CMD_NAV_END, [] { return navigate(CMD_NAV_END); }},
     {CMD_SWITCH_TO_CC, [] { return switch_to_cc(); }},
     {CMD_SWITCH_LOCAL_REMOTE, [] { return switch_local_remote(); }},
-    {CMD_UPLOAD, [] { return upload(); }},
+    {CMD_UPLOAD, [] { return upload(local_upload_hook); }},
+    {CMD_UPLOAD_ALL_DIRS, [] { return upload(local_tree_upload_hook); }},
     {CMD_VIEW_INT, [] { return local_view(); }},
     {CMD_VIEW_EXT, [] { return REDRAW_ALL; }},
     {CMD_DELETE, [] { return local_delete(); }},

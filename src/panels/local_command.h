@@ -14,6 +14,7 @@ void local_quick_search_locate();
 // draws the frame around them.
 void draw_local_panel();
 
-// Set at start-up by the batch transfers: runs `upload` from the local panel.
-// Null until then, and the command beeps.
+// Set at start-up by the batch transfers: run `upload` and `upload-all-dirs`
+// from the local panel. Null until then, and the command beeps.
 extern void (*local_upload_hook)();
+extern void (*local_tree_upload_hook)();

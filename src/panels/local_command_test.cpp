@@ -40,6 +40,7 @@ class LocalCommandTest : public LocalDirOn<UiTest> {
   void TearDown() override {
     display_mode = saved_mode_;
     local_upload_hook = nullptr;
+    local_tree_upload_hook = nullptr;
     LocalDirOn::TearDown();
   }
 
@@ -218,15 +219,48 @@ TEST_F(LocalCommandTest, GoingUpAndEnteringKeepTheCursorWhereTheUserCameFrom) {
   EXPECT_STREQ(local_dir.path, "/");
 }
 
-TEST_F(LocalCommandTest, UploadGoesToTheHookOnceItIsSet) {
+TEST_F(LocalCommandTest, UploadsGoToTheirHooksOnceTheyAreSet) {
   read_at("");
-  EXPECT_EQ(local_command(CMD_UPLOAD), 0);
-  static int calls;
-  calls = 0;
-  local_upload_hook = [] { calls++; };
-  EXPECT_EQ(local_command(CMD_UPLOAD), 1);
-  EXPECT_EQ(calls, 1);
+  static int calls[2];
+  const struct {
+    CommandCode command;
+    void (**hook)();
+    void (*set)();
+    int called;
+  } cases[] = {
+      {CMD_UPLOAD, &local_upload_hook, [] { calls[0]++; }, 0},
+      {CMD_UPLOAD_ALL_DIRS, &local_tree_upload_hook, [] { calls[1]++; }, 1},
+  };
+  for (const auto& c : cases) {
+    calls[0] = calls[1] = 0;
+    EXPECT_EQ(local_command(c.command), 0) << c.command;
+    *c.hook = c.set;
+    EXPECT_EQ(local_command(c.command), 1) << c.command;
+    EXPECT_EQ(calls[c.called], 1) << c.command;
+    EXPECT_EQ(calls[1 - c.called], 0) << c.command;
+  }
   EXPECT_EQ(local_command(CMD_SEARCH), 0);  // the remote panel's only
+}
+
+TEST_F(LocalCommandTest, DirectoriesAreMarkedAndDeletedOnlyWhenEmpty) {
+  make_file("a");
+  make_dir("empty");
+  make_dir("full");
+  make_file("full/inside");
+  read_at("");
+  for (const char* name : {"..", "a", "empty", "full"}) {
+    put_cursor_on(name);
+    run(CMD_SELECT, {});
+  }
+  EXPECT_EQ(panel_totals(local_dir).marked_dirs, 2);
+  EXPECT_EQ(panel_totals(local_dir).marked, 1);
+  run(CMD_DELETE, {YES, KC_ENTER});
+  EXPECT_NE(shown_.find("Delete 3 marked entries?"), std::string::npos) << shown_;
+  EXPECT_NE(shown_.find("Cannot delete full."), std::string::npos) << shown_;
+  EXPECT_FALSE(exists("a"));
+  EXPECT_FALSE(exists("empty"));
+  EXPECT_TRUE(exists("full/inside"));
+  EXPECT_TRUE(exists(".."));
 }
 
 // What each command asks the main loop to draw: the file rows and status

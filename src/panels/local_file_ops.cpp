@@ -43,18 +43,19 @@ int marked_count() {
   return marked;
 }
 
-void delete_marked() {
-  const int count = entries_held(local_dir);
-  for (int i = 0; i < count; i++)
-    if (deletable_mark(local_dir.entries[i])) unlink(local_dir.entries[i].name);
-}
-
 void delete_entry(const FileEntry& entry) {
   if (!(entry.flags & FE_DIR)) {
     unlink(entry.name);
     return;
   }
   if (rmdir(entry.name) != 0) message_box(MB_ERROR, msg(M_CANT_DELETE), entry.name);
+}
+
+// A marked directory goes as the one under the cursor would: only when empty.
+void delete_marked() {
+  const int count = entries_held(local_dir);
+  for (int i = 0; i < count; i++)
+    if (deletable_mark(local_dir.entries[i])) delete_entry(local_dir.entries[i]);
 }
 
 }  // namespace

@@ -12,12 +12,16 @@
 extern std::string (*command_key_hook)(CommandCode command);
 
 // The commands: the first three from the remote panel, returning the parts
-// of the screen to draw; upload from the local panel (installed as
-// local_upload_hook at start-up), which asks for its redraw itself.
+// of the screen to draw; the uploads from the local panel (installed as
+// local_upload_hook and local_tree_upload_hook at start-up), which ask for
+// their redraw themselves.
 int download();
 int download_all_dirs();
 int download_byname();
 void upload();
+// The marked local directories as trees, with the marked files beside them,
+// into the remote panel's directory, after asking.
+void upload_tree();
 
 // The marked files of the current remote directory into the local panel's
 // directory; with local_name, only the entry under the cursor, under that
@@ -36,3 +40,6 @@ BatchTally upload_marked();
 // line, the local directory read again, the remote panel shown: returns
 // the parts to draw.
 int transfer_finished(const BatchTally& tally);
+// The common ending of the upload commands: bell, pause with the end line,
+// the remote directory read again, the local panel shown and redrawn.
+void upload_finished(const BatchTally& tally);

@@ -137,9 +137,7 @@ std::string transfer_target(int direction, const std::string& remote_dir, const 
 }
 
 void Batch::note(const std::string& name, const std::string& reason) {
-  for (const FileNote& kept : tally_.notes)
-    if (kept.name == name && kept.reason == reason) return;
-  tally_.notes.push_back({name, reason});
+  if (noted_.insert({name, reason}).second) tally_.notes.push_back({name, reason});
 }
 
 void Batch::note_restart(const char* remote_dir, const char* remote_name, ResumeVerdict verdict) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ftp/ftp_result.h"
@@ -134,6 +135,8 @@ class Batch {
   int done_ = 0;
   BatchTally tally_;
   std::set<std::string> targets_;
+  // The notes taken, looked up here: a tree may name many thousands.
+  std::set<std::pair<std::string, std::string>> noted_;
 };
 
 // Which marks a batch clears.

@@ -127,6 +127,10 @@ void upload() {
       return;
     tally = upload_one(name.c_str());
   }
+  upload_finished(tally);
+}
+
+void upload_finished(const BatchTally& tally) {
   announce_transfer_end(tally);
   display_mode = DM_LOCAL;
   reread_after_change(nullptr);

@@ -40,20 +40,27 @@ FtpResult judge_size(const std::string& path, std::int64_t size, RemoteTarget* t
   return result;
 }
 
-std::string remote_path(const char* remote_name) {
-  std::string path = current_dir().path;
+// remote_dir: null for the shown directory.
+std::string remote_path(const char* remote_dir, const char* remote_name) {
+  std::string path = remote_dir != nullptr ? remote_dir : current_dir().path;
   path_join(path, remote_name);
   return path;
 }
 
-FtpResult find_target(const char* remote_name, RemoteTarget* target, const KnownSizes* known) {
+// What the shown listing holds of remote_name; another directory's is not known.
+const FileEntry* listed_in(const char* remote_dir, const char* remote_name) {
+  return remote_dir == nullptr ? listed_entry(remote_name) : nullptr;
+}
+
+FtpResult find_target(const char* remote_dir, const char* remote_name, RemoteTarget* target,
+                      const KnownSizes* known) {
   *target = RemoteTarget{};
-  if (const FileEntry* entry = listed_entry(remote_name)) {
+  if (const FileEntry* entry = listed_in(remote_dir, remote_name)) {
     // STOR onto a directory fails on the server, which says so.
     if (!(entry->flags & FE_DIR)) *target = RemoteTarget{true, entry->size, listed_time(entry->time)};
     return FTP_OK;
   }
-  const std::string path = remote_path(remote_name);
+  const std::string path = remote_path(remote_dir, remote_name);
   if (known != nullptr) {
     if (const auto found = known->find(remote_name); found != known->end())
       return judge_size(path, found->second, target);
@@ -109,12 +116,12 @@ RegetAction upload_answer_action(bool resume_offered, int answer) {
   return answer == 1 ? RA_OVERWRITE : answer == 2 ? RA_SKIP : RA_ABORT;
 }
 
-KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names) {
+KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names, const char* remote_dir) {
   std::vector<std::string> asked, paths;
   for (const std::string& name : names) {
-    if (listed_entry(name.c_str()) != nullptr) continue;
+    if (listed_in(remote_dir, name.c_str()) != nullptr) continue;
     asked.push_back(name);
-    paths.push_back(remote_path(name.c_str()));
+    paths.push_back(remote_path(remote_dir, name.c_str()));
   }
   std::vector<std::int64_t> sizes;
   KnownSizes known;
@@ -125,11 +132,11 @@ KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names) {
 }
 
 FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan,
-                       const KnownSizes* known) {
+                       const KnownSizes* known, const char* remote_dir) {
   *plan = UploadPlan{remote_name, 0};
   for (;;) {
     RemoteTarget target;
-    const FtpResult result = find_target(plan->remote_name.c_str(), &target, known);
+    const FtpResult result = find_target(remote_dir, plan->remote_name.c_str(), &target, known);
     if (result != FTP_OK || !target.exists) return result;
     const RegetAction action = decide(local, plan->remote_name.c_str(), target, unattended);
     if (action == RA_RESUME) plan->resume_at = target.size;

@@ -22,8 +22,9 @@ struct RemoteTarget {
 using KnownSizes = std::map<std::string, std::int64_t>;
 // The sizes of those of names (in the shown directory) that its listing
 // does not hold, asked of the server together; empty when the server did
-// not answer them all.
-KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names);
+// not answer them all. remote_dir: another directory, by its path, whose
+// listing is not known: every name is asked.
+KnownSizes ask_unlisted_sizes(const std::vector<std::string>& names, const char* remote_dir = nullptr);
 
 // Where an upload goes and from which byte.
 struct UploadPlan {
@@ -50,6 +51,7 @@ RegetAction upload_answer_action(bool resume_offered, int answer);
 // which is checked in turn. Returns FTP_OK to send the file as *plan says,
 // FTP_SKIPPED to skip it, FTP_ABORTED on Esc, or the error of the exchange.
 // known: sizes asked ahead (ask_unlisted_sizes), used instead of a SIZE of
-// its own for a name they hold.
+// its own for a name they hold. remote_dir: the file goes into another
+// directory than the shown one (by its path), whose listing is not known.
 FtpResult upload_check(const FileEntry& local, const char* remote_name, bool unattended, UploadPlan* plan,
-                       const KnownSizes* known = nullptr);
+                       const KnownSizes* known = nullptr, const char* remote_dir = nullptr);

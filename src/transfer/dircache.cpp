@@ -42,9 +42,6 @@ FtpResult list_into(Session& s, std::string& text, const std::string& command, c
 
 namespace {
 
-// Deeper than any real archive; a tree of directory links that loop ends here.
-constexpr int WALK_DEPTH_MAX = 64;
-
 // These servers name their directories in their own form: only PWD tells
 // the path they settled on.
 bool names_dirs_itself(int kind) {

@@ -11,6 +11,9 @@ struct Session;
 
 // Longest remote path handled (a 2048-byte buffer with its NUL).
 constexpr std::size_t DIR_PATH_MAX = 2047;
+// Levels a tree walk goes down at most, remote or local: deeper than any
+// real archive, and a tree of directory links that loop ends here.
+constexpr int WALK_DEPTH_MAX = 64;
 // Longest PWD reply looked at (a 1024-byte buffer with its NUL).
 constexpr std::size_t PWD_REPLY_MAX = 1023;
 
@@ -36,7 +39,7 @@ std::int64_t load_file(const char* name, std::string& contents, std::int64_t mos
 // Enters directory, then every directory below it, and returns to where it
 // started. Esc stops it with FTP_ABORTED. Names holding "/" or "\\", "." and ".." are
 // not entered (and are logged), nor a directory the walk has seen already,
-// nor directories more than 64 levels down: *levels_cut then receives the
+// nor directories more than WALK_DEPTH_MAX levels down: *levels_cut then receives the
 // number of levels walked (else 0). A full cache stops it with FTP_FAILED
 // and a message.
 FtpResult walk_tree(Session& s, const char* directory, int* levels_cut = nullptr);

@@ -88,8 +88,8 @@ def test_refused_cwd_keeps_the_panel(start_tarn, ftp_server, messages):
 
 
 def test_keys_of_no_use_change_nothing(start_tarn, ftp_server, messages):
-    """F2 in an entry field keeps its text; Ctrl-U and Z, shown nowhere,
-    do nothing."""
+    """F2 in an entry field keeps its text; Z, shown nowhere, and Ctrl-U,
+    a key of the local panel, do nothing in the remote panel."""
     make_tree(ftp_server)
     tarn = start_tarn(args=[address(ftp_server, "/pub/linux")])
     at_path(tarn, "/pub/linux")
