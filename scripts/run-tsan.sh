@@ -18,7 +18,7 @@ status=0
 cd "$top/tests/e2e"
 TARN_E2E_TIMEOUT=${TARN_E2E_TIMEOUT:-40} TARN_BINARY="$build/tarn" TARN_SOURCE_DIR="$top" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
   test_parallel.py test_parallel_faults.py test_parallel_questions.py test_parallel_vsftpd.py test_queue.py \
-  test_signals.py || status=1
+  test_signals.py test_tree_upload.py || status=1
 
 if compgen -G "$reports/report*" > /dev/null; then
   echo "ThreadSanitizer reports:" >&2
