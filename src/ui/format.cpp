@@ -54,6 +54,7 @@ std::string short_size(double bytes) {
     ++unit;
   }
   char text[64];
-  std::snprintf(text, sizeof text, msg(M_SHORT_SIZE), bytes, units[unit].c_str());
+  // Bytes are whole: "21 B", not "21.0 B".
+  std::snprintf(text, sizeof text, msg(unit == 0 ? M_SHORT_BYTES : M_SHORT_SIZE), bytes, units[unit].c_str());
   return text;
 }

@@ -44,16 +44,17 @@ TEST(FormatSize, ShortSizesTakeTheLargestUnitUnderAThousand) {
   reset_messages();
   set_message(M_SIZE_UNITS, "B KB MB GB TB");
   set_message(M_SHORT_SIZE, "%.1f %s");
+  set_message(M_SHORT_BYTES, "%.0f %s");
   struct Case {
     double bytes;
     const char* text;
   };
   const Case cases[] = {
-      {-5, "0.0 B"}, {999, "999.0 B"}, {1000, "1.0 KB"}, {4.2 * 1024 * 1024, "4.2 MB"}, {1e18, "909494.7 TB"},
+      {-5, "0 B"}, {999, "999 B"}, {1000, "1.0 KB"}, {4.2 * 1024 * 1024, "4.2 MB"}, {1e18, "909494.7 TB"},
   };
   for (const Case& c : cases) EXPECT_EQ(short_size(c.bytes), c.text) << c.bytes;
   // A language file without units still shows a number.
   set_message(M_SIZE_UNITS, "");
-  EXPECT_EQ(short_size(2048), "2048.0 ");
+  EXPECT_EQ(short_size(2048), "2048 ");
   reset_messages();
 }
