@@ -139,17 +139,29 @@ def replace_text(tarn, old_length, text):
     tarn.press("enter")
 
 
+def steady_text(tarn):
+    """The screen's text once the redraw under way has ended (its first rows
+    may show before the rest): two reads 0.2 s apart agree."""
+    text = tarn.text()
+    for _ in range(50):
+        time.sleep(0.2)
+        before, text = text, tarn.text()
+        if text == before:
+            break
+    return text
+
+
 def cc_text(tarn, messages, pages=1):
     """The control-connection view's text, then back to the panel; pages:
     how many screens back from the end, the later ones last."""
     tarn.press("space")
     tarn.wait_for_text(harness.cc_header_regex(messages))
-    texts = [tarn.text()]
+    texts = [steady_text(tarn)]
     for _ in range(pages - 1):
         tarn.press("pgup")
         if not harness.wait_until(lambda: tarn.text() != texts[0], timeout=2):
             break  # the log's first line is on screen
-        texts.insert(0, tarn.text())
+        texts.insert(0, steady_text(tarn))
     tarn.press("space")
     tarn.wait_for_gone(harness.cc_header_regex(messages))
     return "\n".join(texts)
