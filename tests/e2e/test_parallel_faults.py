@@ -99,8 +99,12 @@ def test_s_skips_the_one_file_the_screen_shows(start_tarn, make_home, ftp_server
     # Long enough to be still coming however slowly the connections start.
     files = {name: data * 2 for name, data in BIG.items()}
     tarn = start_four_big(start_tarn, make_home, ftp_server, messages, files=files)
-    # The file the status screen names (it stands alone on its row).
-    shown = next(line.strip() for line in tarn.lines() if line.strip() in files)
+    # The file the status screen names (it stands alone on its row), once
+    # the screen has drawn it: the connections may be ahead of the screen.
+    def named():
+        return next((line.strip() for line in tarn.lines() if line.strip() in files), None)
+    assert harness.wait_until(named), tarn.dump()
+    shown = named()
     tarn.type("S")
     finish(tarn, messages, end=end_text(messages, done=3, skipped=1))
     got = (tarn.cwd / shown).read_bytes()
