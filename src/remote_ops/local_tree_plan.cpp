@@ -23,8 +23,9 @@ namespace {
 
 constexpr int DIR_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-std::string joined(const std::string& dir, const std::string& name) {
-  return dir.empty() ? name : dir + "/" + name;
+std::string joined(std::string dir, const std::string& name) {
+  path_join(dir, name);
+  return dir;
 }
 
 class TreeWalk {
